@@ -1,0 +1,173 @@
+#include "app/main_loop.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/key_input.h"
+#include "app/settings.h"
+#include "commands/command_menu.h"
+#include "commands/help.h"
+#include "commands/macros.h"
+#include "files/document_file.h"
+#include "files/spelling.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/cursor_movement.h"
+#include "text/line_store.h"
+#include "text/typing.h"
+
+char document_name[file_name_size];
+bool program_exit_throws;
+char exit_message[128];
+void (*program_exit_hook)();
+
+CommandHandler const command_table[43] = {
+    cursor_down, cursor_up, page_up, page_down, document_start, document_end,
+    cursor_right, cursor_left, tab_right, tab_left, view_left, view_right,
+    line_start, line_end, word_right, word_left, next_line_start,
+    enter_key, backspace_key, delete_key, toggle_insert, command_menu,
+    macro_key, macro_key, macro_key, macro_key, macro_key,
+    macro_key, macro_key, macro_key, macro_key, macro_key,
+    macro_key, macro_key, macro_key, macro_key, macro_key,
+    macro_key, macro_key, macro_key, macro_key, macro_key,
+    not_implemented,
+};
+
+namespace {
+
+constexpr const char* banner = "Quillet 1.09  Type ? for help";
+const char spelling_mark[2] = {0x10, 0};
+
+// Copies a command-line name into document_name (at most 59 characters)
+// and gives it the default extension.
+void take_document_name(const char* argument)
+{
+    std::memset(document_name, 0, sizeof document_name);
+    std::strncpy(document_name, argument, 59);
+    // The extension comes from the settings, which may come from a file: it
+    // need not be terminated inside its field, and a long one is cut so
+    // that the name still fits its buffer.
+    char extension[16];
+    std::memcpy(extension, setup.default_extension, sizeof extension);
+    extension[sizeof extension - 1] = 0;
+    apply_extension(document_name, extension, 0);
+}
+
+}  // namespace
+
+int apply_extension(char* name, const char* extension, int replace)
+{
+    size_t end = std::strlen(name);
+    if (end > 0 && name[end - 1] == ':')
+        return 0;
+    size_t start = end;
+    for (size_t i = end; i-- > 0;) {
+        char c = name[i];
+        if (c == '/')
+            break;
+        if (c == ':') {
+            if (replace)
+                return 0;
+            break;
+        }
+        if (c == '.') {
+            if (!replace)
+                return 1;
+            start = i;
+            break;
+        }
+    }
+    // File names live in 64-byte buffers: the extension is cut so that the
+    // result always fits, and a name that fills its buffer gets none.
+    if (start + 1 >= file_name_size - 1)
+        return 0;
+    size_t room = file_name_size - 1 - (start + 1);
+    size_t length = std::strlen(extension);
+    if (length > room)
+        length = room;
+    name[start] = '.';
+    std::memcpy(name + start + 1, extension, length);
+    name[start + 1 + length] = 0;
+    return 1;
+}
+
+void not_implemented()
+{
+    post_message("Not implemented!");
+    restore_message_line();
+}
+
+void startup_prepare()
+{
+    detect_display();
+    bool wide = screen_device.columns >= 80;
+    highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
+    window_rows = wide ? 24 : 23;
+    setup.right_margin = wide ? 64 : 34;
+    load_overlay();
+    reset_document(0);
+    // The DOS version check has no counterpart here: this is never DOS 1.
+}
+
+void startup_document(int argc, char** argv)
+{
+    if (argc > 1) {
+        take_document_name(argv[1]);
+        TextStream* stream = open_document_stream(document_name, "r");
+        if (stream == nullptr) {
+            show_text_and_status("New File");
+            return;
+        }
+        read_document(document_name, stream, 0);
+        if (setup.spelling_state != 0) {
+            if (argc > 2) {
+                unlink(argv[1]);
+                take_document_name(argv[2]);
+            }
+            correct_spelling(spelling_mark);
+        }
+        return;
+    }
+    show_text_and_status(banner);
+    next_key();
+    if (last_key == '?') {
+        show_help(0);
+    } else {
+        key_pending = true;
+        restore_message_line();
+    }
+}
+
+void main_loop()
+{
+    for (;;) {
+        update_screen();
+        int i = next_command();
+        if (is_text_key(last_key))
+            type_char();
+        else
+            command_table[i]();
+    }
+}
+
+int program_main(int argc, char** argv)
+{
+    startup_prepare();
+    startup_document(argc, argv);
+    main_loop();
+}
+
+void program_exit(int status)
+{
+    if (program_exit_throws)
+        throw ProgramExit{status};
+    if (program_exit_hook)
+        program_exit_hook();
+    if (exit_message[0])
+        std::fputs(exit_message, stderr);
+    std::exit(status);
+}

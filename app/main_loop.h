@@ -1,0 +1,46 @@
+// Start-up, the main loop and the command table.
+#pragma once
+
+// File names live in buffers of this size (at most 63 characters).
+constexpr int file_name_size = 64;
+
+extern char document_name[file_name_size];
+
+using CommandHandler = void (*)();
+extern CommandHandler const command_table[43];
+
+// name must be a buffer of file_name_size bytes.
+int apply_extension(char* name, const char* extension, int replace);
+void not_implemented();
+
+// Start-up in the stated order, then the main loop; returns only by
+// program_exit.
+int program_main(int argc, char** argv);
+// Start-up steps before the command line is looked at: display, overlay
+// file, empty document.
+void startup_prepare();
+// The command-line document (or the banner), then the correction mode when
+// a spelling hand-off comes back.
+void startup_document(int argc, char** argv);
+// The main loop; never returns.
+[[noreturn]] void main_loop();
+
+// Ends the program with the given status. The terminal back end restores
+// the terminal first. In tests the headless back end turns this into a
+// ProgramExit exception.
+[[noreturn]] void program_exit(int status);
+
+struct ProgramExit {
+    int status;
+};
+
+// Set by the test harness: program_exit throws ProgramExit instead of
+// ending the process.
+extern bool program_exit_throws;
+// A text to print on standard error once the terminal is restored (the
+// messages start-up shows before it ends the program).
+extern char exit_message[128];
+
+// Hook run by program_exit before the process ends (the terminal back end
+// sets it to restore the terminal).
+extern void (*program_exit_hook)();

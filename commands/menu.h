@@ -1,0 +1,40 @@
+// The menu line and the prompts: run_menu, ask_yes_no, read_line,
+// read_number, and the catalogue of the program's menus.
+#pragma once
+#include <cstdint>
+
+struct MenuTable {
+    const char* title;
+    const char* keywords;
+    int count;
+    const uint8_t* help_pages;   // one page number per keyword, or nullptr
+};
+
+extern bool menu_shown;
+
+// The program's menus.
+extern const MenuTable command_menu_table;
+extern const MenuTable block_menu_table;
+extern const MenuTable appear_menu_table;
+extern const MenuTable ruler_menu_table;
+extern const MenuTable setup_menu_table;
+extern const MenuTable page_menu_table;
+extern const MenuTable footer_menu_table;
+extern const MenuTable header_menu_table;
+extern const MenuTable line_spacing_menu_table;
+extern const MenuTable typestyle_menu_table;
+extern const MenuTable search_menu_table;
+extern const MenuTable change_menu_table;
+extern const MenuTable help_menu_table;
+extern const MenuTable file_menu_table;
+extern const MenuTable print_menu_table;
+extern const MenuTable spell_menu_table;
+
+int run_menu(const char* title, const char* keywords, int count, const uint8_t* help_pages);
+int run_menu(const MenuTable& menu);
+int ask_yes_no(const char* question, const char* keywords);
+using AcceptTest = bool (*)(int key);
+int read_line(int first, AcceptTest accept, char* buffer, int size);
+bool accept_any_but_enter(int key);
+bool accept_digit(int key);
+int read_number();

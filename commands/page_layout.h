@@ -1,0 +1,4 @@
+// The PAGE menu: page layout settings.
+#pragma once
+
+void page_menu();

@@ -1,0 +1,4 @@
+// Search, change and go to line.
+#pragma once
+
+void search_menu();

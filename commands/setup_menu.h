@@ -1,0 +1,4 @@
+// The SETUP menu.
+#pragma once
+
+void setup_menu();

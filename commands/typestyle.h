@@ -1,0 +1,5 @@
+// The Typestyle command.
+#pragma once
+
+void typestyle_command();
+void style_block(int set);

@@ -1,0 +1,7 @@
+// Code page 437: the glyph of each character code as a Unicode code point,
+// and a plain-ASCII stand-in for terminals without UTF-8.
+#pragma once
+#include <cstdint>
+
+extern const uint32_t cp437_unicode[256];
+extern const char cp437_ascii[256];

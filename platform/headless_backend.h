@@ -1,0 +1,25 @@
+// The headless back end: a screen nobody sees and key bytes from a script.
+// Used by tests and fuzzers. When the script runs out while the program
+// waits for a key, HeadlessInputExhausted is thrown so a test can stop the
+// program and look at the screen.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HeadlessInputExhausted {};
+
+// Installs the headless back end with the given width (80 or 40) and colour.
+void headless_install(int columns, bool colour);
+// Queues DOS key bytes (characters, or 0x00 + scan code pairs).
+void headless_queue_bytes(const std::vector<uint8_t>& bytes);
+// Queues key codes as next_key returns them: codes 0x80 and above are sent
+// as 0x00 followed by (code & 0x7F).
+void headless_queue_keys(const std::vector<int>& key_codes);
+// Bells sounded so far.
+int headless_bell_count();
+// Number of times the program waited with an empty script (stops the run).
+// Text of row r (1-based), characters only, trailing blanks kept.
+std::string headless_row_text(int row);
+// Attribute of row r, column c (1-based).
+uint8_t headless_attribute(int row, int column);

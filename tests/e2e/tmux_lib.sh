@@ -1,0 +1,46 @@
+# Helpers for end-to-end tests that drive the built quillet in a real
+# terminal (tmux). Sourced by the test scripts. Every test uses a private
+# tmux server socket, so tests can run in parallel.
+set -u
+
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed"; exit 77; }
+
+bin_dir=${QUILLET_BIN_DIR:?QUILLET_BIN_DIR must be set}
+socket="quillet-e2e-$$-$RANDOM"
+work_dir=$(mktemp -d /tmp/quillet-e2e-XXXXXX)
+
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+
+cleanup() {
+    tmx kill-server >/dev/null 2>&1 || true
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
+# start_quillet COLUMNS ROWS [ARGS...]: starts quillet in the work folder.
+start_quillet() {
+    local cols=$1 rows=$2; shift 2
+    local cmd="cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color exec '$bin_dir/quillet'"
+    local a
+    for a in "$@"; do cmd+=" '$a'"; done
+    tmx new-session -d -s main -x "$cols" -y "$rows" "$cmd; echo EXIT-STATUS=\$?; sleep 30"
+    tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
+}
+
+screen_text() { tmx capture-pane -p -t main; }
+
+# wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
+wait_for() {
+    local text=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        if screen_text | grep -qF -- "$text"; then return 0; fi
+        sleep 0.05
+    done
+    echo "timed out waiting for: $text"
+    echo "---- screen ----"; screen_text; echo "----------------"
+    return 1
+}
+
+send() { tmx send-keys -t main "$@"; }
+
+fail() { echo "FAIL: $*"; echo "---- screen ----"; screen_text; exit 1; }

@@ -1,0 +1,251 @@
+#include "tests/support/scenario.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/key_input.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "platform/headless_backend.h"
+#include "screen/device.h"
+#include "text/line_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> temp_dirs;
+
+struct TempCleanup {
+    ~TempCleanup()
+    {
+        std::error_code ec;
+        for (auto& d : temp_dirs)
+            fs::remove_all(d, ec);
+    }
+} temp_cleanup;
+
+const std::map<std::string, int>& named_keys()
+{
+    static const std::map<std::string, int> names = {
+        {"Esc", key::esc}, {"Enter", key::enter}, {"C-Enter", key::ctrl_enter}, {"Bksp", key::bksp},
+        {"Tab", key::tab}, {"BkTab", key::bktab}, {"Del", key::del}, {"Ins", key::ins},
+        {"Up", key::up}, {"Down", key::down}, {"Left", key::left}, {"Right", key::right},
+        {"PgUp", key::pgup}, {"PgDn", key::pgdn}, {"Home", key::home}, {"End", key::end},
+        {"C-PgUp", key::ctrl_pgup}, {"C-PgDn", key::ctrl_pgdn}, {"C-Home", key::ctrl_home},
+        {"C-End", key::ctrl_end}, {"C-Left", key::ctrl_left}, {"C-Right", key::ctrl_right},
+        {"<", '<'},
+    };
+    return names;
+}
+
+// PC scan codes of the letters, for Alt-letter keys.
+int alt_scan_code(char letter)
+{
+    static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int starts[] = {0x10, 0x1E, 0x2C};
+    for (int r = 0; r < 3; r++) {
+        const char* p = std::strchr(rows[r], letter);
+        if (p)
+            return starts[r] + static_cast<int>(p - rows[r]);
+    }
+    return -1;
+}
+
+int parse_key_name(const std::string& name)
+{
+    auto& names = named_keys();
+    auto it = names.find(name);
+    if (it != names.end())
+        return it->second;
+    if (name.size() >= 2 && name[0] == 'F') {
+        int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 10)
+            return key::f1 + n - 1;
+    }
+    if (name.size() >= 4 && name.compare(0, 3, "S-F") == 0) {
+        int n = std::atoi(name.c_str() + 3);
+        if (n >= 1 && n <= 10)
+            return key::shift_f1 + n - 1;
+    }
+    if (name.size() == 3 && name.compare(0, 2, "C-") == 0 && name[2] >= 'A' && name[2] <= 'Z')
+        return name[2] - 'A' + 1;
+    if (name.size() == 5 && name.compare(0, 4, "Alt-") == 0) {
+        int scan = alt_scan_code(name[4]);
+        if (scan > 0)
+            return 0x80 | scan;
+    }
+    if (name.size() > 2 && name.compare(0, 2, "0x") == 0)
+        return static_cast<int>(std::strtol(name.c_str() + 2, nullptr, 16));
+    throw std::invalid_argument("unknown key name <" + name + ">");
+}
+
+void install_run_directory(const ScenarioOptions& options, std::string* directory)
+{
+    *directory = options.directory.empty() ? scenario_temp_dir() : options.directory;
+    if (chdir(directory->c_str()) != 0)
+        throw std::runtime_error("cannot enter " + *directory);
+    // Only the run's own folder is searched for the program's files.
+    setenv("PATH", directory->c_str(), 1);
+    if (options.no_overlay_file)
+        return;
+    std::string image;
+    if (options.with_overlay) {
+        const char* bin = std::getenv("QUILLET_BIN_DIR");
+        std::string path = std::string(bin ? bin : QUILLET_BIN_DIR) + "/QL.OVL";
+        image = read_file(path);
+        if (image.size() < 850)
+            throw std::runtime_error("no built QL.OVL at " + path);
+    } else {
+        SetupRecord r = default_setup_record();
+        image.assign(240, '\0');
+        image.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    SetupRecord r;
+    std::memcpy(&r, image.data() + image.size() - sizeof r, sizeof r);
+    r.menu_delay = options.menu_delay;
+    std::memcpy(image.data() + image.size() - sizeof r, &r, sizeof r);
+    write_file(*directory + "/QL.OVL", image);
+}
+
+std::string run_directory;
+
+}  // namespace
+
+std::vector<int> key_script(const std::string& script)
+{
+    std::vector<int> keys;
+    for (size_t i = 0; i < script.size(); i++) {
+        char c = script[i];
+        if (c == '<') {
+            size_t close = script.find('>', i + 2);
+            if (close == std::string::npos)
+                throw std::invalid_argument("unterminated <key> in script");
+            keys.push_back(parse_key_name(script.substr(i + 1, close - i - 1)));
+            i = close;
+        } else {
+            keys.push_back(static_cast<unsigned char>(c));
+        }
+    }
+    return keys;
+}
+
+std::string scenario_temp_dir()
+{
+    char pattern[] = "/tmp/quillet-test-XXXXXX";
+    char* d = mkdtemp(pattern);
+    if (d == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    temp_dirs.push_back(d);
+    return d;
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ScenarioResult scenario_snapshot()
+{
+    ScenarioResult r{};
+    int w = screen_device.columns ? screen_device.columns : 80;
+    for (int row = 0; row < screen_rows; row++) {
+        std::string text;
+        std::vector<uint8_t> attrs;
+        for (int col = 0; col < w; col++) {
+            text.push_back(static_cast<char>(grid_cells[row][col] & 0xFF));
+            attrs.push_back(static_cast<uint8_t>(grid_cells[row][col] >> 8));
+        }
+        r.rows.push_back(text);
+        r.attributes.push_back(attrs);
+    }
+    r.cursor_row = cursor_row + 1;
+    r.cursor_column = cursor_col + 1;
+    r.bells = headless_bell_count();
+    r.directory = run_directory;
+    return r;
+}
+
+ScenarioResult run_scenario(const ScenarioOptions& options, const std::string& script)
+{
+    install_run_directory(options, &run_directory);
+    headless_install(options.columns, options.colour);
+    program_exit_throws = true;
+    headless_queue_keys(key_script(script));
+    std::vector<std::string> args = {"quillet"};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    bool exited = false;
+    int status = 0;
+    try {
+        program_main(static_cast<int>(args.size()), argv.data());
+    } catch (const HeadlessInputExhausted&) {
+    } catch (const ProgramExit& e) {
+        exited = true;
+        status = e.status;
+    }
+    ScenarioResult r = scenario_snapshot();
+    r.exited = exited;
+    r.exit_status = status;
+    return r;
+}
+
+void scenario_start(const ScenarioOptions& options)
+{
+    install_run_directory(options, &run_directory);
+    headless_install(options.columns, options.colour);
+    program_exit_throws = true;
+    startup_prepare();
+}
+
+void scenario_queue(const std::string& script)
+{
+    headless_queue_keys(key_script(script));
+}
+
+ScenarioResult scenario_run_loop()
+{
+    bool exited = false;
+    int status = 0;
+    try {
+        main_loop();
+    } catch (const HeadlessInputExhausted&) {
+    } catch (const ProgramExit& e) {
+        exited = true;
+        status = e.status;
+    }
+    ScenarioResult r = scenario_snapshot();
+    r.exited = exited;
+    r.exit_status = status;
+    return r;
+}
+
+std::vector<std::string> document_lines()
+{
+    std::vector<std::string> lines;
+    for (LineRecord* l = first_line; l; l = l->next)
+        lines.emplace_back(reinterpret_cast<const char*>(line_text(l)));
+    return lines;
+}

@@ -1,0 +1,61 @@
+// Scenario runner: starts the real program on the headless screen with a
+// key script, runs it until the script is used up (or the program exits),
+// and gives back the screen and the exit status.
+//
+// Each TEST runs in a process of its own under CTest, so a test may start
+// the program once. Tests that call command handlers directly use
+// scenario_start() to bring the program to the state start-up leaves.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScenarioOptions {
+    int columns = 80;
+    bool colour = false;
+    std::vector<std::string> args;   // command-line arguments after the program name
+    std::string directory;           // working directory for the run ("" = a fresh temp dir)
+    bool with_overlay = false;       // use the built QL.OVL (help pages) instead of a bare settings record
+    bool no_overlay_file = false;    // no QL.OVL at all
+    uint16_t menu_delay = 0;         // the menu delay of the QL.OVL the run finds (0 draws menus at once)
+};
+
+struct ScenarioResult {
+    std::vector<std::string> rows;          // rows 1..25 (index 0 = row 1), characters as CP437 bytes
+    std::vector<std::vector<uint8_t>> attributes;
+    int cursor_row;                         // 1-based
+    int cursor_column;                      // 1-based
+    bool exited;                            // program_exit was called
+    int exit_status;
+    int bells;
+    std::string directory;                  // where the run took place
+};
+
+// Parses a key script: plain characters are typed as they are; <Name>
+// stands for a key: <Esc> <Enter> <C-Enter> <Bksp> <Tab> <BkTab> <Del> <Ins>
+// <Up> <Down> <Left> <Right> <PgUp> <PgDn> <Home> <End> <C-PgUp> <C-PgDn>
+// <C-Home> <C-End> <C-Left> <C-Right> <F1>..<F10> <S-F1>..<S-F10>
+// <C-A>..<C-Z> <Alt-A>..<Alt-Z> <0xNN> (any key code) and <<> for '<'.
+std::vector<int> key_script(const std::string& script);
+
+// Runs the whole program: start-up, then the main loop on the script.
+ScenarioResult run_scenario(const ScenarioOptions& options, const std::string& script);
+
+// Brings the program to the state after start-up with no document named,
+// without the banner wait and without entering the main loop. The default
+// settings are in force (menu delay 0 unless options say otherwise).
+void scenario_start(const ScenarioOptions& options = ScenarioOptions());
+// Queues more keys for direct calls of next_key etc.
+void scenario_queue(const std::string& script);
+// Runs the main loop on the queued keys until they are used up or the
+// program exits; gives back the screen.
+ScenarioResult scenario_run_loop();
+// The screen as it is now.
+ScenarioResult scenario_snapshot();
+// The document's lines as text (bit 7 kept).
+std::vector<std::string> document_lines();
+// A fresh empty temporary directory (removed at process exit).
+std::string scenario_temp_dir();
+// Writes / reads a whole file.
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);

@@ -1,0 +1,26 @@
+// The sixteen movement keys and the helpers other commands share.
+#pragma once
+
+void cursor_down();
+void cursor_up();
+void page_up();
+void page_down();
+void document_start();
+void document_end();
+void cursor_right();
+void cursor_left();
+void tab_right();
+void tab_left();
+void view_left();
+void view_right();
+void line_start();
+void line_end();
+void word_right();
+void word_left();
+void next_line_start();
+
+int advance_line(int scroll);
+void page_move(int direction);
+bool is_word_char(int ch);
+int previous_word_start(int k);
+int next_word_start(int k);

@@ -1,0 +1,67 @@
+// The line store: the document as a singly linked list of exact-size line
+// records, the one edit buffer that holds the line being edited, and the
+// operations every editing command builds on.
+#pragma once
+#include <cstdint>
+
+struct LineRecord {
+    uint16_t size;       // bytes taken from the pool: 6 + text length + 1
+    LineRecord* next;
+    unsigned char text[1];  // NUL-terminated, at most 255 characters (record is allocated larger)
+};
+
+constexpr int line_header_size = 6;   // as the pool counts it
+constexpr int max_line_length = 255;
+
+extern LineRecord* first_line;
+extern LineRecord* cursor_line;
+extern int cursor_column;
+extern unsigned char edit_buffer[256];
+extern LineRecord* edited_line;
+extern int buffer_dirty;
+extern LineRecord* spare_line;
+extern bool keep_blanks;
+extern bool document_modified;
+extern uint32_t memory_unit;
+extern LineRecord* mark_line;      // the block mark; none when no block
+extern int mark_column;
+extern LineRecord* paste_buffer;   // first record of the paste chain, or none
+
+// Records and memory.
+LineRecord* make_line(unsigned char* text);
+LineRecord* new_empty_line();
+void release_line(LineRecord* line);
+void free_lines(LineRecord* first);
+long count_lines(LineRecord* a, LineRecord* b);
+
+// The edit buffer.
+int load_line(LineRecord* line);
+LineRecord* write_back(LineRecord* line, LineRecord* hint);
+int buffer_put(int ch, int k);
+int buffer_insert(int ch, int k);
+int line_length();
+// Text of a line as shown: the edit buffer for the edited line, else the record.
+const unsigned char* line_text(const LineRecord* line);
+
+// The list.
+void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor);
+void delete_line(LineRecord* line, LineRecord* predecessor);
+LineRecord* split_line(LineRecord* line, int k);
+int join_line(LineRecord* line);
+LineRecord* set_cursor_line(LineRecord* line);
+LineRecord* append_line(LineRecord* line);
+LineRecord* detach_lines(long n, LineRecord* p);
+LineRecord* move_lines(LineRecord* p, long n);
+long count_from(const LineRecord* target, const LineRecord* start, long limit);
+// 1-based line number. Unlike the 16-bit original it counts past 32767.
+long line_number(const LineRecord* line);
+LineRecord* last_window_line();
+// The predecessor of a line (searched from the window top when the line lies
+// in the window, else from the first line); none for the first line.
+LineRecord* previous_line(LineRecord* line);
+void reset_document(int mode);
+
+// Checks the store's invariants (used by tests and fuzzers): the document
+// has a line, every record's size matches its text, the pool's free count
+// matches the records in use. Returns true when all hold.
+bool line_store_consistent();
