@@ -51,6 +51,7 @@ WEAK void show_help(int) { not_implemented(); }
 WEAK void draw_ruler() {}
 WEAK bool print_job_running() { return false; }
 WEAK void print_some() {}
+WEAK void end_printing() {}
 WEAK TextStream* open_document_stream(const char*, const char*) { return nullptr; }
 WEAK int read_document(const char*, TextStream*, int) { return 0; }
 WEAK void correct_spelling(const char*) {}

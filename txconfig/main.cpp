@@ -1,0 +1,17 @@
+// txconfig: configures the Tabulex spreadsheet by rewriting the settings
+// block at the end of its overlay file TX.OVL.
+#include <csignal>
+
+#include "txconfig/configuration_run.h"
+#include "txconfig/console_input.h"
+#include "txconfig/terminal_mode.h"
+
+int main() {
+    // A closed standard output must not end the program with a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    terminal_begin();
+    use_standard_input();
+    run_configuration();
+    terminal_end();
+    return 0;
+}
