@@ -1,0 +1,48 @@
+// Building QL.OVL: the help pages, then the two tables of page offsets, then
+// the default settings record.
+//
+// The page sources live in one directory with three subdirectories:
+//   wide/    pages for 80-column screens (at most 80 x 24)
+//   narrow/  pages for all other widths (at most 40 x 23)
+//   shared/  pages used by both sets (at most 40 x 23), stored once
+// A page file is named NN-topic.txt (or NN.txt), NN being the page number
+// 00 to 59. Each set takes page NN from its own directory or from shared/,
+// never from both. Other files (not ending in .txt) are ignored.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+constexpr int help_page_count = 60;
+// Page offsets are 16-bit: every page must lie within the first 64 KB.
+constexpr std::size_t help_area_limit = 65536;
+constexpr std::size_t offset_table_size = 2 * help_page_count;
+// Offset tables and settings record at the end of the file.
+constexpr std::size_t overlay_tail_size = 2 * offset_table_size + 610;
+
+// The pages of both sets, each distinct page text stored once.
+struct HelpPages {
+    std::vector<std::string> texts;                  // stored page texts, without terminator
+    std::vector<std::string> origins;                // the source file of each text, for messages
+    std::array<int, help_page_count> wide_page{};    // index into texts, per page number
+    std::array<int, help_page_count> narrow_page{};
+};
+
+// Reads and checks every page source under `help_dir`. Returns false with a
+// message naming the file and the fault when a page is missing, given twice,
+// unreadable, misnamed, too wide or too tall for its screen, or holds bytes a
+// page may not contain.
+bool collect_help_pages(const std::filesystem::path& help_dir, HelpPages& pages, std::string& error);
+
+// Lays out the complete file image: pages (each followed by 0x01) from
+// offset 0, the 80-column offset table, the other table and the default
+// settings record. Returns false when the pages do not fit in 64 KB.
+bool assemble_overlay(const HelpPages& pages, std::vector<unsigned char>& image, std::string& error);
+
+// Writes the image to `output` through a temporary file in the same
+// directory, so that a failed build never leaves a partial QL.OVL behind.
+bool write_overlay_file(const std::vector<unsigned char>& image, const std::filesystem::path& output,
+                        std::string& error);
