@@ -1,0 +1,13 @@
+// Reading and writing whole files, byte for byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reads the whole file into contents. False, with a message naming the
+// file and the reason in error, when it cannot be read.
+bool read_file_contents(const std::string& path, std::string& contents, std::string& error);
+
+// Writes all of data to the open descriptor fd (which stays open).
+// False, with the reason in error, when not every byte could be written.
+bool write_all(int fd, std::string_view data, std::string& error);

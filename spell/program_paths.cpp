@@ -1,0 +1,77 @@
+#include "spell/program_paths.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string own_directory()
+{
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    std::string path(buffer, static_cast<std::size_t>(n));
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::vector<std::string> path_directories(const char* path_value)
+{
+    std::vector<std::string> dirs;
+    if (path_value == nullptr) return dirs;
+    std::string value = path_value;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t colon = value.find(':', start);
+        std::string entry = value.substr(start, colon == std::string::npos ? colon : colon - start);
+        dirs.push_back(entry.empty() ? "." : entry);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return dirs;
+}
+
+std::string join_path(const std::string& dir, const std::string& name)
+{
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string directory_part(const std::string& file_name)
+{
+    std::size_t slash = file_name.rfind('/');
+    return slash == std::string::npos ? std::string{} : file_name.substr(0, slash + 1);
+}
+
+bool is_readable_file(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), R_OK) == 0;
+}
+
+bool is_executable_file(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string find_beside_or_on_path(const std::string& name, const std::string& own_dir,
+                                   const char* path_value, bool executable)
+{
+    auto usable = [executable](const std::string& path) {
+        return executable ? is_executable_file(path) : is_readable_file(path);
+    };
+    if (!own_dir.empty()) {
+        std::string beside = join_path(own_dir, name);
+        if (usable(beside)) return beside;
+    }
+    for (const std::string& dir : path_directories(path_value)) {
+        std::string candidate = join_path(dir, name);
+        if (usable(candidate)) return candidate;
+    }
+    return {};
+}

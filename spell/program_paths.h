@@ -1,0 +1,29 @@
+// Finding the checker's own directory and files beside it or along PATH.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The directory SPELL.EXE was started from (from /proc/self/exe), without a
+// trailing '/'; empty when it cannot be learnt.
+std::string own_directory();
+
+// The directories of a PATH value, in order; ':' separates them and an
+// empty entry stands for the current directory ("."). A null value gives none.
+std::vector<std::string> path_directories(const char* path_value);
+
+// dir + '/' + name (no second '/' when dir ends in one); name alone when dir is empty.
+std::string join_path(const std::string& dir, const std::string& name);
+
+// The directory part of a file name, up to and including its last '/'
+// (empty for a name without one).
+std::string directory_part(const std::string& file_name);
+
+bool is_readable_file(const std::string& path);
+bool is_executable_file(const std::string& path);
+
+// The first of own_dir/name and dir/name for each PATH directory that is a
+// readable (or, with executable set, executable) regular file; empty when
+// there is none.
+std::string find_beside_or_on_path(const std::string& name, const std::string& own_dir,
+                                   const char* path_value, bool executable);

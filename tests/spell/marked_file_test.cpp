@@ -1,0 +1,61 @@
+// The new file that takes the marked document back to the word processor.
+
+#include "spell/marked_file.h"
+#include "spell_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(MarkedFile, NameBesideTheDocumentWithAnExtension)
+{
+    EXPECT_EQ(marked_file_template("letter.txt"), "SPLXXXXXX.TMP");
+    EXPECT_EQ(marked_file_template("docs/my letter.txt"), "docs/SPLXXXXXX.TMP");
+    EXPECT_EQ(marked_file_template("/a/b/c"), "/a/b/SPLXXXXXX.TMP");
+}
+
+TEST(MarkedFile, TooLongForTheEditorGoesToTheCurrentDirectory)
+{
+    std::string dir46(45, 'd');
+    dir46 += '/';
+    EXPECT_EQ(marked_file_template(dir46 + "x.txt"), dir46 + "SPLXXXXXX.TMP");  // 59 characters
+    std::string dir47 = std::string(46, 'd') + "/";
+    EXPECT_EQ(marked_file_template(dir47 + "x.txt"), "SPLXXXXXX.TMP");
+}
+
+TEST(MarkedFile, WritesANewFileWithTheContents)
+{
+    ScratchDirectory scratch;
+    std::string document = scratch.path + "/my letter.txt";
+    write_whole_file(document, "old");
+    std::string contents("a\x10teh\r\n\x1A\0trailer", 15);
+    std::string error;
+    std::string first = write_marked_file(document, contents, error);
+    std::string second = write_marked_file(document, contents, error);
+    ASSERT_FALSE(first.empty()) << error;
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.substr(0, scratch.path.size() + 4), scratch.path + "/SPL");
+        EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+        EXPECT_EQ(read_whole_file(name), contents);
+        struct stat info {};
+        ASSERT_EQ(::stat(name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(read_whole_file(document), "old");
+}
+
+TEST(MarkedFile, ReportsADirectoryThatCannotTakeIt)
+{
+    ScratchDirectory scratch;
+    std::string error;
+    std::string name = write_marked_file(scratch.path + "/gone/letter.txt", "x", error);
+    EXPECT_EQ(name, "");
+    EXPECT_NE(error.find("gone"), std::string::npos) << error;
+}
+
+}  // namespace

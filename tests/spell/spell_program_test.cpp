@@ -1,0 +1,246 @@
+// SPELL.EXE itself, run as the word processor runs it, with a stand-in
+// quillet beside it that records how it was started and what it was given.
+
+#include "spell_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes its argument count, each argument, and the contents of the file
+// named by its first argument into the directory "run" beside itself.
+const char fake_quillet[] =
+    "#!/bin/sh\n"
+    "log=\"${0%/*}/run\"\n"
+    "mkdir \"$log\" || exit 9\n"
+    "printf '%s' \"$#\" > \"$log/argc\"\n"
+    "i=0\n"
+    "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$log/arg$i\"; done\n"
+    "if [ \"$#\" -ge 1 ] && [ -f \"$1\" ]; then cat -- \"$1\" > \"$log/received\"; fi\n";
+
+struct RunResult {
+    int status = -1;  // exit status, -1 when killed
+    std::string out, err;
+};
+
+struct SpellProgram : ::testing::Test {
+    ScratchDirectory scratch;
+    std::string bin = scratch.path + "/bin dir";    // SPELL.EXE, DICTNARY.SPL, quillet
+    std::string docs = scratch.path + "/my docs";
+    std::string system_path = "/usr/bin:/bin";
+    std::string document = "my docs/my letter.txt";  // relative to scratch.path
+
+    void SetUp() override
+    {
+        fs::create_directory(bin);
+        fs::create_directory(docs);
+        fs::copy_file(SPELL_EXE_PATH, bin + "/SPELL.EXE");
+        fs::copy_file(SPELL_WORD_LIST_PATH, bin + "/DICTNARY.SPL");
+        install_fake_quillet(bin);
+    }
+
+    static void install_fake_quillet(const std::string& dir)
+    {
+        write_whole_file(dir + "/quillet", fake_quillet);
+        ::chmod((dir + "/quillet").c_str(), 0755);
+    }
+
+    // Runs bin/SPELL.EXE in scratch.path with the given arguments and PATH.
+    RunResult run(const std::vector<std::string>& arguments, const std::string& path_value)
+    {
+        std::string out_file = scratch.path + "/stdout", err_file = scratch.path + "/stderr";
+        std::string program = bin + "/SPELL.EXE";
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string path_entry = "PATH=" + path_value;
+        char* envp[] = {path_entry.data(), nullptr};
+
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int in = ::open("/dev/null", O_RDONLY);
+            int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || ::chdir(scratch.path.c_str()) != 0) ::_exit(126);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::execve(program.c_str(), argv.data(), envp);
+            ::_exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.out = read_whole_file(out_file);
+        result.err = read_whole_file(err_file);
+        return result;
+    }
+
+    RunResult hand_over(const std::string& contents)
+    {
+        write_whole_file(scratch.path + "/" + document, contents);
+        return run({"-w\x10", document, document}, system_path);
+    }
+
+    // The arguments the stand-in quillet in dir was started with.
+    static std::vector<std::string> quillet_arguments(const std::string& dir)
+    {
+        std::string log = dir + "/run";
+        if (!file_exists(log + "/argc")) return {"(not started)"};
+        int count = std::stoi(read_whole_file(log + "/argc"));
+        std::vector<std::string> args;
+        for (int k = 1; k <= count; ++k) args.push_back(read_whole_file(log + "/arg" + std::to_string(k)));
+        return args;
+    }
+
+    std::vector<std::string> files_in_docs() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(docs)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(SpellProgram, MarksTheDocumentAndStartsQuilletOnTheMarkedCopy)
+{
+    std::string text = "Teh quick brown fox\r\n\\<recieve\\> don't 1990 txconfig\r\n\r\n";
+    std::string original = handed_over_document(text);
+    RunResult result = hand_over(original);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::vector<std::string> args = quillet_arguments(bin);
+    ASSERT_EQ(args.size(), 2u) << args[0];
+    const std::string& marked = args[0];
+    EXPECT_EQ(args[1], document);
+    EXPECT_EQ(marked.substr(0, 11), "my docs/SPL");
+    EXPECT_EQ(marked.substr(marked.size() - 4), ".TMP");
+    EXPECT_LE(marked.size(), 59u);
+
+    std::string expected = handed_over_document(with_marks(
+        "@Teh quick brown fox\r\n\\<@recieve\\> don't 1990 txconfig\r\n\r\n"));
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), expected);
+    EXPECT_EQ(read_whole_file(scratch.path + "/" + marked), expected);
+    EXPECT_EQ(read_whole_file(scratch.path + "/" + document), original);
+
+    EXPECT_NE(result.out.find("Checking spelling of my docs/my letter.txt..."), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("2 questionable words."), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(SpellProgram, CleanDocumentComesBackUnmarked)
+{
+    std::string original = handed_over_document("All is well.\r\n");
+    RunResult result = hand_over(original);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> args = quillet_arguments(bin);
+    ASSERT_EQ(args.size(), 2u) << args[0];
+    EXPECT_EQ(args[1], document);
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), original);
+    EXPECT_NE(result.out.find("0 questionable words."), std::string::npos) << result.out;
+}
+
+TEST_F(SpellProgram, AdditionsBesideTheProgramAreAccepted)
+{
+    std::string text = "zorblax frimble\r\n";
+    write_whole_file(bin + "/ADDDICT.SPL", "zorblax\r\nfrimble\r\n");
+    ASSERT_EQ(hand_over(handed_over_document(text)).status, 0);
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), handed_over_document(text));
+
+    fs::remove_all(bin + "/run");
+    fs::remove(bin + "/ADDDICT.SPL");
+    ASSERT_EQ(hand_over(handed_over_document(text)).status, 0);
+    EXPECT_EQ(read_whole_file(bin + "/run/received"),
+              handed_over_document(with_marks("@zorblax @frimble\r\n")));
+}
+
+TEST_F(SpellProgram, QuilletAlongPathWhenNotBeside)
+{
+    std::string elsewhere = scratch.path + "/elsewhere";
+    fs::create_directory(elsewhere);
+    fs::remove(bin + "/quillet");
+    install_fake_quillet(elsewhere);
+    write_whole_file(scratch.path + "/" + document, handed_over_document("teh\r\n"));
+    RunResult result = run({"-w\x10", document, document}, elsewhere + ":" + system_path);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> args = quillet_arguments(elsewhere);
+    ASSERT_EQ(args.size(), 2u) << args[0];
+    EXPECT_EQ(args[1], document);
+}
+
+TEST_F(SpellProgram, FailuresRestartQuilletOnTheDocumentAlone)
+{
+    struct Failure {
+        const char* what;
+        const char* message;  // part of what SPELL.EXE says
+    };
+    for (Failure f : {Failure{"document missing", "Cannot open my docs/my letter.txt"},
+                      Failure{"no hand-off trailer", "was not handed over"},
+                      Failure{"ordinary trailer", "was not handed over"},
+                      Failure{"no DICTNARY.SPL", "DICTNARY.SPL"}}) {
+        SCOPED_TRACE(f.what);
+        fs::remove_all(bin + "/run");
+        fs::remove_all(docs);
+        fs::create_directory(docs);
+        fs::copy_file(SPELL_WORD_LIST_PATH, bin + "/DICTNARY.SPL", fs::copy_options::overwrite_existing);
+        std::string what = f.what;
+        std::string doc_path = scratch.path + "/" + document;
+        if (what == "no hand-off trailer") write_whole_file(doc_path, "teh\r\n\x1A");
+        if (what == "ordinary trailer") write_whole_file(doc_path, "teh\r\n\x1A" + settings_record(0));
+        if (what == "no DICTNARY.SPL") {
+            write_whole_file(doc_path, handed_over_document("teh\r\n"));
+            fs::remove(bin + "/DICTNARY.SPL");
+        }
+
+        RunResult result = run({"-w\x10", document, document}, system_path);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find(f.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("No spelling check performed."), std::string::npos) << result.err;
+        EXPECT_EQ(quillet_arguments(bin), std::vector<std::string>{document});
+        // Nothing but the document (if it was there) is left in its directory.
+        std::vector<std::string> left = files_in_docs();
+        EXPECT_LE(left.size(), 1u);
+        if (!left.empty()) {
+            EXPECT_EQ(left[0], "my letter.txt");
+        }
+    }
+}
+
+TEST_F(SpellProgram, ArgumentErrorsEndWithUsage)
+{
+    write_whole_file(scratch.path + "/" + document, handed_over_document("teh\r\n"));
+    for (std::vector<std::string> args : {std::vector<std::string>{},
+                                          std::vector<std::string>{"-w\x10"},
+                                          std::vector<std::string>{document, document},
+                                          std::vector<std::string>{"-w", document, document},
+                                          std::vector<std::string>{"-w\x10", document, document, "x"}}) {
+        RunResult result = run(args, system_path);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Usage: SPELL.EXE -w<mark> document [name]"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(file_exists(bin + "/run"));
+    }
+}
+
+TEST_F(SpellProgram, NoQuilletToStartLeavesNoMarkedFile)
+{
+    fs::remove(bin + "/quillet");
+    RunResult result = hand_over(handed_over_document("teh\r\n"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Cannot find quillet"), std::string::npos) << result.err;
+    EXPECT_EQ(files_in_docs(), std::vector<std::string>{"my letter.txt"});
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Which words the checker questions, with Hunspell's en_US and its own lists.
+
+#include "spell/spelling_dictionary.h"
+#include "spell/word_list_file.h"
+#include "spell_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct SpellingDictionaryTest : ::testing::Test {
+    SpellingDictionary dictionary;
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(open_spelling_dictionary(dictionary, hunspell_directories(""), error)) << error;
+    }
+    void TearDown() override { close_spelling_dictionary(dictionary); }
+    bool questionable(const char* word) { return is_questionable_word(dictionary, word); }
+};
+
+TEST_F(SpellingDictionaryTest, QuestionsUnknownWordsOnly)
+{
+    for (const char* word : {"hello", "Hello", "HELLO", "don't", "'hello'", "dogs'", "1st", "22nd",
+                             "123", "007", "''", "'"})
+        EXPECT_FALSE(questionable(word)) << word;
+    for (const char* word : {"teh", "recieve", "wrold", "abc123", "1abc", "hELLO", "'teh'"})
+        EXPECT_TRUE(questionable(word)) << word;
+}
+
+TEST_F(SpellingDictionaryTest, AcceptsListedWordsInTheirCapitalisedForms)
+{
+    ASSERT_TRUE(questionable("zorblax"));
+    add_accepted_words(dictionary, {"zorblax", "Frimbleton", "'quuxly'", "''"});
+    for (const char* word : {"zorblax", "Zorblax", "ZORBLAX", "Frimbleton", "FRIMBLETON", "quuxly"})
+        EXPECT_FALSE(questionable(word)) << word;
+    EXPECT_TRUE(questionable("frimbleton"));
+}
+
+TEST_F(SpellingDictionaryTest, ShippedListCoversWordsHunspellLacks)
+{
+    std::vector<std::string> words;
+    std::string error;
+    ASSERT_TRUE(read_word_list(SPELL_WORD_LIST_PATH, words, error)) << error;
+    for (const char* word : {"txconfig", "Tabulex", "typestyle"}) EXPECT_TRUE(questionable(word)) << word;
+    add_accepted_words(dictionary, words);
+    for (const std::string& word : words) EXPECT_FALSE(questionable(word.c_str())) << word;
+    EXPECT_FALSE(questionable("Txconfig"));
+}
+
+TEST(SpellingDictionary, MissingHunspellDictionaryIsReported)
+{
+    ScratchDirectory scratch;
+    SpellingDictionary dictionary;
+    std::string error;
+    EXPECT_FALSE(open_spelling_dictionary(dictionary, {scratch.path + "/none"}, error));
+    EXPECT_NE(error.find("en_US"), std::string::npos) << error;
+    EXPECT_NE(error.find(scratch.path + "/none"), std::string::npos) << error;
+    EXPECT_EQ(dictionary.hunspell, nullptr);
+
+    // Files that are there but hold no dictionary are not taken either.
+    write_whole_file(scratch.path + "/en_US.aff", "");
+    write_whole_file(scratch.path + "/en_US.dic", "0\n");
+    EXPECT_FALSE(open_spelling_dictionary(dictionary, {scratch.path}, error));
+    EXPECT_NE(error.find("not usable"), std::string::npos) << error;
+}
+
+TEST(SpellingDictionary, FirstDirectoryWithTheDictionaryWins)
+{
+    ScratchDirectory scratch;
+    SpellingDictionary dictionary;
+    std::string error;
+    ASSERT_TRUE(open_spelling_dictionary(
+        dictionary, {scratch.path, "/usr/share/hunspell", "/usr/share/myspell"}, error))
+        << error;
+    EXPECT_EQ(dictionary.affix_path, "/usr/share/hunspell/en_US.aff");
+    close_spelling_dictionary(dictionary);
+}
+
+}  // namespace
