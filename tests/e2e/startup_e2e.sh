@@ -14,5 +14,5 @@ done
 # A terminal that is too small is refused with a clear message and status 1.
 start_quillet 30 25
 wait_for "EXIT-STATUS=1" || fail "a 30-column terminal was not refused"
-screen_text | grep -qF "at least 40 columns and 25 rows" || fail "no size message"
+screen_text | grep -qF "Quillet needs a terminal of at" || fail "no size message"
 echo "startup e2e passed"

@@ -20,7 +20,7 @@ trap cleanup EXIT
 # start_quillet COLUMNS ROWS [ARGS...]: starts quillet in the work folder.
 start_quillet() {
     local cols=$1 rows=$2; shift 2
-    local cmd="cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color exec '$bin_dir/quillet'"
+    local cmd="cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'"
     local a
     for a in "$@"; do cmd+=" '$a'"; done
     tmx new-session -d -s main -x "$cols" -y "$rows" "$cmd; echo EXIT-STATUS=\$?; sleep 30"
