@@ -19,6 +19,11 @@ void headless_queue_keys(const std::vector<int>& key_codes);
 // Bells sounded so far.
 int headless_bell_count();
 // Number of times the program waited with an empty script (stops the run).
+int headless_exhausted_count();
+// Script bytes not yet handed to the device.
+int headless_script_bytes();
+// True while the headless back end is the installed one.
+bool headless_installed();
 // Text of row r (1-based), characters only, trailing blanks kept.
 std::string headless_row_text(int row);
 // Attribute of row r, column c (1-based).

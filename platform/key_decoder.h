@@ -10,10 +10,16 @@ struct KeyDecoder {
     uint8_t pending[32];
     int pending_count;
     int64_t pending_since_ms;   // arrival time of the first pending byte
+    int64_t last_byte_ms;       // arrival time of the latest pending byte
+    bool overflowed;            // a sequence too long for `pending` is being skipped
 };
 
 // How long an incomplete sequence may wait for the rest of its bytes.
 constexpr int key_sequence_timeout_ms = 25;
+// Once a sequence has begun (Esc and at least one more byte, or the first
+// byte of a UTF-8 character), how long the next byte may take before the
+// sequence is given up.
+constexpr int key_sequence_rest_timeout_ms = 100;
 
 void key_decoder_reset(KeyDecoder* d);
 // Feeds one byte that arrived at now_ms; appends any complete keys to out.
@@ -24,5 +30,13 @@ void key_decoder_tick(KeyDecoder* d, int64_t now_ms, std::vector<uint8_t>* out);
 int key_decoder_deadline(const KeyDecoder* d, int64_t now_ms);
 // Registers terminfo strings for keys (optional; the common xterm, vt220,
 // screen and Linux-console forms are built in). dos_bytes is the 1- or
-// 2-byte DOS form the sequence stands for.
+// 2-byte DOS form the sequence stands for: dos0 0x00 means the pair
+// 0x00, dos1 (an extended key); any other dos0 is that single byte.
+// Sequences must start with Esc; a later registration of the same
+// sequence replaces the earlier one.
 void key_decoder_add_sequence(const char* sequence, uint8_t dos0, uint8_t dos1);
+// Forgets every registered sequence (the built-in forms stay).
+void key_decoder_clear_sequences();
+// Whether bytes of 0x80 and above arrive as UTF-8 (the default) or as
+// single Latin-1 characters.
+void key_decoder_set_utf8(bool utf8);

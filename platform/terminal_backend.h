@@ -7,3 +7,9 @@ bool terminal_install();
 // Restores the terminal (safe to call more than once, and from a signal
 // handler's exit path).
 void terminal_restore();
+
+// Ends the program after SIGHUP or SIGTERM, or when the terminal has gone
+// away: restores the terminal and exits with status 1. Runs in the normal
+// flow of the program (never inside a signal handler), so whatever must be
+// done before such an end can be added here.
+[[noreturn]] void end_on_hangup_or_terminate();

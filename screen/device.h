@@ -86,3 +86,7 @@ int unread_key(int b);
 // Blanks the whole grid (attribute 0x07) and homes the cursor; used when a
 // back end starts.
 void device_reset_grid();
+
+// Counts every change of the grid or the cursor, so a back end can tell
+// whether the real screen is behind.
+extern uint32_t screen_change_count;

@@ -1,0 +1,476 @@
+// Terminal input to DOS key bytes.
+//
+// Plain characters pass through (Backspace 0x7F becomes 0x08). Escape
+// sequences of xterm, vt220, rxvt, screen, tmux and the Linux console, and
+// any sequences registered from terminfo, become the 0x00 + scan code pairs
+// the PC keyboard BIOS gives for the same keys. Esc followed at once by a
+// letter or digit is the Alt key of that character. Sequences that mean
+// nothing here are swallowed whole so their bytes never turn into text.
+// UTF-8 characters that code page 437 has (above 0x7F) become their CP437
+// code; others are dropped.
+#include "platform/key_decoder.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr uint8_t esc = 0x1B;
+
+struct RegisteredSequence {
+    std::string bytes;
+    uint8_t dos0;
+    uint8_t dos1;
+};
+
+std::vector<RegisteredSequence> registered;
+bool utf8_input = true;
+
+// Keys that escape sequences name.
+enum NamedKey {
+    k_up, k_down, k_right, k_left, k_home, k_end, k_pgup, k_pgdn, k_ins, k_del,
+    k_f1, k_f2, k_f3, k_f4, k_f5, k_f6, k_f7, k_f8, k_f9, k_f10, k_f11, k_f12,
+    k_backtab, k_count
+};
+
+// PC keyboard scan codes by key: plain, with Shift, with Ctrl, with Alt.
+constexpr uint8_t key_scans[k_count][4] = {
+    {0x48, 0x48, 0x8D, 0x98},  // Up
+    {0x50, 0x50, 0x91, 0xA0},  // Down
+    {0x4D, 0x4D, 0x74, 0x9D},  // Right
+    {0x4B, 0x4B, 0x73, 0x9B},  // Left
+    {0x47, 0x47, 0x77, 0x97},  // Home
+    {0x4F, 0x4F, 0x75, 0x9F},  // End
+    {0x49, 0x49, 0x84, 0x99},  // PgUp
+    {0x51, 0x51, 0x76, 0xA1},  // PgDn
+    {0x52, 0x52, 0x92, 0xA2},  // Ins
+    {0x53, 0x53, 0x93, 0xA3},  // Del
+    {0x3B, 0x54, 0x5E, 0x68},  // F1
+    {0x3C, 0x55, 0x5F, 0x69},  // F2
+    {0x3D, 0x56, 0x60, 0x6A},  // F3
+    {0x3E, 0x57, 0x61, 0x6B},  // F4
+    {0x3F, 0x58, 0x62, 0x6C},  // F5
+    {0x40, 0x59, 0x63, 0x6D},  // F6
+    {0x41, 0x5A, 0x64, 0x6E},  // F7
+    {0x42, 0x5B, 0x65, 0x6F},  // F8
+    {0x43, 0x5C, 0x66, 0x70},  // F9
+    {0x44, 0x5D, 0x67, 0x71},  // F10
+    {0x85, 0x87, 0x89, 0x8B},  // F11
+    {0x86, 0x88, 0x8A, 0x8C},  // F12
+    {0x0F, 0x0F, 0x94, 0xA5},  // Shift-Tab
+};
+
+// Scan code of the key that gives this character, for Alt combinations;
+// 0 when there is no Alt form.
+uint8_t alt_scan(uint8_t ch) {
+    static const char* const rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+    static const uint8_t first_scan[] = {0x10, 0x1E, 0x2C};
+    if (ch >= 'A' && ch <= 'Z') ch = uint8_t(ch - 'A' + 'a');
+    for (int r = 0; r < 3; ++r) {
+        const char* p = std::strchr(rows[r], ch);
+        if (ch != 0 && p) return uint8_t(first_scan[r] + (p - rows[r]));
+    }
+    if (ch == '\\') return 0x2B;
+    if (ch >= '1' && ch <= '9') return uint8_t(0x78 + (ch - '1'));
+    if (ch == '0') return 0x81;
+    if (ch == '-') return 0x82;
+    if (ch == '=') return 0x83;
+    return 0;
+}
+
+void emit_byte(std::vector<uint8_t>* out, uint8_t b) { out->push_back(b); }
+
+void emit_extended(std::vector<uint8_t>* out, uint8_t scan) {
+    out->push_back(0x00);
+    out->push_back(scan);
+}
+
+// xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+void emit_key(std::vector<uint8_t>* out, NamedKey key, int modifier) {
+    int bits = modifier > 1 ? modifier - 1 : 0;
+    int column = 0;
+    if (bits & (2 | 8))
+        column = 3;
+    else if (bits & 4)
+        column = 2;
+    else if (bits & 1)
+        column = 1;
+    emit_extended(out, key_scans[key][column]);
+}
+
+void clear_pending(KeyDecoder* d) {
+    d->pending_count = 0;
+    d->overflowed = false;
+}
+
+void start_pending(KeyDecoder* d, uint8_t b, int64_t now_ms) {
+    d->pending[0] = b;
+    d->pending_count = 1;
+    d->pending_since_ms = now_ms;
+    d->last_byte_ms = now_ms;
+    d->overflowed = false;
+}
+
+void append_pending(KeyDecoder* d, uint8_t b, int64_t now_ms) {
+    if (d->pending_count < int(sizeof d->pending))
+        d->pending[d->pending_count++] = b;
+    else
+        d->overflowed = true;
+    d->last_byte_ms = now_ms;
+}
+
+void emit_code_point(std::vector<uint8_t>* out, uint32_t cp) {
+    int code = cp437_from_unicode(cp);
+    if (code >= 0x80) emit_byte(out, uint8_t(code));
+}
+
+// A byte that does not continue anything pending.
+void start_byte(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (b == esc) {
+        start_pending(d, b, now_ms);
+    } else if (b >= 0x80) {
+        if (!utf8_input)
+            emit_code_point(out, b);
+        else if (b >= 0xC2 && b <= 0xF4)
+            start_pending(d, b, now_ms);
+        // Stray continuation bytes and invalid leads are dropped.
+    } else if (b == 0x7F) {
+        emit_byte(out, 0x08);
+    } else if (b == 0x00) {
+        // Ctrl-@ (Ctrl-Space): the keyboard BIOS gives it as an extended key.
+        emit_extended(out, 0x03);
+    } else {
+        emit_byte(out, b);
+    }
+}
+
+// Numeric parameters of a sequence; false when it holds anything else
+// (private markers, sub-parameters, intermediates).
+bool parse_parameters(const uint8_t* p, int n, int* values, int* count) {
+    *count = 0;
+    int value = -1;
+    for (int i = 0; i < n; ++i) {
+        uint8_t c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (value < 0) value = 0;
+            if (value < 10000) value = value * 10 + (c - '0');
+        } else if (c == ';') {
+            if (*count < 4) values[(*count)++] = value;
+            value = -1;
+        } else {
+            return false;
+        }
+    }
+    if (n > 0 && *count < 4) values[(*count)++] = value;
+    return true;
+}
+
+// CSI n ~ (and rxvt's ^ $ @ forms).
+void emit_tilde_key(std::vector<uint8_t>* out, int number, int modifier) {
+    switch (number) {
+    case 1: case 7: emit_key(out, k_home, modifier); return;
+    case 2: emit_key(out, k_ins, modifier); return;
+    case 3: emit_key(out, k_del, modifier); return;
+    case 4: case 8: emit_key(out, k_end, modifier); return;
+    case 5: emit_key(out, k_pgup, modifier); return;
+    case 6: emit_key(out, k_pgdn, modifier); return;
+    case 11: case 12: case 13: case 14: case 15:
+        emit_key(out, NamedKey(k_f1 + number - 11), modifier);
+        return;
+    case 17: case 18: case 19: case 20: case 21:
+        emit_key(out, NamedKey(k_f6 + number - 17), modifier);
+        return;
+    case 23: emit_key(out, k_f11, modifier); return;
+    case 24: emit_key(out, k_f12, modifier); return;
+    // F13..F20 (vt220 numbering): the Linux console sends them for
+    // Shift-F1..Shift-F8. (rxvt counts differently; its terminfo entry
+    // registers its own forms.)
+    case 25: case 26: emit_key(out, NamedKey(k_f1 + number - 25), 2); return;
+    case 28: case 29: emit_key(out, NamedKey(k_f3 + number - 28), 2); return;
+    case 31: case 32: case 33: case 34: emit_key(out, NamedKey(k_f5 + number - 31), 2); return;
+    default: return;  // unknown: swallowed
+    }
+}
+
+// Keys named by a final letter, shared by CSI and SS3 forms.
+bool letter_key(uint8_t final, NamedKey* key) {
+    switch (final) {
+    case 'A': *key = k_up; return true;
+    case 'B': *key = k_down; return true;
+    case 'C': *key = k_right; return true;
+    case 'D': *key = k_left; return true;
+    case 'H': *key = k_home; return true;
+    case 'F': *key = k_end; return true;
+    case 'P': *key = k_f1; return true;
+    case 'Q': *key = k_f2; return true;
+    case 'R': *key = k_f3; return true;
+    case 'S': *key = k_f4; return true;
+    default: return false;
+    }
+}
+
+// Modifier of a letter-final sequence: CSI 1;5C, or the older CSI 5C.
+int letter_modifier(const int* values, int count) {
+    if (count >= 2) return values[1];
+    if (count == 1 && values[0] > 1) return values[0];
+    return 1;
+}
+
+// A complete CSI sequence: the bytes between "Esc [" and the final byte.
+void finish_csi(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t>* out) {
+    int values[4] = {-1, -1, -1, -1};
+    int count = 0;
+    if (!parse_parameters(params, n, values, &count)) return;
+    NamedKey key;
+    switch (final) {
+    case '~': if (values[0] > 0) emit_tilde_key(out, values[0], count >= 2 ? values[1] : 1); return;
+    case '^': if (values[0] > 0) emit_tilde_key(out, values[0], 5); return;
+    case '$': if (values[0] > 0) emit_tilde_key(out, values[0], 2); return;
+    case '@': if (values[0] > 0) emit_tilde_key(out, values[0], 6); return;
+    case 'Z': emit_key(out, k_backtab, 1); return;
+    // rxvt Shift-arrows: Shift does not change the arrow keys' codes.
+    case 'a': emit_key(out, k_up, 1); return;
+    case 'b': emit_key(out, k_down, 1); return;
+    case 'c': emit_key(out, k_right, 1); return;
+    case 'd': emit_key(out, k_left, 1); return;
+    default:
+        if (letter_key(final, &key)) emit_key(out, key, letter_modifier(values, count));
+        return;
+    }
+}
+
+// A complete SS3 sequence ("Esc O", parameters, final).
+void finish_ss3(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t>* out) {
+    int values[4] = {-1, -1, -1, -1};
+    int count = 0;
+    if (!parse_parameters(params, n, values, &count)) return;
+    int modifier = count >= 2 ? values[1] : (count == 1 ? values[0] : 1);
+    NamedKey key;
+    if (letter_key(final, &key)) {
+        emit_key(out, key, modifier);
+        return;
+    }
+    switch (final) {
+    // rxvt Ctrl-arrows.
+    case 'a': emit_key(out, k_up, 5); return;
+    case 'b': emit_key(out, k_down, 5); return;
+    case 'c': emit_key(out, k_right, 5); return;
+    case 'd': emit_key(out, k_left, 5); return;
+    // The numeric keypad in application mode.
+    case 'M': emit_byte(out, 0x0D); return;
+    case 'X': emit_byte(out, '='); return;
+    default:
+        if (final >= 'j' && final <= 'y') emit_byte(out, uint8_t("*+,-./0123456789"[final - 'j']));
+        return;
+    }
+}
+
+// Esc followed by '[' or 'O' and nothing more: Alt of that character.
+void emit_alt_of_introducer(uint8_t introducer, std::vector<uint8_t>* out) {
+    emit_extended(out, alt_scan(introducer));
+}
+
+enum class Match { none, prefix, exact };
+
+Match match_registered(const uint8_t* bytes, int n, const RegisteredSequence** found) {
+    Match best = Match::none;
+    for (const RegisteredSequence& s : registered) {
+        if (int(s.bytes.size()) < n) continue;
+        if (std::memcmp(s.bytes.data(), bytes, size_t(n)) != 0) continue;
+        if (int(s.bytes.size()) == n) {
+            *found = &s;
+            return Match::exact;
+        }
+        best = Match::prefix;
+    }
+    return best;
+}
+
+void emit_registered(const RegisteredSequence* s, std::vector<uint8_t>* out) {
+    if (s->dos0 == 0x00)
+        emit_extended(out, s->dos1);
+    else
+        emit_byte(out, s->dos0);
+}
+
+// One more byte while an escape sequence is pending.
+void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (!d->overflowed && d->pending_count < int(sizeof d->pending)) {
+        uint8_t probe[sizeof d->pending];
+        std::memcpy(probe, d->pending, size_t(d->pending_count));
+        probe[d->pending_count] = b;
+        const RegisteredSequence* found = nullptr;
+        Match m = match_registered(probe, d->pending_count + 1, &found);
+        if (m == Match::exact) {
+            clear_pending(d);
+            emit_registered(found, out);
+            return;
+        }
+        if (m == Match::prefix) {
+            append_pending(d, b, now_ms);
+            return;
+        }
+    }
+
+    if (d->pending_count == 1) {
+        if (b == '[' || b == 'O') {
+            append_pending(d, b, now_ms);
+        } else if (b == esc) {
+            // Esc pressed twice: the first one is a key of its own.
+            emit_byte(out, esc);
+            start_pending(d, b, now_ms);
+        } else if (uint8_t scan = alt_scan(b)) {
+            clear_pending(d);
+            emit_extended(out, scan);
+        } else {
+            clear_pending(d);
+            emit_byte(out, esc);
+            start_byte(d, b, now_ms, out);
+        }
+        return;
+    }
+
+    const uint8_t introducer = d->pending[1];
+    const uint8_t* params = d->pending + 2;
+    const int n = d->pending_count - 2;
+
+    if (introducer == '[') {
+        // The Linux console's F1-F5: Esc [ [ A .. Esc [ [ E.
+        if (n == 0 && b == '[') {
+            append_pending(d, b, now_ms);
+            return;
+        }
+        if (n >= 1 && params[0] == '[') {
+            clear_pending(d);
+            if (b >= 'A' && b <= 'E') emit_key(out, NamedKey(k_f1 + (b - 'A')), 1);
+            else if (b < 0x20 || b >= 0x7F) start_byte(d, b, now_ms, out);
+            return;
+        }
+        if ((b >= 0x30 && b <= 0x3F) || (b >= 0x20 && b <= 0x2F && b != '$')) {
+            append_pending(d, b, now_ms);
+            return;
+        }
+        if (b == '$' || (b >= 0x40 && b <= 0x7E)) {
+            bool skipped = d->overflowed;
+            uint8_t copy[sizeof d->pending];
+            std::memcpy(copy, params, size_t(n));
+            clear_pending(d);
+            if (!skipped) finish_csi(copy, n, b, out);
+            return;
+        }
+    } else {  // 'O'
+        if (b >= 0x30 && b <= 0x3F) {
+            append_pending(d, b, now_ms);
+            return;
+        }
+        if (b >= 0x40 && b <= 0x7E) {
+            bool skipped = d->overflowed;
+            uint8_t copy[sizeof d->pending];
+            std::memcpy(copy, params, size_t(n));
+            clear_pending(d);
+            if (!skipped) finish_ss3(copy, n, b, out);
+            return;
+        }
+    }
+
+    // The byte cannot continue the sequence. Esc [ or Esc O alone was the
+    // Alt key of '[' or 'O'; a longer, broken sequence is dropped.
+    clear_pending(d);
+    if (n == 0) emit_alt_of_introducer(introducer, out);
+    start_byte(d, b, now_ms, out);
+}
+
+int utf8_length(uint8_t lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    return 2;
+}
+
+// One more byte while a UTF-8 character is pending.
+void continue_utf8(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (b < 0x80 || b > 0xBF) {
+        clear_pending(d);
+        start_byte(d, b, now_ms, out);
+        return;
+    }
+    append_pending(d, b, now_ms);
+    int length = utf8_length(d->pending[0]);
+    if (d->pending_count < length) return;
+    uint32_t cp = d->pending[0] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (int i = 1; i < length; ++i) cp = (cp << 6) | (d->pending[i] & 0x3F);
+    clear_pending(d);
+    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
+    emit_code_point(out, cp);
+}
+
+// The pending bytes when their time is up.
+void flush_pending(KeyDecoder* d, std::vector<uint8_t>* out) {
+    if (d->pending_count == 0) return;
+    if (d->pending[0] == esc) {
+        if (d->pending_count == 1)
+            emit_byte(out, esc);
+        else if (d->pending_count == 2 && !d->overflowed)
+            emit_alt_of_introducer(d->pending[1], out);
+        // A longer incomplete sequence is dropped.
+    }
+    // An incomplete UTF-8 character is dropped.
+    clear_pending(d);
+}
+
+}  // namespace
+
+void key_decoder_reset(KeyDecoder* d) {
+    std::memset(d->pending, 0, sizeof d->pending);
+    d->pending_count = 0;
+    d->pending_since_ms = 0;
+    d->last_byte_ms = 0;
+    d->overflowed = false;
+}
+
+int key_decoder_deadline(const KeyDecoder* d, int64_t now_ms) {
+    if (d->pending_count == 0) return -1;
+    int64_t limit;
+    if (d->pending_count == 1 && d->pending[0] == esc)
+        limit = d->pending_since_ms + key_sequence_timeout_ms;
+    else
+        limit = d->last_byte_ms + key_sequence_rest_timeout_ms;
+    int64_t left = limit - now_ms;
+    if (left < 0) return 0;
+    if (left > key_sequence_rest_timeout_ms) return key_sequence_rest_timeout_ms;
+    return int(left);
+}
+
+void key_decoder_tick(KeyDecoder* d, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (d->pending_count > 0 && key_decoder_deadline(d, now_ms) == 0) flush_pending(d, out);
+}
+
+void key_decoder_feed(KeyDecoder* d, uint8_t byte, int64_t now_ms, std::vector<uint8_t>* out) {
+    key_decoder_tick(d, now_ms, out);
+    if (d->pending_count == 0)
+        start_byte(d, byte, now_ms, out);
+    else if (d->pending[0] == esc)
+        continue_escape(d, byte, now_ms, out);
+    else
+        continue_utf8(d, byte, now_ms, out);
+}
+
+void key_decoder_add_sequence(const char* sequence, uint8_t dos0, uint8_t dos1) {
+    if (!sequence) return;
+    std::string bytes(sequence);
+    if (bytes.size() < 2 || bytes.size() > sizeof(KeyDecoder{}.pending) || uint8_t(bytes[0]) != esc) return;
+    for (RegisteredSequence& s : registered) {
+        if (s.bytes == bytes) {
+            s.dos0 = dos0;
+            s.dos1 = dos1;
+            return;
+        }
+    }
+    registered.push_back({bytes, dos0, dos1});
+}
+
+void key_decoder_clear_sequences() { registered.clear(); }
+
+void key_decoder_set_utf8(bool utf8) { utf8_input = utf8; }

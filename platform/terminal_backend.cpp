@@ -1,0 +1,518 @@
+// The ncursesw presenter: shows the device grid at the top left of a real
+// terminal and turns the terminal's input bytes into DOS key bytes.
+//
+// Keys are read as raw bytes from standard input with poll() and read()
+// (curses' own key handling stays off) and go through the key decoder.
+// The curses screen is brought up to date only before the program waits
+// for a key, so drawing a screenful costs one terminal update. While idle
+// the process sleeps in poll() with no timeout.
+//
+// Signals: SIGWINCH, SIGHUP and SIGTERM only write a byte into a pipe that
+// poll() watches; the work is done in the normal flow. Fatal signals and
+// SIGINT/SIGQUIT put the terminal back with async-signal-safe calls and
+// then take their default action.
+#include "platform/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "screen/device.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace {
+
+constexpr const char* too_small_message = "Quillet needs a terminal of at least 40 columns and 25 rows.";
+
+// While the program computes (no wait for a key), the terminal is brought
+// up to date at most this often when the program merely looks for keys.
+constexpr int busy_refresh_interval_ms = 50;
+
+struct TerminalState {
+    SCREEN* screen = nullptr;
+    int columns = 80;            // W
+    bool colour = false;
+    wchar_t glyphs[256];         // what each CP437 code is shown as
+    KeyDecoder decoder;
+    uint32_t presented_changes = 0;
+    int64_t last_present_ms = 0;
+    bool bell_pending = false;
+    bool exit_handler_registered = false;
+};
+
+TerminalState term;
+
+// Touched by signal handlers.
+volatile sig_atomic_t curses_active = 0;
+volatile sig_atomic_t resize_requested = 0;
+volatile sig_atomic_t termination_requested = 0;
+int wake_pipe[2] = {-1, -1};
+struct termios original_termios;
+bool have_original_termios = false;
+char emergency_reset[512];
+size_t emergency_reset_length = 0;
+
+const int handled_signals[] = {SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT,
+                               SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+int64_t monotonic_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// --- signal side -------------------------------------------------------
+
+void wake_main_flow() {
+    int saved = errno;
+    if (wake_pipe[1] >= 0) {
+        char c = 0;
+        ssize_t ignored = write(wake_pipe[1], &c, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+// Puts the terminal back using only async-signal-safe calls.
+void emergency_restore() {
+    if (!curses_active) return;
+    curses_active = 0;
+    if (emergency_reset_length > 0) {
+        ssize_t ignored = write(STDOUT_FILENO, emergency_reset, emergency_reset_length);
+        (void)ignored;
+    }
+    if (have_original_termios) tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
+}
+
+void on_resize(int) {
+    resize_requested = 1;
+    wake_main_flow();
+}
+
+void on_termination(int) {
+    if (termination_requested || !curses_active) {
+        // Asked twice (the program is not coming back to its key wait), or
+        // the editor is not on the screen at all: end at once.
+        emergency_restore();
+        _exit(1);
+    }
+    termination_requested = 1;
+    wake_main_flow();
+}
+
+void on_fatal(int sig) {
+    emergency_restore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void install_signal_handlers() {
+    for (int sig : handled_signals) {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sigemptyset(&sa.sa_mask);
+        if (sig == SIGWINCH) {
+            sa.sa_handler = on_resize;
+            sa.sa_flags = SA_RESTART;
+        } else if (sig == SIGHUP || sig == SIGTERM) {
+            sa.sa_handler = on_termination;
+            sa.sa_flags = SA_RESTART;
+        } else {
+            sa.sa_handler = on_fatal;
+            sa.sa_flags = SA_NODEFER;
+        }
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+void reset_signal_handlers() {
+    for (int sig : handled_signals) signal(sig, SIG_DFL);
+}
+
+void append_capability(const char* name) {
+    char* s = tigetstr(name);
+    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    size_t n = std::strlen(s);
+    if (emergency_reset_length + n >= sizeof emergency_reset) return;
+    std::memcpy(emergency_reset + emergency_reset_length, s, n);
+    emergency_reset_length += n;
+}
+
+// What a fatal signal writes to put the terminal back: normal attributes,
+// a visible cursor, the cursor to the bottom row, the main screen.
+void build_emergency_reset() {
+    emergency_reset_length = 0;
+    append_capability("sgr0");
+    append_capability("cnorm");
+    char* cup = tigetstr("cup");
+    if (cup && cup != reinterpret_cast<char*>(-1)) {
+        char* moved = tiparm(cup, LINES > 0 ? LINES - 1 : 0, 0);
+        if (moved) {
+            size_t n = std::strlen(moved);
+            if (emergency_reset_length + n < sizeof emergency_reset) {
+                std::memcpy(emergency_reset + emergency_reset_length, moved, n);
+                emergency_reset_length += n;
+            }
+        }
+    }
+    append_capability("rmcup");
+    if (emergency_reset_length + 2 < sizeof emergency_reset) {
+        emergency_reset[emergency_reset_length++] = '\r';
+        emergency_reset[emergency_reset_length++] = '\n';
+    }
+}
+
+// --- drawing -----------------------------------------------------------
+
+// PC colour order: black, blue, green, cyan, red, magenta, brown, light grey.
+const short pc_to_curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                      COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Light grey on black is pair 0 (the terminal's default colours, set to
+// exactly that), so all 64 combinations fit in 64 pairs.
+short colour_pair(int fg, int bg) { return short(bg * 8 + (7 - fg)); }
+
+void init_colour_pairs() {
+    start_color();
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg) {
+            short pair = colour_pair(fg, bg);
+            if (pair == 0 || pair >= COLOR_PAIRS) continue;
+            init_pair(pair, pc_to_curses_colour[fg], pc_to_curses_colour[bg]);
+        }
+}
+
+attr_t monochrome_attributes(uint8_t a) {
+    switch (a) {
+    case 0x07: return A_NORMAL;
+    case 0x70: return A_REVERSE;
+    case 0x0F: return A_BOLD;
+    case 0x01: return A_UNDERLINE;
+    default: break;
+    }
+    int fg = a & 0x07;
+    int bg = (a >> 4) & 0x07;
+    attr_t r = A_NORMAL;
+    if (bg != 0) r |= A_REVERSE;
+    if (a & 0x08) r |= A_BOLD;
+    if (fg == 1 && bg == 0) r |= A_UNDERLINE;
+    return r;
+}
+
+void cell_look(uint8_t a, attr_t* attrs, short* pair) {
+    *pair = 0;
+    if (term.colour) {
+        short p = colour_pair(a & 0x07, (a >> 4) & 0x07);
+        if (p < COLOR_PAIRS) {
+            *pair = p;
+            *attrs = (a & 0x08) ? A_BOLD : A_NORMAL;
+            return;
+        }
+    }
+    *attrs = monochrome_attributes(a);
+}
+
+void choose_glyphs(bool utf8) {
+    for (int code = 0; code < 256; ++code) {
+        wchar_t wc = wchar_t(cp437_unicode[code]);
+        if (code < 0x20 || code >= 0x7F) {
+            if (!utf8 || wcwidth(wc) != 1) wc = wchar_t(static_cast<unsigned char>(cp437_ascii[code]));
+        }
+        term.glyphs[code] = wc;
+    }
+    term.glyphs[0] = L' ';
+}
+
+// Copies the grid to the curses screen and sends the difference.
+void present(bool repaint_all) {
+    if (!curses_active) return;
+    if (repaint_all) {
+        erase();
+        clearok(curscr, TRUE);
+    }
+    int rows = LINES < screen_rows ? LINES : screen_rows;
+    int cols = COLS < term.columns ? COLS : term.columns;
+    cchar_t line[max_screen_columns];
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            ScreenCell cell = grid_cells[r][c];
+            wchar_t text[2] = {term.glyphs[cell & 0xFF], L'\0'};
+            attr_t attrs;
+            short pair;
+            cell_look(uint8_t(cell >> 8), &attrs, &pair);
+            setcchar(&line[c], text, attrs, pair, nullptr);
+        }
+        if (cols > 0) mvadd_wchnstr(r, 0, line, cols);
+    }
+    int y = cursor_row < rows ? cursor_row : rows - 1;
+    int x = cursor_col < cols ? cursor_col : cols - 1;
+    if (y >= 0 && x >= 0) move(y, x);
+    refresh();
+    if (term.bell_pending) {
+        term.bell_pending = false;
+        beep();
+    }
+    term.presented_changes = screen_change_count;
+    term.last_present_ms = monotonic_ms();
+}
+
+void handle_resize() {
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    build_emergency_reset();
+    present(true);
+}
+
+// Signals noted by the handlers, acted on here in the normal flow.
+void handle_signal_requests() {
+    if (termination_requested) end_on_hangup_or_terminate();
+    if (resize_requested) {
+        resize_requested = 0;
+        handle_resize();
+    }
+}
+
+void drain_wake_pipe() {
+    char buf[64];
+    while (read(wake_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+// --- the back end's hooks ----------------------------------------------
+
+void terminal_detect(uint16_t* columns, bool* colour) {
+    *columns = uint16_t(term.columns);
+    *colour = term.colour;
+}
+
+void terminal_bell() { term.bell_pending = true; }
+
+void terminal_wait_input(int timeout_ms) {
+    const bool behind = term.presented_changes != screen_change_count || term.bell_pending;
+    if (timeout_ms != 0) {
+        if (behind) present(false);
+    } else if (behind) {
+        // The program is busy but looks for keys: keep the terminal from
+        // falling far behind without drawing on every look.
+        if (monotonic_ms() - term.last_present_ms >= busy_refresh_interval_ms) present(false);
+    }
+
+    const int64_t start = monotonic_ms();
+    std::vector<uint8_t> decoded;
+    for (;;) {
+        handle_signal_requests();
+
+        int64_t now = monotonic_ms();
+        int wait_ms;
+        if (timeout_ms == 0) {
+            wait_ms = 0;
+        } else {
+            wait_ms = -1;
+            if (timeout_ms > 0) {
+                int64_t left = start + timeout_ms - now;
+                wait_ms = left > 0 ? int(left) : 0;
+            }
+            int pending = key_decoder_deadline(&term.decoder, now);
+            if (pending >= 0 && (wait_ms < 0 || pending < wait_ms)) wait_ms = pending;
+        }
+
+        struct pollfd fds[2];
+        fds[0].fd = STDIN_FILENO;
+        fds[0].events = POLLIN;
+        fds[0].revents = 0;
+        fds[1].fd = wake_pipe[0];
+        fds[1].events = POLLIN;
+        fds[1].revents = 0;
+        int ready = poll(fds, 2, wait_ms);
+        now = monotonic_ms();
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+
+        if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            unsigned char buf[256];
+            ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
+            if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+            for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, &decoded);
+        } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            end_on_hangup_or_terminate();
+        }
+        key_decoder_tick(&term.decoder, now, &decoded);
+
+        if (!decoded.empty()) {
+            for (uint8_t b : decoded) device_push_key_byte(b);
+            return;
+        }
+        if (timeout_ms == 0) return;
+        if (timeout_ms > 0 && now - start >= timeout_ms) return;
+    }
+}
+
+// --- terminfo keys -----------------------------------------------------
+
+void register_key(const char* capability, uint8_t dos0, uint8_t dos1) {
+    char* s = tigetstr(capability);
+    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    key_decoder_add_sequence(s, dos0, dos1);
+}
+
+void register_terminfo_keys() {
+    struct Key {
+        const char* capability;
+        uint8_t scan;
+    };
+    static const Key keys[] = {
+        {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcuf1", 0x4D}, {"kcub1", 0x4B},
+        {"khome", 0x47}, {"kend", 0x4F},  {"kpp", 0x49},   {"knp", 0x51},
+        {"kich1", 0x52}, {"kdch1", 0x53}, {"kcbt", 0x0F},
+        {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},
+        {"kf5", 0x3F},   {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},
+        {"kf9", 0x43},   {"kf10", 0x44},  {"kf11", 0x85},  {"kf12", 0x86},
+        // Ctrl forms that some entries list as extended capabilities.
+        {"kUP5", 0x8D},  {"kDN5", 0x91},  {"kRIT5", 0x74}, {"kLFT5", 0x73},
+        {"kHOM5", 0x77}, {"kEND5", 0x75}, {"kPRV5", 0x84}, {"kNXT5", 0x76},
+        {"kIC5", 0x92},  {"kDC5", 0x93},
+    };
+    for (const Key& k : keys) register_key(k.capability, 0x00, k.scan);
+
+    // Shifted function keys: rxvt counts Shift-F1 as F11, the others
+    // (xterm, tmux, the Linux console) as F13.
+    const char* name = termname();
+    bool rxvt = name && std::strncmp(name, "rxvt", 4) == 0;
+    int first = rxvt ? 11 : 13;
+    for (int i = 0; i < 10; ++i) {
+        char capability[8];
+        std::snprintf(capability, sizeof capability, "kf%d", first + i);
+        register_key(capability, 0x00, uint8_t(0x54 + i));
+    }
+}
+
+void restore_for_exit() { terminal_restore(); }
+
+}  // namespace
+
+bool terminal_install() {
+    std::setlocale(LC_ALL, "");
+    // Only the character set matters here; numbers keep their plain form.
+    std::setlocale(LC_NUMERIC, "C");
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s\n", too_small_message);
+        return false;
+    }
+    have_original_termios = tcgetattr(STDIN_FILENO, &original_termios) == 0;
+
+    if (wake_pipe[0] < 0) {
+        if (pipe(wake_pipe) != 0) {
+            std::perror("quillet");
+            return false;
+        }
+        for (int fd : wake_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    // Before curses starts, so that it leaves these signals to us.
+    install_signal_handlers();
+
+    term.screen = newterm(nullptr, stdout, stdin);
+    if (!term.screen) {
+        reset_signal_handlers();
+        const char* t = std::getenv("TERM");
+        std::fprintf(stderr, "Quillet cannot use the terminal type \"%s\".\n", t ? t : "");
+        return false;
+    }
+    set_term(term.screen);
+    curses_active = 1;
+
+    if (COLS < 40 || LINES < screen_rows) {
+        endwin();
+        curses_active = 0;
+        delscreen(term.screen);
+        term.screen = nullptr;
+        reset_signal_handlers();
+        std::fprintf(stderr, "%s\n", too_small_message);
+        return false;
+    }
+
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    curs_set(1);
+    // Bytes exactly as typed: Enter stays CR, Ctrl-J stays LF, Ctrl-S and
+    // Ctrl-Q reach the program, bit 7 is kept.
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+        t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        def_prog_mode();
+    }
+
+    term.columns = COLS >= 80 ? 80 : 40;
+    term.colour = has_colors();
+    if (term.colour) init_colour_pairs();
+    choose_glyphs(utf8);
+    build_emergency_reset();
+
+    key_decoder_reset(&term.decoder);
+    key_decoder_set_utf8(utf8);
+    register_terminfo_keys();
+
+    device_backend.detect = terminal_detect;
+    device_backend.wait_input = terminal_wait_input;
+    device_backend.bell = terminal_bell;
+    device_discard_keys();
+    device_reset_grid();
+    term.presented_changes = screen_change_count - 1;  // the first wait draws
+
+    program_exit_hook = terminal_restore;
+    if (!term.exit_handler_registered) {
+        term.exit_handler_registered = true;
+        std::atexit(restore_for_exit);
+    }
+    erase();
+    return true;
+}
+
+void terminal_restore() {
+    if (!curses_active) return;
+    if (term.bell_pending) {
+        term.bell_pending = false;
+        beep();
+    }
+    curses_active = 0;
+    endwin();
+}
+
+void end_on_hangup_or_terminate() {
+    terminal_restore();
+    program_exit(1);
+}

@@ -1,0 +1,268 @@
+// The screen and keyboard device: a virtual 25 x W grid of character cells
+// with one cursor, teletype output, a cell writer and a keyboard byte queue
+// with room for one held-back byte. A back end (headless or terminal) shows
+// the grid and feeds key bytes in through device_push_key_byte.
+#include "screen/device.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+ScreenDevice screen_device = {
+    80,     // columns
+    false,  // colour
+    false,  // graphics
+    false,  // retrace_sync
+    0xB000, // video_base
+    attr_normal,
+    false,  // reversed
+    0,      // saved_intensity
+    false,  // held_key_present
+    0,      // held_key
+};
+
+ScreenCell grid_cells[screen_rows][max_screen_columns];
+int cursor_row = 0;
+int cursor_col = 0;
+uint32_t screen_change_count = 0;
+
+namespace {
+
+void no_backend_detect(uint16_t* columns, bool* colour) {
+    *columns = 80;
+    *colour = false;
+}
+
+void no_backend_wait_input(int timeout_ms) {
+    if (timeout_ms != 0) {
+        // Waiting for a key with nothing that could ever deliver one.
+        std::fputs("quillet: no keyboard back end installed\n", stderr);
+        std::abort();
+    }
+}
+
+void no_backend_bell() {}
+
+std::deque<uint8_t> key_queue;
+
+constexpr ScreenCell blank_cell = ScreenCell(attr_normal << 8 | ' ');
+
+int width() {
+    int w = screen_device.columns;
+    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
+    return w;
+}
+
+void changed() { ++screen_change_count; }
+
+void blank_row(int row, int first_col, int last_col) {
+    for (int c = first_col; c <= last_col; ++c) grid_cells[row][c] = blank_cell;
+}
+
+// Moves rows top+1..bottom up by one and blanks bottom (columns 0..W-1).
+void scroll_up(int top, int bottom) {
+    int w = width();
+    for (int r = top; r < bottom; ++r)
+        for (int c = 0; c < w; ++c) grid_cells[r][c] = grid_cells[r + 1][c];
+    blank_row(bottom, 0, w - 1);
+}
+
+// Moves rows top..bottom-1 down by one and blanks top.
+void scroll_down(int top, int bottom) {
+    int w = width();
+    for (int r = bottom; r > top; --r)
+        for (int c = 0; c < w; ++c) grid_cells[r][c] = grid_cells[r - 1][c];
+    blank_row(top, 0, w - 1);
+}
+
+// Keeps the cursor inside the grid whatever the callers did.
+void clamp_cursor() {
+    int w = width();
+    if (cursor_row < 0) cursor_row = 0;
+    if (cursor_row >= screen_rows) cursor_row = screen_rows - 1;
+    if (cursor_col < 0) cursor_col = 0;
+    if (cursor_col >= w) cursor_col = w - 1;
+}
+
+// Exchanges the foreground colour bits (0-2) with the background bits (4-6).
+uint8_t swap_colours(uint8_t a) {
+    return uint8_t((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
+}
+
+}  // namespace
+
+DeviceBackend device_backend = {no_backend_detect, no_backend_wait_input, no_backend_bell};
+
+void device_push_key_byte(uint8_t b) { key_queue.push_back(b); }
+
+int device_queued_key_bytes() { return int(key_queue.size()); }
+
+void device_discard_keys() {
+    key_queue.clear();
+    screen_device.held_key_present = false;
+    screen_device.held_key = 0;
+}
+
+void device_reset_grid() {
+    for (int r = 0; r < screen_rows; ++r) blank_row(r, 0, max_screen_columns - 1);
+    cursor_row = 0;
+    cursor_col = 0;
+    changed();
+}
+
+void detect_display() {
+    uint16_t columns = 80;
+    bool colour = false;
+    if (device_backend.detect) device_backend.detect(&columns, &colour);
+    if (columns < 1 || columns > max_screen_columns) columns = max_screen_columns;
+    screen_device.columns = columns;
+    screen_device.colour = colour;
+    screen_device.graphics = false;
+    screen_device.retrace_sync = false;
+    screen_device.video_base = colour ? 0xB800 : 0xB000;
+    clamp_cursor();
+    changed();
+}
+
+void set_cursor(int row, int column) {
+    cursor_row = row - 1;
+    cursor_col = column - 1;
+    clamp_cursor();
+    changed();
+}
+
+void clear_to_line_end() {
+    clamp_cursor();
+    int w = width();
+    // In the last column nothing is blanked.
+    if (cursor_col >= w - 1) return;
+    blank_row(cursor_row, cursor_col, w - 1);
+    changed();
+}
+
+void clear_to_screen_end() {
+    clamp_cursor();
+    int w = width();
+    for (int r = cursor_row; r < screen_rows; ++r) blank_row(r, cursor_col, w - 1);
+    changed();
+}
+
+void delete_screen_row() {
+    clamp_cursor();
+    scroll_up(cursor_row, screen_rows - 1);
+    changed();
+}
+
+void insert_screen_row() {
+    clamp_cursor();
+    scroll_down(cursor_row, screen_rows - 1);
+    changed();
+}
+
+void reverse_video_on() {
+    if (screen_device.reversed) return;
+    uint8_t a = swap_colours(screen_device.attribute);
+    screen_device.saved_intensity = a & 0x08;
+    screen_device.attribute = uint8_t(a & ~0x08);
+    screen_device.reversed = true;
+}
+
+void reverse_video_off() {
+    if (!screen_device.reversed) return;
+    uint8_t a = swap_colours(screen_device.attribute);
+    screen_device.attribute = uint8_t(a | screen_device.saved_intensity);
+    screen_device.reversed = false;
+}
+
+int console_put(int ch) {
+    clamp_cursor();
+    uint8_t b = uint8_t(ch);
+    int w = width();
+    switch (b) {
+    case 0x00:
+    case 0x0A:
+        break;
+    case 0x07:
+        if (device_backend.bell) device_backend.bell();
+        break;
+    case 0x08:
+        if (cursor_col > 0) {
+            --cursor_col;
+            grid_cells[cursor_row][cursor_col] = blank_cell;
+            changed();
+        }
+        break;
+    case 0x0D:
+        if (cursor_row == screen_rows - 1)
+            scroll_up(0, screen_rows - 1);
+        else
+            ++cursor_row;
+        cursor_col = 0;
+        changed();
+        break;
+    default:
+        grid_cells[cursor_row][cursor_col] = ScreenCell(screen_device.attribute << 8 | b);
+        if (cursor_col < w - 1) ++cursor_col;
+        changed();
+        break;
+    }
+    return ch;
+}
+
+void put_cells(int row, int column, int row_count, int column_count, const ScreenCell* cells) {
+    if (!cells || row_count <= 0 || column_count <= 0) return;
+    int w = width();
+    for (int r = 0; r < row_count; ++r) {
+        int y = row + r;
+        if (y < 0 || y >= screen_rows) continue;
+        for (int c = 0; c < column_count; ++c) {
+            int x = column + c;
+            if (x < 0 || x >= w) continue;
+            grid_cells[y][x] = cells[r * column_count + c];
+        }
+    }
+    changed();
+}
+
+namespace {
+
+// Moves the first queued byte into the held slot; false when none is queued.
+bool hold_queued_byte() {
+    if (key_queue.empty()) return false;
+    screen_device.held_key = key_queue.front();
+    screen_device.held_key_present = true;
+    key_queue.pop_front();
+    return true;
+}
+
+}  // namespace
+
+bool key_ready() {
+    if (screen_device.held_key_present) return true;
+    if (key_queue.empty()) device_backend.wait_input(0);
+    return hold_queued_byte();
+}
+
+bool key_ready_within(int ms) {
+    if (screen_device.held_key_present) return true;
+    if (key_queue.empty()) device_backend.wait_input(ms > 0 ? ms : 0);
+    return hold_queued_byte();
+}
+
+int read_key() {
+    if (screen_device.held_key_present) {
+        screen_device.held_key_present = false;
+        return screen_device.held_key;
+    }
+    while (key_queue.empty()) device_backend.wait_input(-1);
+    uint8_t b = key_queue.front();
+    key_queue.pop_front();
+    return b;
+}
+
+int unread_key(int b) {
+    if (screen_device.held_key_present) return -1;
+    screen_device.held_key = uint8_t(b);
+    screen_device.held_key_present = true;
+    return screen_device.held_key;
+}

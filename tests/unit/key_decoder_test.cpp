@@ -1,0 +1,223 @@
+// Terminal byte sequences to DOS key bytes.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Feeds the whole input as one burst at time 0, then lets a long time pass.
+Bytes decode_burst(const std::string& input) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    for (unsigned char b : input) key_decoder_feed(&d, b, 0, &out);
+    key_decoder_tick(&d, 10000, &out);
+    return out;
+}
+
+Bytes ext(uint8_t scan) { return {0x00, scan}; }
+
+struct SequenceCase {
+    const char* input;
+    Bytes want;
+};
+
+TEST(KeyDecoder, SequencesGiveDosBytes) {
+    const SequenceCase cases[] = {
+        // Plain characters and control keys.
+        {"a", {'a'}},
+        {"Z~", {'Z', '~'}},
+        {"\x7F", {0x08}},
+        {"\x08", {0x08}},
+        {"\x0D", {0x0D}},
+        {"\x0A", {0x0A}},
+        {"\x09", {0x09}},
+        {"\x01\x1A", {0x01, 0x1A}},
+        // Arrows, normal and application cursor mode.
+        {"\x1b[A", ext(0x48)}, {"\x1b[B", ext(0x50)}, {"\x1b[C", ext(0x4D)}, {"\x1b[D", ext(0x4B)},
+        {"\x1bOA", ext(0x48)}, {"\x1bOB", ext(0x50)}, {"\x1bOC", ext(0x4D)}, {"\x1bOD", ext(0x4B)},
+        // Home and End in every common form.
+        {"\x1b[H", ext(0x47)}, {"\x1b[F", ext(0x4F)}, {"\x1bOH", ext(0x47)}, {"\x1bOF", ext(0x4F)},
+        {"\x1b[1~", ext(0x47)}, {"\x1b[4~", ext(0x4F)}, {"\x1b[7~", ext(0x47)}, {"\x1b[8~", ext(0x4F)},
+        // PgUp, PgDn, Ins, Del.
+        {"\x1b[5~", ext(0x49)}, {"\x1b[6~", ext(0x51)}, {"\x1b[2~", ext(0x52)}, {"\x1b[3~", ext(0x53)},
+        // Ctrl forms.
+        {"\x1b[1;5C", ext(0x74)}, {"\x1b[1;5D", ext(0x73)}, {"\x1b[1;5H", ext(0x77)}, {"\x1b[1;5F", ext(0x75)},
+        {"\x1b[5;5~", ext(0x84)}, {"\x1b[6;5~", ext(0x76)}, {"\x1b[1;6C", ext(0x74)}, {"\x1b[5C", ext(0x74)},
+        {"\x1bOc", ext(0x74)}, {"\x1bOd", ext(0x73)}, {"\x1b[7^", ext(0x77)}, {"\x1b[8^", ext(0x75)},
+        {"\x1b[5^", ext(0x84)}, {"\x1b[6^", ext(0x76)},
+        // Shift does not change the cursor keys; Alt gives the enhanced codes.
+        {"\x1b[1;2B", ext(0x50)}, {"\x1b[b", ext(0x50)}, {"\x1b[1;3A", ext(0x98)}, {"\x1b[2$", ext(0x52)},
+        // F1-F10: SS3, vt220, Linux console.
+        {"\x1bOP", ext(0x3B)}, {"\x1bOQ", ext(0x3C)}, {"\x1bOR", ext(0x3D)}, {"\x1bOS", ext(0x3E)},
+        {"\x1b[11~", ext(0x3B)}, {"\x1b[12~", ext(0x3C)}, {"\x1b[13~", ext(0x3D)}, {"\x1b[14~", ext(0x3E)},
+        {"\x1b[15~", ext(0x3F)}, {"\x1b[17~", ext(0x40)}, {"\x1b[18~", ext(0x41)}, {"\x1b[19~", ext(0x42)},
+        {"\x1b[20~", ext(0x43)}, {"\x1b[21~", ext(0x44)},
+        {"\x1b[[A", ext(0x3B)}, {"\x1b[[B", ext(0x3C)}, {"\x1b[[E", ext(0x3F)},
+        // Shift-F1-F10: xterm modifier forms, and the Linux console's F13..F20.
+        {"\x1b[1;2P", ext(0x54)}, {"\x1b[1;2Q", ext(0x55)}, {"\x1b[1;2R", ext(0x56)}, {"\x1b[1;2S", ext(0x57)},
+        {"\x1b[15;2~", ext(0x58)}, {"\x1b[17;2~", ext(0x59)}, {"\x1b[21;2~", ext(0x5D)}, {"\x1bO2P", ext(0x54)},
+        {"\x1b[25~", ext(0x54)}, {"\x1b[26~", ext(0x55)}, {"\x1b[28~", ext(0x56)}, {"\x1b[34~", ext(0x5B)},
+        // F11, F12 (vt220 numbering) and Ctrl/Alt function keys.
+        {"\x1b[23~", ext(0x85)}, {"\x1b[24~", ext(0x86)}, {"\x1b[1;5P", ext(0x5E)}, {"\x1b[21;3~", ext(0x71)},
+        // Shift-Tab.
+        {"\x1b[Z", ext(0x0F)},
+        // Keypad Enter in application mode.
+        {"\x1bOM", {0x0D}},
+        // Alt and a letter or digit: 0x00 and the letter's scan code.
+        {"\x1b" "a", ext(0x1E)}, {"\x1bX", ext(0x2D)}, {"\x1bx", ext(0x2D)}, {"\x1bq", ext(0x10)},
+        {"\x1bm", ext(0x32)}, {"\x1b" "1", ext(0x78)}, {"\x1b" "0", ext(0x81)},
+        // Unknown sequences are swallowed whole.
+        {"\x1b[99~a", {'a'}}, {"\x1b[?1;2c", {}}, {"\x1b[200~", {}}, {"\x1b[1;5y", {}}, {"\x1b[I", {}},
+        {"\x1bOz", {}}, {"\x1b[[Zb", {'b'}},
+        // Esc followed by something that cannot continue: Esc at once.
+        {"\x1b\x0D", {0x1B, 0x0D}}, {"\x1b\x7F", {0x1B, 0x08}}, {"\x1b ", {0x1B, ' '}},
+        {"\x1b\x1b", {0x1B, 0x1B}}, {"\x1b\x1b[A", {0x1B, 0x00, 0x48}},
+        // A broken CSI is dropped; the breaking byte is a key of its own.
+        {"\x1b[1;\x0D", {0x0D}},
+        // Esc [ and Esc O alone are Alt-[ and Alt-O.
+        {"\x1b[", ext(0x1A)}, {"\x1bO", ext(0x18)}, {"\x1bO\x0D", {0x00, 0x18, 0x0D}},
+        // Lone Esc.
+        {"\x1b", {0x1B}},
+        // UTF-8 characters that code page 437 has above 0x7F.
+        {"\xC3\xA9", {0x82}}, {"\xC3\xBC", {0x81}}, {"\xC2\xBD", {0xAB}}, {"\xE2\x94\x80", {0xC4}},
+        {"\xCE\xB1", {0xE0}}, {"\xC2\xA0", {0xFF}},
+        // ... and the others are dropped (the euro sign; the section sign is
+        // code 0x15, a control key, so it is not typed either).
+        {"\xE2\x82\xAC" "b", {'b'}}, {"\xC2\xA7", {}}, {"\xF0\x9F\x98\x80" "c", {'c'}},
+        // Broken UTF-8 is dropped without losing the next character.
+        {"\xC3" "d", {'d'}}, {"\xA9" "e", {'e'}}, {"\xC0\xAF", {}}, {"\xE2\x94\x1b[B", ext(0x50)},
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+        EXPECT_EQ(decode_burst(c.input), c.want);
+    }
+}
+
+TEST(KeyDecoder, CtrlAtIsAnExtendedKey) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    key_decoder_feed(&d, 0x00, 0, &out);
+    EXPECT_EQ(out, ext(0x03));
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    EXPECT_EQ(key_decoder_deadline(&d, 0), -1);
+    key_decoder_feed(&d, 0x1B, 1000, &out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(key_decoder_deadline(&d, 1000), key_sequence_timeout_ms);
+    key_decoder_tick(&d, 1000 + key_sequence_timeout_ms - 1, &out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(key_decoder_deadline(&d, 1000 + key_sequence_timeout_ms - 1), 1);
+    key_decoder_tick(&d, 1000 + key_sequence_timeout_ms, &out);
+    EXPECT_EQ(out, Bytes{0x1B});
+    EXPECT_EQ(key_decoder_deadline(&d, 2000), -1);
+}
+
+TEST(KeyDecoder, EscThenLetterAfterTheTimeoutIsTwoKeys) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    key_decoder_feed(&d, 0x1B, 0, &out);
+    key_decoder_feed(&d, 'x', key_sequence_timeout_ms + 5, &out);
+    EXPECT_EQ(out, (Bytes{0x1B, 'x'}));
+}
+
+TEST(KeyDecoder, EscThenLetterWithinTheTimeoutIsAlt) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    key_decoder_feed(&d, 0x1B, 0, &out);
+    key_decoder_feed(&d, 'f', key_sequence_timeout_ms - 5, &out);
+    EXPECT_EQ(out, ext(0x21));
+}
+
+TEST(KeyDecoder, SplitSequencesFedByteByByte) {
+    struct Case {
+        const char* input;
+        int gap_ms;
+        Bytes want;
+    };
+    // Gaps well below the rest-of-sequence timeout: one key each.
+    const Case cases[] = {
+        {"\x1b[B", 10, ext(0x50)},
+        {"\x1b[1;5C", 20, ext(0x74)},
+        {"\x1b[[C", 15, ext(0x3D)},
+        {"\x1bOP", 20, ext(0x3B)},
+        {"\xE2\x94\x82", 30, {0xB3}},
+        {"\x1b[21~", 5, ext(0x44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+        KeyDecoder d;
+        key_decoder_reset(&d);
+        Bytes out;
+        int64_t t = 500;
+        for (const char* p = c.input; *p; ++p, t += c.gap_ms) {
+            key_decoder_tick(&d, t, &out);  // no byte yet: nothing may come out
+            EXPECT_TRUE(out.empty());
+            key_decoder_feed(&d, uint8_t(*p), t, &out);
+        }
+        EXPECT_EQ(out, c.want);
+        EXPECT_EQ(key_decoder_deadline(&d, t), -1);
+    }
+}
+
+TEST(KeyDecoder, StalledSequenceIsDroppedNotTyped) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    for (unsigned char b : std::string("\x1b[1;5")) key_decoder_feed(&d, b, 0, &out);
+    EXPECT_GT(key_decoder_deadline(&d, 0), 0);
+    key_decoder_tick(&d, key_sequence_rest_timeout_ms, &out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(key_decoder_deadline(&d, key_sequence_rest_timeout_ms), -1);
+    key_decoder_feed(&d, 'C', key_sequence_rest_timeout_ms + 1, &out);
+    EXPECT_EQ(out, Bytes{'C'});
+}
+
+TEST(KeyDecoder, OverlongSequenceIsSwallowed) {
+    std::string input = "\x1b[";
+    for (int i = 0; i < 60; ++i) input += "1;";
+    input += "A";
+    input += "q";
+    EXPECT_EQ(decode_burst(input), Bytes{'q'});
+}
+
+TEST(KeyDecoder, RegisteredSequences) {
+    // The Linux console's Shift-Tab, a private form, and an override of a
+    // built-in form (rxvt's Shift-F1).
+    key_decoder_add_sequence("\x1b\t", 0x00, 0x0F);
+    key_decoder_add_sequence("\x1b[[Z", 0x00, 0x44);
+    key_decoder_add_sequence("\x1b[23~", 0x00, 0x3B);
+    key_decoder_add_sequence("\x1b[23~", 0x00, 0x54);  // the later one wins
+    key_decoder_add_sequence("\x1bOu", 0x0D, 0);        // a single-byte key
+    key_decoder_add_sequence("\x7F", 0x00, 0x53);       // not an escape sequence: ignored
+    EXPECT_EQ(decode_burst("\x1b\t"), ext(0x0F));
+    EXPECT_EQ(decode_burst("\x1b[[Z"), ext(0x44));
+    EXPECT_EQ(decode_burst("\x1b[23~"), ext(0x54));
+    EXPECT_EQ(decode_burst("\x1bOu"), Bytes{0x0D});
+    EXPECT_EQ(decode_burst("\x7F"), Bytes{0x08});
+    EXPECT_EQ(decode_burst("\x1b[A"), ext(0x48));
+    key_decoder_clear_sequences();
+    EXPECT_EQ(decode_burst("\x1b[23~"), ext(0x85));
+}
+
+TEST(KeyDecoder, Latin1Input) {
+    key_decoder_set_utf8(false);
+    EXPECT_EQ(decode_burst("\xE9\xFC"), (Bytes{0x82, 0x81}));
+    EXPECT_EQ(decode_burst("\xA7" "a"), Bytes{'a'});
+    key_decoder_set_utf8(true);
+    EXPECT_EQ(decode_burst("\xE9"), Bytes{});
+}
+
+}  // namespace
