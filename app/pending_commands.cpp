@@ -55,3 +55,4 @@ WEAK void end_printing() {}
 WEAK TextStream* open_document_stream(const char*, const char*) { return nullptr; }
 WEAK int read_document(const char*, TextStream*, int) { return 0; }
 WEAK void correct_spelling(const char*) {}
+WEAK void appear_menu() { not_implemented(); }

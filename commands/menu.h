@@ -38,3 +38,12 @@ int read_line(int first, AcceptTest accept, char* buffer, int size);
 bool accept_any_but_enter(int key);
 bool accept_digit(int key);
 int read_number();
+
+// The lower-case first letter of the keyword chosen by a letter (either
+// case; position 0) or by its 1-based position; 0 when none matches.
+int find_choice(const char* keywords, int letter, int position);
+// The menu delay: 1 when the menu line may be drawn now, 0 while keys are
+// typed ahead (or a macro plays).
+bool menu_may_show();
+// Draws the menu line with keyword `highlighted` (1-based) in reverse video.
+void show_menu_line(const char* title, const char* keywords, int highlighted);

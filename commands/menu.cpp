@@ -1,0 +1,355 @@
+// The menu line and the prompts: the menu driver with its delay, the yes/no
+// question, one-line text input and number input, and the catalogue of the
+// program's menus with the help page of each keyword.
+#include "commands/menu.h"
+
+#include <cstring>
+
+#include "app/key_input.h"
+#include "app/settings.h"
+#include "commands/command_menu.h"
+#include "commands/help.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+bool menu_shown;
+
+// ---------------------------------------------------------------------------
+// The catalogue. Help page numbers are decimal page numbers of QL.OVL.
+
+namespace {
+
+const uint8_t command_help[] = {2, 34, 35, 36, 47, 48, 49, 50, 56};
+const uint8_t block_help[] = {34, 35, 56};
+const uint8_t appear_help[] = {3, 4, 5, 6, 21, 22, 26, 33};
+const uint8_t ruler_help[] = {23, 24, 25};
+const uint8_t setup_help[] = {27, 28, 29, 30, 31, 32};
+const uint8_t page_help[] = {7, 8, 12, 16, 17, 18, 19, 20};
+const uint8_t footer_help[] = {9, 10, 11};
+const uint8_t header_help[] = {13, 14, 15};
+const uint8_t typestyle_help[] = {57, 58, 59};
+const uint8_t search_help[] = {51, 54, 55};
+const uint8_t change_help[] = {52, 53};
+const uint8_t file_help[] = {37, 38, 39, 40, 44, 45, 46};
+const uint8_t print_help[] = {41, 42, 43};
+
+const char command_title[] = "COMMAND: ";
+
+}  // namespace
+
+const MenuTable command_menu_table = {
+    command_title, "Appear Cut Dup File Macro Paste Quit Search Typestyle", 9, command_help};
+const MenuTable block_menu_table = {"BLOCK: ", "Cut Dup Typestyle", 3, block_help};
+const MenuTable appear_menu_table = {
+    "APPEAR: ", "Center Fill Justify Page Quote Ruler Setup Wrap", 8, appear_help};
+const MenuTable ruler_menu_table = {"RULER: ", "Margin On/Off Tab", 3, ruler_help};
+const MenuTable setup_menu_table = {
+    "SETUP: ", "BAK_file Display Ext Menu_delay Remember Write", 6, setup_help};
+const MenuTable page_menu_table = {
+    "PAGE: ", "Break Footer Header Indent Length Preview Spacing Wait", 8, page_help};
+const MenuTable footer_menu_table = {"FOOTER: ", "Text Above Below", 3, footer_help};
+const MenuTable header_menu_table = {"HEADER: ", "Text Above Below", 3, header_help};
+const MenuTable line_spacing_menu_table = {"LINE SPACING: ", "Single Double Triple", 3, nullptr};
+const MenuTable typestyle_menu_table = {"TYPESTYLE: ", "Normal Bold Underline", 3, typestyle_help};
+const MenuTable search_menu_table = {"SEARCH: ", "Change Find Line_Number", 3, search_help};
+const MenuTable change_menu_table = {"CHANGE: ", "All Some", 2, change_help};
+const MenuTable help_menu_table = {
+    "HELP: ", "ExitHelp Index Keyboard Macros Next Prev", 6, nullptr};
+const MenuTable file_menu_table = {
+    "FILE: ", "Read Write Transfer Print Insert Spelling Erase_memory", 7, file_help};
+const MenuTable print_menu_table = {"PRINT: ", "Begin Cancel Device", 3, print_help};
+const MenuTable spell_menu_table = {
+    "SPELL: ", "Ignore Change Add_to_Dictionary ExitSpell", 4, nullptr};
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int fold_case(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+
+int screen_width()
+{
+    return screen_device.columns;
+}
+
+// Puts the output position and the hardware cursor at the text cursor.
+void cursor_to_text()
+{
+    set_output_position(window_row(cursor_line), cursor_column + 1 - first_column);
+}
+
+// Writes one cell of the message rows directly (normal attribute).
+void write_cell(int row, int column, ScreenCell cell)
+{
+    if (column >= 1 && column <= screen_width())
+        put_cells(row - 1, column - 1, 1, 1, &cell);
+}
+
+// Echoes one stored input byte. Bytes that put_char would take as control
+// codes (bell, line feed, the reverse-video switches) are shown as a glyph
+// in one column instead, so that the echo keeps one column per character
+// and never scrolls the screen.
+void echo_byte(int b)
+{
+    if (b != 0x07 && b != 0x0A && b != 0xFE && b != 0xFF) {
+        put_char(b);
+        return;
+    }
+    int column = output_column;
+    ScreenCell cell = b >= 0x80 ? static_cast<ScreenCell>((b & 0x7F) | highlight_attribute)
+                                : static_cast<ScreenCell>(b | (attr_normal << 8));
+    write_cell(output_row, column, cell);
+    output_column = column + 1;
+    set_cursor(output_row, column < screen_width() ? column + 1 : screen_width());
+}
+
+// Moves the echo back one column and blanks the cell left behind.
+void echo_backspace()
+{
+    int w = screen_width();
+    if (w < 80 && output_row == 25 && output_column == 1) {
+        // The input ran on from row 24: go back to its last column.
+        write_cell(24, w, ' ' | (attr_normal << 8));
+        set_output_position(24, w);
+        return;
+    }
+    if (output_column <= 1)
+        return;
+    int column = output_column - 1;
+    if (column <= w) {
+        write_cell(output_row, column, ' ' | (attr_normal << 8));
+        set_output_position(output_row, column);
+    } else {
+        // The character was past the right edge and never shown.
+        output_column = column;
+    }
+}
+
+}  // namespace
+
+int find_choice(const char* keywords, int letter, int position)
+{
+    int number = 1;
+    const char* p = keywords;
+    int wanted = fold_case(letter);
+    while (*p) {
+        int first = fold_case(static_cast<unsigned char>(*p));
+        if (position > 0 ? number == position : first == wanted)
+            return first;
+        while (*p && *p != ' ')
+            p++;
+        while (*p == ' ')
+            p++;
+        number++;
+    }
+    return 0;
+}
+
+bool menu_may_show()
+{
+    if (macro_state == 2)
+        return false;
+    if (menu_shown)
+        return true;
+    if (mark_line != nullptr)
+        cursor_to_text();
+    // Each poll waits up to a millisecond, so that the delay keeps its
+    // meaning (about half a second for the default 500) on a fast machine.
+    for (unsigned i = 0; i < setup.menu_delay; i++) {
+        if (key_ready_within(1))
+            return false;
+    }
+    menu_shown = true;
+    return true;
+}
+
+void show_menu_line(const char* title, const char* keywords, int highlighted)
+{
+    if (menu_may_show()) {
+        show_text(title);
+        // The keywords with the highlighted one between the reverse-video
+        // switches 0xFE and 0xFF.
+        char text[100];
+        size_t n = 0;
+        int number = 1;
+        bool inside = false;
+        for (const char* p = keywords; *p && n + 3 < sizeof text; p++) {
+            if (*p == ' ') {
+                if (inside) {
+                    text[n++] = static_cast<char>(0xFF);
+                    inside = false;
+                }
+                number++;
+            } else if (number == highlighted && !inside && (p == keywords || p[-1] == ' ')) {
+                text[n++] = static_cast<char>(0xFE);
+                inside = true;
+            }
+            text[n++] = *p;
+        }
+        if (inside)
+            text[n++] = static_cast<char>(0xFF);
+        text[n] = 0;
+        show_text_at(static_cast<int>(std::strlen(title)) + 1, text, -1);
+    }
+    if (mark_line != nullptr)
+        cursor_to_text();
+}
+
+int run_menu(const char* title, const char* keywords, int count, const uint8_t* help_pages)
+{
+    int h = 1;
+    int result = 0;
+    bool have_key = false;   // a key that ended a repeat count is handled as typed
+    for (;;) {
+        if (!have_key) {
+            show_menu_line(title, keywords, h);
+            next_key();
+        }
+        have_key = false;
+        int k = last_key;
+        if (k == ' ') {
+            h = h < count ? h + 1 : 1;
+            continue;
+        }
+        if (k == key::bksp) {
+            h = h > 1 ? h - 1 : count;
+            continue;
+        }
+        if (k == key::enter) {
+            result = find_choice(keywords, 0, h);
+            break;
+        }
+        if (k == '?') {
+            if (help_pages != nullptr)
+                show_help(help_pages[h - 1]);
+            restore_message_line();
+            result = 0;
+            break;
+        }
+        if (k == key::esc) {
+            restore_message_line();
+            result = 0;
+            break;
+        }
+        if (k >= '0' && k <= '9') {
+            if (!ask_repeat_count()) {
+                restore_message_line();
+                result = 0;
+                break;
+            }
+            if (last_key > 127) {
+                key_pending = true;
+                restore_message_line();
+                result = last_key;
+                break;
+            }
+            if (last_key != key::enter)
+                have_key = true;
+            continue;
+        }
+        if (command_index(k) <= 16) {
+            if (mark_line == nullptr && std::strcmp(title, "COMMAND: ") == 0) {
+                mark_line = cursor_line;
+                mark_column = cursor_column;
+                title = block_menu_table.title;
+                keywords = block_menu_table.keywords;
+                count = block_menu_table.count;
+                help_pages = block_menu_table.help_pages;
+                h = 1;
+                extend_block();
+            } else if (mark_line != nullptr) {
+                extend_block();
+            } else {
+                put_char(0x07);
+            }
+            continue;
+        }
+        result = find_choice(keywords, k, 0);
+        if (result != 0)
+            break;
+        put_char(0x07);
+    }
+    if (result == 0 && mark_line != nullptr) {
+        mark_line = nullptr;
+        redraw_from(top_line);
+    }
+    return result;
+}
+
+int run_menu(const MenuTable& menu)
+{
+    return run_menu(menu.title, menu.keywords, menu.count, menu.help_pages);
+}
+
+int ask_yes_no(const char* question, const char* keywords)
+{
+    menu_shown = true;
+    int r = run_menu(question, keywords, 2, nullptr);
+    if (r == 'y')
+        return 1;
+    if (r == 'n')
+        return 0;
+    return -1;
+}
+
+bool accept_any_but_enter(int key)
+{
+    return key != key::enter;
+}
+
+bool accept_digit(int key)
+{
+    return key >= '0' && key <= '9';
+}
+
+int read_line(int first, AcceptTest accept, char* buffer, int size)
+{
+    int n = 0;
+    int k = first != 0 ? first : next_key();
+    for (;;) {
+        if (!accept(k) && k != key::bksp && k != 127) {
+            if (k == key::esc)
+                return -1;
+            buffer[n] = 0;
+            return n;
+        }
+        if (k == key::bksp || k == 127) {
+            if (n == 0)
+                return -1;
+            n--;
+            echo_backspace();
+        } else if (k == key::tab) {
+            put_char(0x07);
+        } else if (k == key::esc) {
+            return -1;
+        } else if (n >= size - 1) {
+            put_char(0x07);
+        } else {
+            int b = k;
+            if (size == 81 && (k == key::pgup || k == key::pgdn))
+                b = 0x15;   // the page-number mark of headers and footers
+            buffer[n++] = static_cast<char>(b);
+            echo_byte(b);
+            if (screen_width() < 80 && output_row == 24 && output_column > screen_width())
+                set_output_position(25, 1);
+        }
+        k = next_key();
+    }
+}
+
+int read_number()
+{
+    char digits[5];
+    int n = read_line(last_key, accept_digit, digits, 5);
+    if (n < 0)
+        return -1;
+    int value = 0;
+    for (int i = 0; i < n; i++)
+        value = value * 10 + (digits[i] - '0');
+    return value;
+}

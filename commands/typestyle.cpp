@@ -1,0 +1,147 @@
+// The Typestyle command: sets or clears the typestyle mark (bit 7 of each
+// text byte) over a block, and chooses whether marked characters mean Bold
+// or Underline for the whole document.
+#include "commands/typestyle.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "commands/menu.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/cut_paste.h"
+#include "text/line_store.h"
+
+namespace {
+
+constexpr uint16_t style_bold = 0x0F00;
+constexpr uint16_t style_underline = 0x0100;
+
+// Sets or clears the mark in one line from column `from` up to, not
+// including, `to`. `predecessor` is the line's predecessor when known
+// (saves the search for it), else none. Returns the line's record after
+// writing it back, or none when memory ran out ("Out of Memory!" posted;
+// the line is then left as it was).
+LineRecord* style_range_after(int set, LineRecord* line, int from, int to, LineRecord* predecessor)
+{
+    if (!load_line(line))
+        return nullptr;
+    int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(edit_buffer)));
+    for (int i = from; i < length && i < to; i++) {
+        if (set) {
+            if (edit_buffer[i] != ' ')
+                edit_buffer[i] |= 0x80;
+        } else {
+            edit_buffer[i] &= 0x7F;
+        }
+        buffer_dirty = 1;
+    }
+    LineRecord* written = write_back(line, predecessor);
+    if (written == nullptr) {
+        // Out of memory: the line keeps the text of its record.
+        std::memset(edit_buffer, 0, sizeof edit_buffer);
+        std::strcpy(reinterpret_cast<char*>(edit_buffer), reinterpret_cast<const char*>(line->text));
+        buffer_dirty = 0;
+    }
+    return written;
+}
+
+// The block from (mark_line, mark_column) to (cursor_line, cursor_column),
+// its ends in order. Returns 0 when memory ran out part way.
+int style_lines(int set)
+{
+    LineRecord* m = mark_line;
+    LineRecord* k = cursor_line;
+    if (m == k)
+        return style_range_after(set, m, mark_column, cursor_column, nullptr) != nullptr;
+    LineRecord* line = style_range_after(set, m, mark_column, 255, nullptr);
+    if (line == nullptr)
+        return 0;
+    // cursor_line follows the record if it is replaced on the way.
+    for (LineRecord* next = line->next; next != nullptr && next != cursor_line; next = line->next) {
+        LineRecord* done = style_range_after(set, next, 0, 255, line);
+        if (done == nullptr)
+            return 0;
+        line = done;
+    }
+    LineRecord* hint = line->next == cursor_line ? line : nullptr;
+    if (cursor_column > 0 && style_range_after(set, cursor_line, 0, cursor_column, hint) == nullptr)
+        return 0;
+    return 1;
+}
+
+}  // namespace
+
+LineRecord* style_range(int set, LineRecord* line, int from, int to)
+{
+    return style_range_after(set, line, from, to, nullptr);
+}
+
+void style_block(int set)
+{
+    style_lines(set);
+}
+
+void typestyle_command()
+{
+    int lines_from_count = set_up_block();
+    // Lines from the count can be an empty range too (an empty last line).
+    if (mark_line == cursor_line && mark_column == cursor_column)
+        mark_line = nullptr;
+    if (mark_line == nullptr) {
+        post_message("Nothing in block!");
+        return;
+    }
+    bool one_line = mark_line == cursor_line;
+    bool changed = false;
+    uint16_t old_highlight = highlight_attribute;
+    switch (run_menu(typestyle_menu_table)) {
+    case 'n':
+        style_block(0);
+        changed = true;
+        break;
+    case 'b':
+        if (document_typestyle == style_underline
+            && ask_yes_no("Underline already used.  Bold instead everywhere? ", "No Yes") != 1)
+            break;
+        style_block(1);
+        document_typestyle = style_bold;
+        highlight_attribute = 0x0F00;
+        changed = true;
+        break;
+    case 'u':
+        if (document_typestyle == style_bold
+            && ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes") != 1)
+            break;
+        style_block(1);
+        document_typestyle = style_underline;
+        highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
+        changed = true;
+        break;
+    default:
+        break;
+    }
+    if (changed) {
+        // mark_line follows the block's first line through the rewrites.
+        LineRecord* first = mark_line;
+        mark_line = nullptr;
+        if (highlight_attribute != old_highlight) {
+            // Marked text elsewhere in the window changes its look too.
+            redraw_from(top_line);
+        } else if (one_line) {
+            if (window_row(cursor_line) != 0)
+                draw_line(cursor_line, false);
+        } else if (lines_from_count == 1) {
+            if (window_row(first) != 0)
+                draw_line(first, false);
+        } else {
+            redraw_from(first);
+        }
+    } else if (mark_line != nullptr && lines_from_count == 0) {
+        // A marked block that is left alone: take its reverse video away.
+        mark_line = nullptr;
+        redraw_from(top_line);
+    }
+    restore_message_line();
+}

@@ -1,0 +1,243 @@
+// The Typestyle command: Normal, Bold and Underline over marked blocks and
+// over lines from the repeat count, the question when switching styles,
+// and the highlight attribute on the screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "commands/typestyle.h"
+#include "platform/headless_backend.h"
+#include "screen/text_window.h"
+#include "tests/support/scenario.h"
+#include "text/line_store.h"
+#include "text/memory_pool.h"
+
+namespace {
+
+std::string typed(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (i > 0)
+            s += "<Enter>";
+        s += lines[i];
+    }
+    return s + "<Home>";
+}
+
+// The text with bit 7 set on the characters marked '*' in `pattern`.
+std::string marked(const std::string& text, const std::string& pattern)
+{
+    std::string s = text;
+    for (size_t i = 0; i < s.size() && i < pattern.size(); i++)
+        if (pattern[i] == '*')
+            s[i] = static_cast<char>(s[i] | 0x80);
+    return s;
+}
+
+// Attributes of a row's first n cells as one character each: 'r' reverse,
+// 'h' bright, 'u' underline, '.' normal.
+std::string attribute_map(const ScenarioResult& r, int row, size_t n)
+{
+    std::string s;
+    for (size_t c = 0; c < n; c++) {
+        uint8_t a = r.attributes[row - 1][c];
+        s += a == 0x70 ? 'r' : a == 0x0F ? 'h' : a == 0x01 ? 'u' : a == 0x07 ? '.' : '?';
+    }
+    return s;
+}
+
+bool window_has_reverse_video(const ScenarioResult& r)
+{
+    for (int row = 0; row < 24; row++)
+        for (uint8_t a : r.attributes[row])
+            if (a == 0x70)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Typestyle, BoldWithoutABlockTakesTheCursorLine)
+{
+    ScenarioResult r = run_scenario({}, typed({"ab cd", "ef gh"}) + "<Esc>tb");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab cd", "** **"), "ef gh"}));
+    EXPECT_EQ(document_typestyle, 0x0F00);
+    EXPECT_EQ(highlight_attribute, 0x0F00);
+    // The cursor is at the start of the line after the block.
+    EXPECT_EQ(cursor_line, first_line->next);
+    EXPECT_EQ(cursor_column, 0);
+    EXPECT_EQ(r.rows[0].substr(0, 5), "ab cd");
+    EXPECT_EQ(attribute_map(r, 1, 6), "hh.hh.");
+    EXPECT_EQ(attribute_map(r, 2, 5), ".....");
+    EXPECT_EQ(r.rows[24].find("TYPESTYLE"), std::string::npos);
+}
+
+TEST(Typestyle, RepeatCountStylesThatManyLines)
+{
+    const std::vector<std::string> four = {"one", "two 2", "three", "four"};
+    ScenarioResult r = run_scenario({}, typed(four) + "<Esc>3tb");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("one", "***"), marked("two 2", "*** *"),
+                                                          marked("three", "*****"), "four"}));
+    EXPECT_EQ(line_number(cursor_line), 4);
+    EXPECT_EQ(cursor_column, 0);
+    EXPECT_EQ(attribute_map(r, 2, 5), "hhh.h");
+    EXPECT_EQ(attribute_map(r, 4, 4), "....");
+
+    // A count beyond the end of the document stops at its end.
+    run_scenario({}, typed({"one", "two"}) + "<Esc>9tb");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("one", "***"), marked("two", "***")}));
+    EXPECT_EQ(line_number(cursor_line), 2);
+    EXPECT_EQ(cursor_column, 3);
+}
+
+TEST(Typestyle, UnderlineOverAMarkedBlockAcrossThreeLines)
+{
+    struct Case {
+        bool colour;
+        uint16_t highlight;
+        char shown;
+    } cases[] = {{false, 0x0100, 'u'}, {true, 0x0F00, 'h'}};
+    for (auto& c : cases) {
+        ScenarioOptions o;
+        o.colour = c.colour;
+        ScenarioResult r =
+            run_scenario(o, typed({"alpha", "bravo", "charlie", "delta"}) + "<Right><Right><Esc><Down><Down>tu");
+        EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
+                                                              marked("charlie", "**"), "delta"}));
+        EXPECT_EQ(document_typestyle, 0x0100);
+        EXPECT_EQ(highlight_attribute, c.highlight);
+        std::string h(5, c.shown);
+        EXPECT_EQ(attribute_map(r, 1, 5), ".." + h.substr(0, 3));
+        EXPECT_EQ(attribute_map(r, 2, 5), h);
+        EXPECT_EQ(attribute_map(r, 3, 4), h.substr(0, 2) + "..");
+        EXPECT_FALSE(window_has_reverse_video(r));
+        EXPECT_EQ(mark_line, nullptr);
+    }
+}
+
+TEST(Typestyle, MarkedUpwardsGivesTheSameBlock)
+{
+    run_scenario({}, typed({"alpha", "bravo", "charlie"}) + "<Down><Down><Right><Right><Esc><Up><Up>tb");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
+                                                          marked("charlie", "**")}));
+}
+
+TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
+{
+    // Line 1 bold, then Underline chosen for line 2.
+    std::string start = typed({"ab", "cd", "ef"}) + "<Esc>tb<Esc>tu";
+    ScenarioResult r = run_scenario({}, start);
+    EXPECT_EQ(r.rows[24].substr(0, 57), "Bold already used.  Underline instead everywhere? No Yes ");
+    std::string rev;
+    for (size_t i = 0; i < r.rows[24].size(); i++)
+        if (r.attributes[24][i] == 0x70)
+            rev += r.rows[24][i];
+    EXPECT_EQ(rev, "No");
+
+    // Enter answers No: nothing changes.
+    r = run_scenario({}, start + "<Enter>");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab", "**"), "cd", "ef"}));
+    EXPECT_EQ(document_typestyle, 0x0F00);
+    EXPECT_EQ(r.rows[24].find("Bold already"), std::string::npos);
+
+    // Yes: the new block is marked and all marked text is underlined.
+    r = run_scenario({}, start + "y");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab", "**"), marked("cd", "**"), "ef"}));
+    EXPECT_EQ(document_typestyle, 0x0100);
+    EXPECT_EQ(highlight_attribute, 0x0100);
+    EXPECT_EQ(attribute_map(r, 1, 2), "uu");
+    EXPECT_EQ(attribute_map(r, 2, 2), "uu");
+
+    // And back: Bold while Underline is in use.
+    r = run_scenario({}, typed({"ab", "cd"}) + "<Esc>tu<Esc>tb");
+    EXPECT_EQ(r.rows[24].substr(0, 57), "Underline already used.  Bold instead everywhere? No Yes ");
+    r = run_scenario({}, typed({"ab", "cd"}) + "<Esc>tu<Esc>tbY");
+    EXPECT_EQ(document_typestyle, 0x0F00);
+    EXPECT_EQ(highlight_attribute, 0x0F00);
+    EXPECT_EQ(attribute_map(r, 1, 2), "hh");
+}
+
+TEST(Typestyle, AnsweringNoOnAMarkedBlockTakesItsReverseVideoAway)
+{
+    ScenarioResult r = run_scenario({}, typed({"ab", "cd"}) + "<Esc>tb<Esc><Right><Right>tun");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab", "**"), "cd"}));
+    EXPECT_FALSE(window_has_reverse_video(r));
+    EXPECT_EQ(attribute_map(r, 2, 2), "..");
+}
+
+TEST(Typestyle, NormalClearsEveryMarkBlanksIncluded)
+{
+    scenario_start();
+    scenario_queue("a b c<Home>");
+    scenario_run_loop();
+    document_typestyle = 0x0100;
+    load_line(first_line);
+    for (int i = 0; edit_buffer[i]; i++)
+        edit_buffer[i] |= 0x80;
+    buffer_dirty = 1;
+    write_back(first_line, nullptr);
+    scenario_queue("<Esc>tn");
+    ScenarioResult r = scenario_run_loop();
+    EXPECT_EQ(document_lines(), std::vector<std::string>{"a b c"});
+    EXPECT_EQ(document_typestyle, 0x0100);   // the style stays as it was
+    EXPECT_EQ(attribute_map(r, 1, 5), ".....");
+}
+
+TEST(Typestyle, NothingInBlock)
+{
+    // Mark and cursor at the same place.
+    ScenarioResult r = run_scenario({}, "ab<C-Home><Esc><Right><Left>t");
+    EXPECT_EQ(r.rows[24].substr(0, 19), " Nothing in block! ");
+    EXPECT_EQ(document_lines(), std::vector<std::string>{"ab"});
+    EXPECT_EQ(document_typestyle, 0x0700);
+    EXPECT_FALSE(window_has_reverse_video(r));
+
+    // An empty document has no text to style.
+    r = run_scenario({}, "<Esc>t");
+    EXPECT_EQ(r.rows[24].substr(0, 19), " Nothing in block! ");
+    EXPECT_EQ(document_typestyle, 0x0700);
+}
+
+TEST(Typestyle, CancellingTheMenuChangesNothing)
+{
+    ScenarioResult r = run_scenario({}, typed({"ab", "cd"}) + "<Esc><Down>t<Esc>");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(document_typestyle, 0x0700);
+    EXPECT_FALSE(window_has_reverse_video(r));
+}
+
+TEST(Typestyle, OutOfMemoryLeavesTheLineThatCannotBeRewritten)
+{
+    scenario_start();
+    scenario_queue(typed({"a", "bbbbbbbbbbbb", "c"}));
+    scenario_run_loop();
+    // Room for a new record of line 1, not of line 2.
+    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + 12);
+    scenario_queue("<Esc>3tb");
+    ScenarioResult r = scenario_run_loop();
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("a", "*"), "bbbbbbbbbbbb", "c"}));
+    EXPECT_EQ(r.rows[24].substr(0, 16), " Out of Memory! ");
+    EXPECT_EQ(r.rows[1].substr(0, 12), "bbbbbbbbbbbb");
+    EXPECT_EQ(attribute_map(r, 2, 2), "..");
+    EXPECT_TRUE(line_store_consistent());
+}
+
+TEST(StyleRange, SetsAndClearsBetweenColumns)
+{
+    scenario_start();
+    scenario_queue("ab cdef<Home>");
+    scenario_run_loop();
+    LineRecord* line = style_range(1, first_line, 1, 5);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line, first_line);
+    EXPECT_EQ(document_lines()[0], marked("ab cdef", " * ** "));
+    style_range(0, first_line, 0, 2);
+    EXPECT_EQ(document_lines()[0], marked("ab cdef", "   ** "));
+    // Columns beyond the text change nothing.
+    style_range(1, first_line, 40, 255);
+    EXPECT_EQ(document_lines()[0], marked("ab cdef", "   ** "));
+}
