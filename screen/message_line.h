@@ -19,6 +19,10 @@ void print_arg(unsigned value);          // %u
 void print_arg(int value);               // %u (low 16 bits) or %c
 void print_arg(char value);              // %c
 void print_arg(const char* text);        // %s
+// Line and page counts can pass 65535: %u prints the whole (non-negative)
+// value; a negative one is printed from its low 16 bits like an int.
+void print_arg(long value);
+void print_arg(unsigned long value);
 void print_text(const char* text);
 void show_text(const char* format);
 void show_text_at(int column, const char* format, int cursor_mode);

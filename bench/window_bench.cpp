@@ -1,0 +1,73 @@
+// Full redraw of the text window on the headless screen: the plain case in
+// the middle of a long document, and the slow case near its end with page
+// preview and a block selection, where every row walks from the first line.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/headless_backend.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+namespace {
+
+// A document of `count` lines of ordinary prose, some of it typestyled.
+std::vector<LineRecord*> build_document(long count) {
+    headless_install(80, true);
+    window_rows = 24;
+    highlight_attribute = 0x0F00;
+    setup = default_setup_record();
+    reset_document(0);
+    std::vector<LineRecord*> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) {
+        unsigned char text[128];
+        int n = std::snprintf(reinterpret_cast<char*>(text), sizeof text,
+                              "Line %ld of the document, with enough words to fill most of a row.", i + 1);
+        if (i % 7 == 0)
+            for (int k = 5; k < 12 && k < n; ++k) text[k] |= 0x80;
+        LineRecord* line = make_line(text);
+        if (line == nullptr) break;
+        if (!lines.empty()) lines.back()->next = line;
+        lines.push_back(line);
+    }
+    first_line = top_line = cursor_line = lines.front();
+    edited_line = nullptr;
+    buffer_dirty = 0;
+    cursor_column = 0;
+    return lines;
+}
+
+void BM_WindowRedraw(benchmark::State& state) {
+    auto lines = build_document(100000);
+    top_line = cursor_line = lines[50000];
+    for (auto _ : state) {
+        redraw_from(top_line);
+        benchmark::DoNotOptimize(grid_cells[23][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * window_rows);
+}
+BENCHMARK(BM_WindowRedraw);
+
+void BM_WindowRedrawPreviewAndSelectionAtEnd(benchmark::State& state) {
+    auto lines = build_document(100000);
+    setup.page_preview = 1;
+    setup.line_spacing = 2;
+    top_line = lines[lines.size() - 24];
+    cursor_line = lines[lines.size() - 2];
+    cursor_column = 10;
+    mark_line = lines[lines.size() - 20];
+    mark_column = 3;
+    for (auto _ : state) {
+        redraw_from(top_line);
+        benchmark::DoNotOptimize(grid_cells[23][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * window_rows);
+}
+BENCHMARK(BM_WindowRedrawPreviewAndSelectionAtEnd);
+
+}  // namespace

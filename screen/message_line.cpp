@@ -1,0 +1,306 @@
+// The message line, the status line and the formatted output used for all
+// text outside the document rows.
+#include "screen/message_line.h"
+
+#include <cstring>
+
+#include "app/key_input.h"
+#include "app/settings.h"
+#include "commands/ruler.h"
+#include "screen/device.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+#include "text/memory_pool.h"
+
+int output_row = 1;
+int output_column = 1;
+const char* format_next = nullptr;
+int format_start_column = 1;
+bool stop_at_percent = false;
+const char* pending_message = "";
+bool message_shown = false;
+
+namespace {
+
+// post_message keeps its own copy, so callers may post text from a buffer
+// they reuse straight afterwards.
+char posted_text[256];
+
+int screen_width() {
+    int w = screen_device.columns;
+    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
+    return w;
+}
+
+bool is_word_byte(unsigned char b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' ||
+           b >= 0x80;
+}
+
+// Prints a 16-bit-or-wider count in decimal through put_char.
+void print_decimal(unsigned long value) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) put_char(static_cast<unsigned char>(digits[--n]));
+}
+
+// Steps past the '%' at format_next and returns the conversion character
+// (0 when the format ends right after the '%'); -1 when the format holds
+// no further conversion.
+int take_conversion() {
+    if (format_next == nullptr || *format_next != '%') return -1;
+    unsigned char conversion = static_cast<unsigned char>(format_next[1]);
+    format_next += conversion != 0 ? 2 : 1;
+    return conversion;
+}
+
+void finish_argument() {
+    if (format_next != nullptr) print_text(format_next);
+}
+
+// %u prints the low 16 bits, or the whole value when `wide`.
+void print_number_argument(unsigned long value, bool wide) {
+    int conversion = take_conversion();
+    if (conversion < 0) return;
+    if (conversion == 'u') {
+        print_decimal(wide ? value : value & 0xFFFFu);
+    } else if (conversion == 'c') {
+        put_char(static_cast<int>(value & 0xFFu));
+    }
+    finish_argument();
+}
+
+}  // namespace
+
+int message_row() { return screen_width() < 80 ? 24 : 25; }
+
+void set_output_position(int row, int column) {
+    output_column = column;
+    set_cursor(row, column);
+    output_row = row;
+}
+
+void put_char(int value) {
+    const int b = value & 0xFF;
+    const int w = screen_width();
+    switch (b) {
+    case 0x07:
+        console_put(0x07);
+        return;
+    case 0xB3:
+        console_put(0xB3);
+        ++output_column;
+        return;
+    case 0xFE:
+        reverse_video_on();
+        return;
+    case 0xFF:
+        reverse_video_off();
+        return;
+    case 0x09: {
+        int target = output_column + 8 - (output_column % 8);
+        if (target <= w) set_output_position(output_row, target);
+        return;
+    }
+    case 0x08:
+        if (output_column > 1) --output_column;
+        console_put(0x08);
+        return;
+    case 0x0A:
+        console_put(0x0D);
+        output_column = 1;
+        if (output_row < window_rows) ++output_row;
+        return;
+    default:
+        break;
+    }
+    const int column = output_column;
+    output_column = column + 1;
+    if (column > w) return;  // past the right edge: dropped
+    if (b & 0x80) {
+        ScreenCell cell = static_cast<ScreenCell>((b & 0x7F) | highlight_attribute);
+        if (output_row >= 1 && output_row <= screen_rows && column >= 1)
+            put_cells(output_row - 1, column - 1, 1, 1, &cell);
+        set_cursor(output_row, column < w ? column + 1 : w);
+    } else {
+        console_put(b);
+    }
+}
+
+void print_unsigned(unsigned value) { print_decimal(value & 0xFFFFu); }
+
+void print_format(const char* format) {
+    format_start_column = output_column;
+    format_next = format != nullptr ? format : "";
+    print_text(format_next);
+}
+
+void print_text(const char* text) {
+    if (text == nullptr) return;
+    stop_at_percent = text == format_next;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    auto at_end = [](const unsigned char* q) { return *q == 0 || (stop_at_percent && *q == '%'); };
+    const int w = screen_width();
+
+    while (!at_end(p)) {
+        // Measure the next piece: its word characters, then its separators.
+        const unsigned char* q = p;
+        int length = 0;
+        while (!at_end(q) && is_word_byte(*q)) {
+            if (*q < 0x80) ++length;
+            ++q;
+        }
+        while (!at_end(q) && !is_word_byte(*q)) {
+            ++length;
+            ++q;
+        }
+        if (output_row == 24 && w < 80 && output_column + length - 1 > w) {
+            // The piece does not fit on the message row of a narrow screen:
+            // the rest goes to row 25, unmeasured.
+            set_output_position(25, format_start_column > 12 ? 5 : format_start_column);
+            while (!at_end(p)) put_char(*p++);
+            break;
+        }
+        while (p != q) put_char(*p++);
+    }
+    if (stop_at_percent) format_next = reinterpret_cast<const char*>(p);
+}
+
+void print_arg(unsigned value) { print_number_argument(value, false); }
+
+void print_arg(int value) { print_number_argument(static_cast<unsigned>(value), false); }
+
+void print_arg(char value) { print_number_argument(static_cast<unsigned char>(value), false); }
+
+void print_arg(long value) {
+    if (value < 0)
+        print_number_argument(static_cast<unsigned>(value), false);
+    else
+        print_number_argument(static_cast<unsigned long>(value), true);
+}
+
+void print_arg(unsigned long value) { print_number_argument(value, true); }
+
+void print_arg(const char* text) {
+    int conversion = take_conversion();
+    if (conversion < 0) return;
+    // The format's remaining text is printed after the string; keep our
+    // place, since printing the string does not move format_next.
+    if (conversion == 's' && text != nullptr) {
+        const char* rest = format_next;
+        print_text(text);
+        format_next = rest;
+    }
+    finish_argument();
+}
+
+void show_text(const char* format) { show_text_at(1, format, 0); }
+
+void show_text_at(int column, const char* format, int cursor_mode) {
+    int row = 25;
+    if (screen_width() < 80) {
+        set_output_position(25, 1);
+        clear_to_line_end();
+        row = 24;
+    }
+    set_output_position(row, column);
+    clear_to_line_end();
+    reverse_video_off();
+    print_format(format);
+    if (cursor_mode < 0) set_output_position(row, 1);
+}
+
+void show_text_and_status(const char* text) {
+    show_text(text);
+    draw_status_line();
+    const int w = screen_width();
+    int row = cursor_screen_row();
+    int column = cursor_screen_column();
+    if (row < 1) row = 1;
+    if (column < 1) column = 1;
+    if (column > w) column = w;
+    set_output_position(row, column);
+}
+
+void restore_message_line() {
+    if (setup.ruler_on) {
+        draw_ruler();
+        return;
+    }
+    show_text("");
+    draw_status_line();
+}
+
+void draw_status_line() {
+    int k = screen_width() - 6;
+    set_output_position(25, k);
+    reverse_video_on();
+
+    // Free memory in per cent of what the pool had when it was last reset,
+    // in 32-bit signed arithmetic, shown from the low 16 bits.
+    const int32_t free_bytes = static_cast<int32_t>(pool_free_bytes());
+    int32_t percentage;
+    if (memory_unit != 0)
+        percentage = free_bytes / static_cast<int32_t>(memory_unit);
+    else
+        percentage = free_bytes > 0 ? 100 : 0;  // pool not measured yet
+    print_format(" %u");
+    print_arg(static_cast<unsigned>(percentage) & 0xFFFFu);
+    put_char('%');
+    put_char(' ');
+
+    if (setup.insert_mode) {
+        k -= 4;
+        set_output_position(25, k);
+        print_format(" Ins");
+    }
+    if (setup.word_wrap) {
+        k -= 5;
+        set_output_position(25, k);
+        print_format(" Wrap");
+    }
+    if (percentage < 10) {
+        reverse_video_off();
+        set_output_position(25, k - 13);
+        print_format("Low Memory!");
+    }
+    reverse_video_off();
+}
+
+void post_message(const char* message) {
+    macro_state = 0;
+    if (message == nullptr) message = "";
+    if (message != posted_text) {
+        std::size_t n = strnlen(message, sizeof posted_text - 1);
+        std::memmove(posted_text, message, n);
+        posted_text[n] = 0;
+    }
+    pending_message = posted_text;
+    restore_message_line();
+}
+
+void show_pending_message() {
+    if (pending_message != nullptr && pending_message[0] != 0) {
+        put_char(0x07);
+        set_output_position(25, 1);
+        reverse_video_on();
+        message_shown = true;
+        print_format(" %s ");
+        print_arg(pending_message);
+        reverse_video_off();
+        pending_message = "";
+    } else if (message_shown) {
+        restore_message_line();
+        message_shown = false;
+    }
+}
+
+void clear_bottom_rows() {
+    set_output_position(24, 1);
+    reverse_video_off();
+    clear_to_screen_end();
+}

@@ -1,0 +1,363 @@
+// The text window: geometry, drawing of one document line into one row,
+// the full redraw that gives way to typed-ahead keys, the once-per-command
+// screen update, and the row-level scrolling used by editing.
+#include "screen/text_window.h"
+
+#include "app/settings.h"
+#include "commands/command_menu.h"
+#include "commands/menu.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "text/line_store.h"
+
+int window_rows = 24;
+LineRecord* top_line = nullptr;
+int first_column = 0;
+uint16_t highlight_attribute = 0x0100;
+LineRecord* pending_redraw = nullptr;
+LineRecord* resume_top = nullptr;
+
+namespace {
+
+constexpr int view_step = 20;          // sideways shift of the view
+constexpr int highest_cursor_column = 254;
+constexpr int to_line_end = 0x7FFF;
+
+int screen_width() {
+    int w = screen_device.columns;
+    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
+    return w;
+}
+
+int rows() {
+    if (window_rows < 1) return 1;
+    if (window_rows > screen_rows - 1) return screen_rows - 1;
+    return window_rows;
+}
+
+// The text as shown: the edit buffer holds the edited line's text.
+const unsigned char* shown_text(const LineRecord* line) {
+    return line == edited_line ? edit_buffer : line->text;
+}
+
+int text_length(const unsigned char* text) {
+    int n = 0;
+    while (n < 256 && text[n] != 0) ++n;
+    return n;
+}
+
+// The line (N div 2 - 1) lines above the cursor line, or the first line.
+LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(rows() / 2 - 1)); }
+
+// The line shown in the given window row, counted from top_line; none when
+// the document ends above it.
+LineRecord* line_at_row(int row) {
+    LineRecord* line = top_line;
+    for (int r = 1; line != nullptr && r < row; ++r) line = line->next;
+    return line;
+}
+
+}  // namespace
+
+int window_row(const LineRecord* line) {
+    if (line == nullptr) return 0;
+    const LineRecord* l = top_line;
+    const int n = rows();
+    for (int r = 1; l != nullptr && r <= n; ++r, l = l->next)
+        if (l == line) return r;
+    return 0;
+}
+
+int is_visible(const LineRecord* line, int column) {
+    if (column < first_column || column >= first_column + screen_width()) return 0;
+    return window_row(line) != 0 ? 1 : 0;
+}
+
+int cursor_screen_row() { return window_row(cursor_line); }
+
+int cursor_screen_column() { return cursor_column + 1 - first_column; }
+
+int selection_span(const LineRecord* line, int* first_cell, int* last_cell) {
+    if (mark_line == nullptr || line == nullptr) return 0;
+    int s = 0;
+    int e = 0;
+    if (line == cursor_line && line == mark_line) {
+        if (mark_column == cursor_column) return 0;
+        s = mark_column < cursor_column ? mark_column : cursor_column;
+        e = (mark_column < cursor_column ? cursor_column : mark_column) - 1;
+    } else {
+        bool mark_met = false;
+        bool cursor_met = false;
+        bool reached = false;
+        for (const LineRecord* l = first_line; l != nullptr; l = l->next) {
+            if (l == mark_line) mark_met = true;
+            if (l == cursor_line) cursor_met = true;
+            if (l == line) {
+                reached = true;
+                break;
+            }
+        }
+        if (!reached) return 0;
+        const bool is_mark = line == mark_line;
+        const bool is_cursor = line == cursor_line;
+        if (mark_met && cursor_met) {
+            if (!is_mark && !is_cursor) return 0;  // after the selection
+            s = 0;
+            e = (is_mark ? mark_column : cursor_column) - 1;
+        } else if (mark_met) {
+            s = is_mark ? mark_column : 0;
+            e = to_line_end;
+        } else if (cursor_met) {
+            s = is_cursor ? cursor_column : 0;
+            e = to_line_end;
+        } else {
+            return 0;  // before the selection
+        }
+    }
+    if (first_cell != nullptr) *first_cell = s - first_column;
+    if (last_cell != nullptr) *last_cell = e - first_column;
+    return 1;
+}
+
+long page_end_number(const LineRecord* line) {
+    if (line == nullptr) return 0;
+    const long body = setting_body_lines();
+    if (body == 0) return 0;
+    long per_page = body / setting_line_spacing();
+    // Fewer body lines than the spacing needs: printing puts every text
+    // line on a page of its own, so the window marks every line.
+    if (per_page < 1) per_page = 1;
+
+    const LineRecord* l = first_line;
+    if (l == nullptr) return 0;
+    long page = 1;
+    long on_page = 1;
+    while (l != line && l->next != nullptr) {
+        const LineRecord* next = l->next;
+        if (shown_text(next)[0] == 0x0C || on_page >= per_page) {
+            on_page = 0;
+            ++page;
+        }
+        l = next;
+        ++on_page;
+    }
+    if (l != line || l->next == nullptr) return 0;
+    if (on_page == per_page || shown_text(l->next)[0] == 0x0C) return page;
+    return 0;
+}
+
+void draw_page_end_row(long page) {
+    const int w = screen_width();
+    ScreenCell cells[max_screen_columns];
+    for (int i = 0; i < w; ++i) cells[i] = static_cast<ScreenCell>(0x0700 | '_');
+    const int row = output_row;
+    put_cells(row - 1, 0, 1, w, cells);
+    set_output_position(row, w - 3);
+    print_format("%u");
+    print_arg(page);
+    set_output_position(row, 1);
+}
+
+void draw_line(LineRecord* line, bool at_cursor) {
+    if (line == nullptr) return;
+    if (!at_cursor) {
+        const int r = window_row(line);
+        if (r == 0) return;
+        set_output_position(r, 1);
+    }
+    const int w = screen_width();
+    const int row = output_row;
+    if (row < 1 || row > screen_rows) return;
+
+    clear_to_line_end();
+    if (output_column == w) {
+        // The device leaves the last cell alone when blanking from there.
+        ScreenCell blank = 0x0720;
+        put_cells(row - 1, w - 1, 1, 1, &blank);
+    }
+    const unsigned char* text = shown_text(line);
+
+    if (setup.page_preview) {
+        const long page = page_end_number(line);
+        if (page > 0) draw_page_end_row(page);
+    }
+
+    int s = 0;
+    int e = -1;
+    const bool selected = selection_span(line, &s, &e) != 0;
+
+    const int length = text_length(text);
+    if (length <= first_column) {
+        if (selected && s <= 0 && 0 <= e) {
+            reverse_video_on();
+            put_char(' ');
+            reverse_video_off();
+        }
+        return;
+    }
+
+    ScreenCell cells[max_screen_columns];
+    int i = 0;
+    const unsigned char* p = text + first_column;
+    if (*p == 0x0C) {
+        cells[i++] = static_cast<ScreenCell>(0x0700 | 0x15);
+        ++p;
+    }
+    for (; *p != 0 && i < w; ++p, ++i) {
+        const unsigned b = *p;
+        if (selected && s <= i && i <= e)
+            cells[i] = static_cast<ScreenCell>(0x7000 | (b & 0x7F));
+        else if (b & 0x80)
+            cells[i] = static_cast<ScreenCell>((b & 0x7F) | highlight_attribute);
+        else
+            cells[i] = static_cast<ScreenCell>(0x0700 | b);
+    }
+    if (i > 0) put_cells(row - 1, 0, 1, i, cells);
+}
+
+void redraw_from(LineRecord* line) {
+    // A resumed redraw starts again from the top when the view moved since,
+    // or when the line it stopped at is no longer in the window (it may
+    // have been replaced or removed meanwhile).
+    if (line != nullptr && line == pending_redraw && (top_line != resume_top || window_row(line) == 0)) {
+        resume_top = top_line;
+        line = top_line;
+    }
+    const int n = rows();
+    int r = window_row(line);
+    if (r == 0) {
+        top_line = centred_top();
+        line = top_line;
+        r = 1;
+    }
+    while (line != nullptr && r <= n) {
+        set_output_position(r, 1);
+        draw_line(line, true);
+        line = line->next;
+        ++r;
+        // Give way to a typed-ahead key, but only while window rows remain
+        // to be drawn: the finishing steps below are cheap and must not be
+        // left to a redraw that could no longer find its place.
+        if (line != nullptr && r <= n && key_ready()) {
+            pending_redraw = line;
+            return;
+        }
+    }
+    if (r <= n) {
+        set_output_position(r, 1);
+        clear_to_screen_end();
+    }
+    restore_message_line();
+    pending_redraw = nullptr;
+}
+
+int ensure_cursor_visible() {
+    bool redraw = false;
+    if (window_row(cursor_line) == 0) {
+        top_line = centred_top();
+        redraw = true;
+    }
+    const int w = screen_width();
+    const int screen_column = cursor_column + 1 - first_column;
+    if (screen_column < 1) {
+        if (first_column > 0 && cursor_column >= 0) {
+            while (cursor_column < first_column && first_column > 0) shift_view_left(view_step);
+            redraw = true;
+        } else {
+            cursor_column = first_column;
+        }
+    }
+    if (screen_column > w) {
+        if (cursor_column >= highest_cursor_column) cursor_column = highest_cursor_column;
+        while (cursor_column >= first_column + w) shift_view_right(view_step);
+        redraw = true;
+    }
+    if (redraw) redraw_from(top_line);
+    return redraw ? 1 : 0;
+}
+
+void update_screen() {
+    ensure_cursor_visible();
+    int row = window_row(cursor_line);
+    const int column = cursor_column + 1 - first_column;
+    if (!key_ready() && pending_redraw != nullptr) redraw_from(pending_redraw);
+    show_pending_message();
+    if (row < 1) row = 1;
+    set_output_position(row, column);
+    repeat_count = 1;
+    menu_shown = false;
+    mark_line = nullptr;
+}
+
+int go_to(LineRecord* line, int column) {
+    if (line == nullptr) return 0;
+    // The cursor moves only when its old line could be written back.
+    if (set_cursor_line(line) == line) cursor_column = column;
+    if (!ensure_cursor_visible() && mark_line != nullptr) redraw_from(top_line);
+    return 1;
+}
+
+void shift_view_right(int count) {
+    const int w = screen_width();
+    first_column += count;
+    if (first_column + w >= 255) first_column = 256 - w;
+}
+
+void shift_view_left(int count) {
+    first_column -= count;
+    if (first_column < 0) first_column = 0;
+}
+
+int open_window_row(LineRecord* line) {
+    const int r = window_row(line);
+    if (r == 0) return 0;
+    const int n = rows();
+    set_output_position(n, 1);
+    delete_screen_row();
+    set_output_position(r, 1);
+    insert_screen_row();
+    draw_line(line, true);
+    return 1;
+}
+
+void close_window_row() {
+    const int n = rows();
+    delete_screen_row();
+    set_output_position(n, 1);
+    insert_screen_row();
+    LineRecord* bottom = last_window_line();
+    if (bottom != nullptr) draw_line(bottom, true);
+}
+
+void scroll_window_up(long count) {
+    const int n = rows();
+    for (; count > 0 && top_line != nullptr && top_line->next != nullptr; --count) {
+        set_output_position(1, 1);
+        delete_screen_row();
+        set_output_position(n, 1);
+        insert_screen_row();
+        if (cursor_line == top_line) cursor_line = top_line->next;
+        top_line = top_line->next;
+        LineRecord* bottom = line_at_row(n);
+        if (bottom != nullptr) draw_line(bottom, true);
+    }
+}
+
+void scroll_window_down(long count) {
+    const int n = rows();
+    for (; count > 0 && top_line != nullptr && top_line != first_line; --count) {
+        // The line at row N leaves the window; its predecessor is at N - 1.
+        LineRecord* leaving = line_at_row(n);
+        LineRecord* before_leaving = n > 1 ? line_at_row(n - 1) : nullptr;
+        set_output_position(n, 1);
+        delete_screen_row();
+        set_output_position(1, 1);
+        insert_screen_row();
+        LineRecord* above = move_lines(top_line, -1);
+        if (leaving != nullptr && leaving == cursor_line)
+            cursor_line = before_leaving != nullptr ? before_leaving : above;
+        top_line = above;
+        set_output_position(1, 1);
+        draw_line(top_line, true);
+    }
+}

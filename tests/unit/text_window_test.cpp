@@ -1,0 +1,622 @@
+// The text window on the headless screen: line drawing (typestyle, page
+// breaks, selection, page-end marks), redraw that gives way to keys,
+// keeping the cursor in view, and the row-scrolling operations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/settings.h"
+#include "commands/command_menu.h"
+#include "commands/menu.h"
+#include "platform/headless_backend.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+#include "text/memory_pool.h"
+
+namespace {
+
+void start_screen(int width, bool colour = false) {
+    headless_install(width, colour);
+    if (screen_device.columns != width) detect_display();
+    window_rows = width >= 80 ? 24 : 23;
+    highlight_attribute = colour ? 0x0F00 : 0x0100;
+    setup = default_setup_record();
+    reset_document(0);
+    memory_unit = pool_free_bytes() / 100;  // "100%" whatever the empty line cost
+}
+
+int width() { return screen_device.columns; }
+
+std::string row_text(int row) {
+    std::string s;
+    for (int c = 0; c < width(); ++c) s += static_cast<char>(grid_cells[row - 1][c] & 0xFF);
+    return s;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+uint8_t attr(int row, int column) { return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8); }
+
+// 'r' for each reverse-video cell of columns 1..count of a row, '.' otherwise.
+std::string reverse_map(int row, int count) {
+    std::string s;
+    for (int c = 1; c <= count; ++c) s += attr(row, c) == 0x70 ? 'r' : '.';
+    return s;
+}
+
+LineRecord* make_text_line(const std::string& text) {
+    unsigned char buffer[256] = {};
+    std::memcpy(buffer, text.data(), text.size() < 255 ? text.size() : 255);
+    LineRecord* line = make_line(buffer);
+    EXPECT_NE(line, nullptr);
+    return line;
+}
+
+// Replaces the document by these lines; cursor and window at the first.
+std::vector<LineRecord*> set_document(const std::vector<std::string>& texts) {
+    std::vector<LineRecord*> lines;
+    for (const std::string& t : texts) {
+        LineRecord* line = make_text_line(t);
+        if (!lines.empty()) lines.back()->next = line;
+        lines.push_back(line);
+    }
+    first_line = top_line = cursor_line = lines.front();
+    edited_line = nullptr;
+    buffer_dirty = 0;
+    cursor_column = 0;
+    first_column = 0;
+    mark_line = nullptr;
+    pending_redraw = nullptr;
+    return lines;
+}
+
+std::vector<LineRecord*> numbered_document(int count) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= count; ++i) texts.push_back("line " + std::to_string(i));
+    return set_document(texts);
+}
+
+void drain_keys() {
+    while (key_ready()) read_key();
+}
+
+}  // namespace
+
+TEST(TextWindow, WindowHeightFollowsTheWidth) {
+    for (int w : {80, 40}) {
+        start_screen(w);
+        auto lines = numbered_document(30);
+        redraw_from(top_line);
+        const int n = w >= 80 ? 24 : 23;
+        EXPECT_EQ(trimmed(row_text(n)), "line " + std::to_string(n)) << w;
+        EXPECT_EQ(window_row(lines[n - 1]), n) << w;
+        EXPECT_EQ(window_row(lines[n]), 0) << w;
+        if (w < 80) {
+            EXPECT_EQ(trimmed(row_text(24)), "") << "message row stays clear";
+        }
+        EXPECT_EQ(last_window_line(), lines[n - 1]);
+    }
+}
+
+TEST(TextWindow, WindowRowAndVisibility) {
+    start_screen(80);
+    auto lines = numbered_document(40);
+    top_line = lines[5];
+    first_column = 20;
+    EXPECT_EQ(window_row(lines[5]), 1);
+    EXPECT_EQ(window_row(lines[28]), 24);
+    EXPECT_EQ(window_row(lines[4]), 0);   // above
+    EXPECT_EQ(window_row(lines[29]), 0);  // below
+    EXPECT_EQ(window_row(nullptr), 0);
+    EXPECT_EQ(is_visible(lines[6], 20), 1);
+    EXPECT_EQ(is_visible(lines[6], 99), 1);
+    EXPECT_EQ(is_visible(lines[6], 19), 0);
+    EXPECT_EQ(is_visible(lines[6], 100), 0);
+    EXPECT_EQ(is_visible(lines[2], 30), 0);
+}
+
+TEST(DrawLine, FormFeedShowsTheSectionSignThenTheText) {
+    start_screen(80);
+    set_document({"\x0C" "Chapter 2", "after"});
+    redraw_from(top_line);
+    EXPECT_EQ(grid_cells[0][0], 0x0715);
+    EXPECT_EQ(trimmed(row_text(1)).substr(1), "Chapter 2");
+    EXPECT_EQ(trimmed(row_text(2)), "after");
+}
+
+TEST(DrawLine, TypestyledCharactersUseTheHighlightAttribute) {
+    for (bool colour : {false, true}) {
+        start_screen(80, colour);
+        std::string text = "a";
+        text += static_cast<char>(0x80 | 'b');
+        text += static_cast<char>(0x80 | ' ');
+        text += "c";
+        set_document({text});
+        draw_line(top_line, false);
+        EXPECT_EQ(trimmed(row_text(1)), "ab c");
+        EXPECT_EQ(attr(1, 1), 0x07);
+        EXPECT_EQ(attr(1, 2), colour ? 0x0F : 0x01);
+        EXPECT_EQ(attr(1, 3), colour ? 0x0F : 0x01);
+        EXPECT_EQ(attr(1, 4), 0x07);
+    }
+}
+
+TEST(DrawLine, EditedLineIsDrawnFromTheEditBuffer) {
+    start_screen(80);
+    auto lines = set_document({"record text"});
+    load_line(lines[0]);
+    std::strcpy(reinterpret_cast<char*>(edit_buffer), "buffer text");
+    buffer_dirty = 1;
+    draw_line(lines[0], false);
+    EXPECT_EQ(trimmed(row_text(1)), "buffer text");
+}
+
+TEST(DrawLine, ShiftedViewShowsFromFirstColumnAndCutsAtTheEdge) {
+    start_screen(40);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += static_cast<char>('A' + i % 26);
+    set_document({text, "short"});
+    first_column = 60;
+    redraw_from(top_line);
+    EXPECT_EQ(row_text(1), text.substr(60, 40));
+    EXPECT_EQ(trimmed(row_text(2)), "");  // nothing of it is visible
+}
+
+TEST(DrawLine, RedrawAtTheLastColumnBlanksTheCellLeftBehind) {
+    start_screen(80);
+    auto lines = set_document({std::string(80, 'x')});
+    draw_line(lines[0], false);
+    ASSERT_EQ(row_text(1), std::string(80, 'x'));
+    load_line(lines[0]);
+    edit_buffer[79] = 0;  // Del on the last visible character
+    buffer_dirty = 1;
+    set_output_position(1, 80);
+    draw_line(lines[0], true);
+    EXPECT_EQ(row_text(1), std::string(79, 'x') + " ");
+}
+
+TEST(Selection, SpanOfOneLineAndOfLinesAroundTheEnds) {
+    start_screen(80);
+    auto lines = numbered_document(6);
+    int s = -99, e = -99;
+
+    // Mark and cursor on one line, either order.
+    cursor_line = mark_line = lines[1];
+    mark_column = 2;
+    cursor_column = 7;
+    EXPECT_EQ(selection_span(lines[1], &s, &e), 1);
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(e, 6);
+    mark_column = 7;
+    cursor_column = 2;
+    EXPECT_EQ(selection_span(lines[1], &s, &e), 1);
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(e, 6);
+    cursor_column = 7;
+    EXPECT_EQ(selection_span(lines[1], &s, &e), 0);
+    first_column = 4;
+    cursor_column = 2;
+    EXPECT_EQ(selection_span(lines[1], &s, &e), 1);
+    EXPECT_EQ(s, -2);
+    EXPECT_EQ(e, 2);
+    first_column = 0;
+
+    // Mark on line 2 column 3, cursor on line 5 column 0.
+    mark_line = lines[1];
+    mark_column = 3;
+    cursor_line = lines[4];
+    cursor_column = 0;
+    struct Case {
+        int line;
+        int result, s, e;
+    };
+    for (Case c : std::vector<Case>{{0, 0, 0, 0},
+                                    {1, 1, 3, 0x7FFF},
+                                    {2, 1, 0, 0x7FFF},
+                                    {4, 1, 0, -1},
+                                    {5, 0, 0, 0}}) {
+        s = e = -99;
+        EXPECT_EQ(selection_span(lines[c.line], &s, &e), c.result) << c.line;
+        if (c.result) {
+            EXPECT_EQ(s, c.s) << c.line;
+            EXPECT_EQ(e, c.e) << c.line;
+        }
+    }
+    // The same block with the ends exchanged.
+    std::swap(mark_line, cursor_line);
+    std::swap(mark_column, cursor_column);
+    EXPECT_EQ(selection_span(lines[1], &s, &e), 1);
+    EXPECT_EQ(s, 3);
+    EXPECT_EQ(selection_span(lines[4], &s, &e), 1);
+    EXPECT_EQ(e, -1);
+    mark_line = nullptr;
+    EXPECT_EQ(selection_span(lines[2], &s, &e), 0);
+}
+
+TEST(Selection, BlockAcrossThreeLinesIsDrawnReversed) {
+    for (bool mark_first : {true, false}) {
+        start_screen(80);
+        auto lines = set_document({"first line text", "middle", "last line", "after"});
+        LineRecord* from = lines[0];
+        LineRecord* to = lines[2];
+        if (mark_first) {
+            mark_line = from, mark_column = 5, cursor_line = to, cursor_column = 3;
+        } else {
+            cursor_line = from, cursor_column = 5, mark_line = to, mark_column = 3;
+        }
+        redraw_from(top_line);
+        EXPECT_EQ(reverse_map(1, 17), ".....rrrrrrrrrr..") << mark_first;
+        EXPECT_EQ(reverse_map(2, 8), "rrrrrr..") << mark_first;
+        EXPECT_EQ(reverse_map(3, 10), "rrr.......") << mark_first;
+        EXPECT_EQ(reverse_map(4, 6), "......") << mark_first;
+        EXPECT_EQ(trimmed(row_text(1)), "first line text");
+    }
+
+    // Mark and cursor at the same place: nothing reversed.
+    start_screen(80);
+    auto lines = set_document({"first line text", "middle"});
+    mark_line = cursor_line = lines[0];
+    mark_column = cursor_column = 4;
+    redraw_from(top_line);
+    EXPECT_EQ(reverse_map(1, 16), std::string(16, '.'));
+}
+
+TEST(Selection, EmptyLineInsideTheBlockShowsOneReversedBlank) {
+    start_screen(80);
+    auto lines = set_document({"abc", "", "def"});
+    mark_line = lines[0];
+    mark_column = 1;
+    cursor_line = lines[2];
+    cursor_column = 2;
+    redraw_from(top_line);
+    EXPECT_EQ(reverse_map(2, 3), "r..");
+    EXPECT_EQ(trimmed(row_text(2)), "");
+    EXPECT_FALSE(screen_device.reversed);
+    // The cursor's own line ends the block before column 2.
+    EXPECT_EQ(reverse_map(3, 4), "rr..");
+}
+
+TEST(Selection, TypestyledCharactersInTheBlockShowReversed) {
+    start_screen(80, true);
+    std::string text = "x";
+    text += static_cast<char>(0x80 | 'y');
+    auto lines = set_document({text});
+    mark_line = lines[0];
+    mark_column = 0;
+    cursor_column = 2;
+    draw_line(lines[0], false);
+    EXPECT_EQ(grid_cells[0][0], 0x7000 | 'x');
+    EXPECT_EQ(grid_cells[0][1], 0x7000 | 'y');
+}
+
+TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds) {
+    start_screen(80);
+    setup.body_lines = 56;
+    setup.line_spacing = 2;
+    setup.page_preview = 1;
+    {
+        auto lines = numbered_document(100);
+        for (int i = 1; i <= 100; ++i) {
+            const long expected = i == 28 ? 1 : i == 56 ? 2 : i == 84 ? 3 : 0;
+            EXPECT_EQ(page_end_number(lines[i - 1]), expected) << "line " << i;
+        }
+    }
+    {
+        // A form-feed line starts a new page; the line before it ends one.
+        std::vector<std::string> texts;
+        for (int i = 1; i <= 84; ++i) texts.push_back(i == 40 ? "\x0C" "break" : "line " + std::to_string(i));
+        auto lines = set_document(texts);
+        EXPECT_EQ(page_end_number(lines[27]), 1);
+        EXPECT_EQ(page_end_number(lines[38]), 2);
+        EXPECT_EQ(page_end_number(lines[39 + 27]), 3);  // 28th line of the page begun by the break
+        EXPECT_EQ(page_end_number(lines[55]), 0);
+        EXPECT_EQ(page_end_number(lines[83]), 0);       // the last line never carries a mark
+    }
+    {
+        auto lines = numbered_document(56);
+        EXPECT_EQ(page_end_number(lines[27]), 1);
+        EXPECT_EQ(page_end_number(lines[55]), 0);
+        setup.body_lines = 0;
+        EXPECT_EQ(page_end_number(lines[27]), 0);
+        // Fewer body lines than the spacing asks for: every line is a page.
+        setup.body_lines = 2;
+        setup.line_spacing = 3;
+        EXPECT_EQ(page_end_number(lines[0]), 1);
+        EXPECT_EQ(page_end_number(lines[9]), 10);
+        EXPECT_EQ(page_end_number(nullptr), 0);
+    }
+}
+
+TEST(PageEnd, PreviewRowShowsUnderscoresAndThePageNumber) {
+    start_screen(80);
+    setup.body_lines = 56;
+    setup.line_spacing = 2;
+    auto lines = numbered_document(120);
+    top_line = lines[20];
+    redraw_from(top_line);
+    EXPECT_EQ(trimmed(row_text(8)), "line 28");  // preview off
+
+    setup.page_preview = 1;
+    redraw_from(top_line);
+    EXPECT_EQ(row_text(8), "line 28" + std::string(69, '_') + "1___");
+    EXPECT_EQ(attr(8, 40), 0x07);
+    EXPECT_EQ(trimmed(row_text(7)), "line 27");
+
+    // Text that reaches column W - 3 covers the number.
+    set_document({std::string(78, 'z'), "next"});
+    setup.body_lines = 1;
+    setup.line_spacing = 1;
+    redraw_from(top_line);
+    EXPECT_EQ(row_text(1), std::string(78, 'z') + "__");
+
+    // Long page numbers are printed in full as far as the edge allows.
+    std::vector<std::string> many(1300, "");
+    set_document(many);
+    top_line = cursor_line = first_line;
+    for (int i = 0; i < 1250; ++i) top_line = top_line->next;
+    cursor_line = top_line;
+    redraw_from(top_line);
+    EXPECT_EQ(row_text(1), std::string(76, '_') + "1251");
+}
+
+TEST(EnsureCursorVisible, JumpFromOutsideTheWindowCentresTheCursorLine) {
+    for (int w : {80, 40}) {
+        start_screen(w);
+        auto lines = numbered_document(300);
+        redraw_from(top_line);
+        EXPECT_EQ(go_to(lines[199], 0), 1);
+        const int expected_top = w >= 80 ? 189 : 190;
+        EXPECT_EQ(top_line, lines[expected_top - 1]) << w;
+        EXPECT_EQ(cursor_screen_row(), 200 - expected_top + 1) << w;
+        EXPECT_EQ(trimmed(row_text(1)), "line " + std::to_string(expected_top)) << w;
+        EXPECT_EQ(go_to(nullptr, 3), 0);
+        EXPECT_EQ(cursor_line, lines[199]);
+    }
+    // Near the start there are fewer lines above: the first line is the top.
+    start_screen(80);
+    auto lines = numbered_document(300);
+    top_line = lines[100];
+    go_to(lines[4], 0);
+    EXPECT_EQ(top_line, lines[0]);
+}
+
+TEST(EnsureCursorVisible, SidewaysShiftInStepsOfTwentyWithinLimits) {
+    struct Case {
+        int width, start_first, column;
+        int first, cursor;
+    };
+    for (Case c : std::vector<Case>{{80, 0, 100, 40, 100},
+                                    {80, 0, 300, 176, 254},
+                                    {80, 0, 79, 0, 79},
+                                    {80, 0, 80, 20, 80},
+                                    {40, 0, 300, 216, 254},
+                                    {40, 0, 50, 20, 50},
+                                    {80, 40, 5, 0, 5},
+                                    {80, 60, 30, 20, 30},
+                                    {80, 40, -3, 40, 40}}) {
+        start_screen(c.width);
+        std::string text(255, '.');
+        for (int i = 0; i < 255; i += 10) text[i] = static_cast<char>('0' + (i / 10) % 10);
+        auto lines = set_document({text});
+        first_column = c.start_first;
+        cursor_column = c.column;
+        const int redrew = ensure_cursor_visible();
+        const std::string label = std::to_string(c.width) + " cols, column " + std::to_string(c.column);
+        EXPECT_EQ(first_column, c.first) << label;
+        EXPECT_EQ(cursor_column, c.cursor) << label;
+        EXPECT_EQ(redrew, c.first != c.start_first ? 1 : 0) << label;
+        if (redrew) {
+            EXPECT_EQ(trimmed(row_text(1)), text.substr(c.first, c.width)) << label;
+        }
+        EXPECT_GE(cursor_screen_column(), 1) << label;
+        EXPECT_LE(cursor_screen_column(), c.width) << label;
+    }
+}
+
+TEST(EnsureCursorVisible, ShiftViewLimits) {
+    start_screen(80);
+    first_column = 170;
+    shift_view_right(4);  // 174 + 80 = 254: allowed
+    EXPECT_EQ(first_column, 174);
+    shift_view_right(1);  // would reach 255
+    EXPECT_EQ(first_column, 176);
+    shift_view_left(100);
+    EXPECT_EQ(first_column, 76);
+    shift_view_left(100);
+    EXPECT_EQ(first_column, 0);
+}
+
+TEST(Redraw, GivesWayToAQueuedKeyAndResumesWhenIdle) {
+    start_screen(80);
+    auto lines = numbered_document(50);
+    headless_queue_keys({'x'});
+    redraw_from(top_line);
+    EXPECT_EQ(trimmed(row_text(1)), "line 1");
+    EXPECT_EQ(trimmed(row_text(2)), "");
+    EXPECT_EQ(pending_redraw, lines[1]);
+
+    update_screen();  // the key is still waiting: no more drawing
+    EXPECT_EQ(trimmed(row_text(2)), "");
+    EXPECT_EQ(pending_redraw, lines[1]);
+
+    EXPECT_EQ(read_key(), 'x');
+    update_screen();
+    EXPECT_EQ(pending_redraw, nullptr);
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(r)) << r;
+    EXPECT_FALSE(trimmed(row_text(25)).empty());  // status line restored
+    EXPECT_EQ(cursor_row, 0);
+    EXPECT_EQ(cursor_col, 0);
+}
+
+TEST(Redraw, ResumedRedrawStartsAgainFromTheTopWhenTheViewMoved) {
+    start_screen(80);
+    auto lines = numbered_document(60);
+    headless_queue_keys({'x'});
+    redraw_from(top_line);
+    ASSERT_EQ(pending_redraw, lines[1]);
+    drain_keys();
+    top_line = lines[4];
+    cursor_line = lines[9];
+    update_screen();
+    EXPECT_EQ(top_line, lines[4]);
+    EXPECT_EQ(resume_top, lines[4]);
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(r + 4)) << r;
+}
+
+TEST(Redraw, ResumeAfterTheStoppingLineWasReplacedKeepsTheView) {
+    start_screen(80);
+    auto lines = numbered_document(60);
+    cursor_line = lines[19];
+    // A first interrupted redraw, resumed, sets the resume point.
+    headless_queue_keys({'x'});
+    redraw_from(top_line);
+    drain_keys();
+    update_screen();
+    ASSERT_EQ(resume_top, lines[0]);
+    // Interrupted again; meanwhile the line it stopped at is replaced.
+    headless_queue_keys({'x'});
+    redraw_from(top_line);
+    ASSERT_EQ(pending_redraw, lines[1]);
+    LineRecord* replacement = make_text_line("line 2 edited");
+    replace_line(lines[1], replacement, lines[0], lines[2]);
+    drain_keys();
+    update_screen();
+    EXPECT_EQ(top_line, lines[0]);
+    EXPECT_EQ(pending_redraw, nullptr);
+    EXPECT_EQ(trimmed(row_text(2)), "line 2 edited");
+    EXPECT_EQ(trimmed(row_text(24)), "line 24");
+}
+
+TEST(Redraw, ShortDocumentClearsTheRestEvenWithAKeyWaiting) {
+    start_screen(80);
+    for (int r = 2; r <= 24; ++r) {
+        set_output_position(r, 1);
+        print_format("stale");
+    }
+    set_document({"only line"});
+    memory_unit = pool_free_bytes() / 100;
+    headless_queue_keys({'x'});
+    redraw_from(top_line);
+    EXPECT_EQ(pending_redraw, nullptr);
+    EXPECT_EQ(trimmed(row_text(1)), "only line");
+    for (int r = 2; r <= 24; ++r) EXPECT_EQ(trimmed(row_text(r)), "") << r;
+    EXPECT_EQ(row_text(25).substr(73, 6), " 100% ");
+}
+
+TEST(UpdateScreen, PlacesTheCursorAndResetsThePerCommandState) {
+    start_screen(80);
+    auto lines = numbered_document(10);
+    redraw_from(top_line);
+    cursor_line = lines[3];
+    cursor_column = 6;
+    repeat_count = 7;
+    menu_shown = true;
+    mark_line = lines[1];
+    update_screen();
+    EXPECT_EQ(output_row, 4);
+    EXPECT_EQ(output_column, 7);
+    EXPECT_EQ(cursor_row, 3);
+    EXPECT_EQ(cursor_col, 6);
+    EXPECT_EQ(repeat_count, 1);
+    EXPECT_FALSE(menu_shown);
+    EXPECT_EQ(mark_line, nullptr);
+}
+
+TEST(GoTo, RedrawsTheSelectionWhenTheViewStays) {
+    start_screen(80);
+    auto lines = numbered_document(30);
+    redraw_from(top_line);
+    mark_line = lines[0];
+    mark_column = 0;
+    EXPECT_EQ(go_to(lines[2], 2), 1);
+    EXPECT_EQ(cursor_line, lines[2]);
+    EXPECT_EQ(cursor_column, 2);
+    EXPECT_EQ(reverse_map(1, 7), "rrrrrr.");
+    EXPECT_EQ(reverse_map(2, 7), "rrrrrr.");
+    EXPECT_EQ(reverse_map(3, 7), "rr.....");
+}
+
+TEST(RowScrolling, RowsBelowTheWindowStayWhereTheyWere) {
+    for (int w : {80, 40}) {
+        start_screen(w);
+        const int n = window_rows;
+        auto lines = numbered_document(40);
+        redraw_from(top_line);
+        if (w < 80) show_text("prompt on the message row");
+        draw_status_line();
+        std::vector<std::string> below;  // the message and status rows
+        for (int r = n + 1; r <= 25; ++r) below.push_back(row_text(r));
+        auto expect_below = [&](const char* what) {
+            for (int r = n + 1; r <= 25; ++r)
+                EXPECT_EQ(row_text(r), below[r - n - 1]) << what << ", " << w << " cols, row " << r;
+        };
+        auto expect_window = [&](int first_number, const char* what) {
+            for (int r = 1; r <= n; ++r)
+                EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(first_number + r - 1))
+                    << what << ", " << w << " cols, row " << r;
+            expect_below(what);
+        };
+
+        scroll_window_up(2);
+        EXPECT_EQ(top_line, lines[2]);
+        EXPECT_EQ(cursor_line, lines[2]);  // the cursor left the top with it
+        expect_window(3, "scroll up");
+
+        scroll_window_down(5);  // only two lines above
+        EXPECT_EQ(top_line, lines[0]);
+        EXPECT_EQ(cursor_line, lines[2]);
+        expect_window(1, "scroll down");
+
+        cursor_line = lines[n - 1];  // on the bottom row: pushed out, it moves up
+        scroll_window_down(1);
+        EXPECT_EQ(cursor_line, lines[n - 1]) << "the top line is the first: nothing moved";
+        top_line = lines[1];
+        redraw_from(top_line);
+        if (w < 80) show_text("prompt on the message row");
+        draw_status_line();
+        cursor_line = lines[n];
+        scroll_window_down(1);
+        EXPECT_EQ(top_line, lines[0]);
+        EXPECT_EQ(cursor_line, lines[n - 1]);
+        expect_window(1, "scroll down with the cursor at the bottom");
+
+        // A line inserted after line 3 opens a row for itself.
+        LineRecord* added = make_text_line("added");
+        added->next = lines[3];
+        lines[2]->next = added;
+        EXPECT_EQ(open_window_row(added), 1);
+        EXPECT_EQ(trimmed(row_text(3)), "line 3");
+        EXPECT_EQ(trimmed(row_text(4)), "added");
+        EXPECT_EQ(trimmed(row_text(5)), "line 4");
+        EXPECT_EQ(trimmed(row_text(n)), "line " + std::to_string(n - 1));
+        expect_below("open row");
+
+        // Removing it again closes the row and brings the next line in at the bottom.
+        lines[2]->next = lines[3];
+        set_output_position(4, 1);
+        close_window_row();
+        expect_window(1, "close row");
+
+        EXPECT_EQ(open_window_row(lines[35]), 0);  // not shown: nothing happens
+        expect_window(1, "open row outside the window");
+    }
+}
+
+TEST(RowScrolling, ScrollUpStopsAtTheLastLine) {
+    start_screen(80);
+    auto lines = numbered_document(5);
+    redraw_from(top_line);
+    scroll_window_up(10);
+    EXPECT_EQ(top_line, lines[4]);
+    EXPECT_EQ(cursor_line, lines[4]);
+    EXPECT_EQ(trimmed(row_text(1)), "line 5");
+    EXPECT_EQ(trimmed(row_text(2)), "");
+}
