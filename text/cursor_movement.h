@@ -1,6 +1,13 @@
 // The sixteen movement keys and the helpers other commands share.
 #pragma once
 
+struct LineRecord;
+
+// The predecessor of the line most recently appended by advance_line, so a
+// caller appending line after line (the document reader) can write back
+// without searching. Kept valid by the line store.
+extern LineRecord* append_hint;
+
 void cursor_down();
 void cursor_up();
 void page_up();

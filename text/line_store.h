@@ -30,6 +30,7 @@ extern LineRecord* paste_buffer;   // first record of the paste chain, or none
 // Records and memory.
 LineRecord* make_line(unsigned char* text);
 LineRecord* new_empty_line();
+// Releasing the edited line also unbinds the edit buffer from it.
 void release_line(LineRecord* line);
 void free_lines(LineRecord* first);
 long count_lines(LineRecord* a, LineRecord* b);
@@ -50,6 +51,10 @@ LineRecord* split_line(LineRecord* line, int k);
 int join_line(LineRecord* line);
 LineRecord* set_cursor_line(LineRecord* line);
 LineRecord* append_line(LineRecord* line);
+// Takes n lines from p out of the document and returns the chain. When they
+// are all the document's lines, an empty document replaces them; should
+// memory not hold even its one empty line, nothing is taken and none is
+// returned ("Out of Memory!" posted).
 LineRecord* detach_lines(long n, LineRecord* p);
 LineRecord* move_lines(LineRecord* p, long n);
 long count_from(const LineRecord* target, const LineRecord* start, long limit);

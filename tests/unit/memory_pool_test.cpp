@@ -1,0 +1,133 @@
+// The memory pool: exact counting of the bytes asked for, exhaustion at the
+// counted capacity, reuse of given-back blocks across sizes, and the
+// one-step reset.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "text/memory_pool.h"
+
+namespace {
+
+void fresh_pool() {
+    pool_set_capacity(pool_capacity);
+    pool_reset();
+}
+
+TEST(MemoryPool, CountsExactlyTheSizesAskedFor) {
+    fresh_pool();
+    ASSERT_EQ(pool_free_bytes(), pool_capacity);
+    const uint32_t sizes[] = {1, 7, 8, 9, 17, 262, 4096, 5000, pool_max_block};
+    uint32_t taken = 0;
+    std::vector<void*> blocks;
+    for (uint32_t size : sizes) {
+        void* block = pool_alloc(size);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(void*), 0u) << size;
+        // The block holds its size plus the slack a line record's header needs.
+        std::memset(block, 0xA5, size + pool_block_slack);
+        taken += size;
+        blocks.push_back(block);
+        EXPECT_EQ(pool_free_bytes(), pool_capacity - taken) << size;
+    }
+    EXPECT_EQ(pool_other_bytes(), taken);
+    EXPECT_EQ(pool_line_bytes(), 0u);
+
+    void* line = pool_alloc_line(10);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(pool_line_bytes(), 10u);
+    EXPECT_EQ(pool_other_bytes(), taken);
+    pool_release_line(line, 10);
+    EXPECT_EQ(pool_line_bytes(), 0u);
+
+    for (size_t i = 0; i < blocks.size(); ++i) pool_release(blocks[i], sizes[i]);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity);
+    EXPECT_EQ(pool_other_bytes(), 0u);
+}
+
+TEST(MemoryPool, RefusesBlocksLargerThanItsLargest) {
+    fresh_pool();
+    EXPECT_EQ(pool_alloc(pool_max_block + 1), nullptr);
+    EXPECT_EQ(pool_alloc(pool_capacity + 1), nullptr);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity);
+}
+
+// The whole 16 MiB filled with the smallest line records (an empty line
+// counts 7 bytes): exactly capacity / 7 of them fit, whatever the records
+// really take in storage.
+TEST(MemoryPool, FillsTheWholeCapacityWithTheSmallestRecords) {
+    fresh_pool();
+    void* last = nullptr;
+    size_t count = 0;
+    for (void* block; (block = pool_alloc_line(7)) != nullptr; ++count) last = block;
+    EXPECT_EQ(count, pool_capacity / 7);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity % 7);
+    EXPECT_EQ(pool_alloc_line(7), nullptr);
+
+    pool_release_line(last, 7);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity % 7 + 7);
+    EXPECT_NE(pool_alloc_line(7), nullptr);
+    EXPECT_EQ(pool_alloc_line(pool_capacity % 7 + 1), nullptr);
+}
+
+// Blocks given back in one size serve other sizes: a pool filled with small
+// records and emptied again holds as many large ones as a fresh pool.
+TEST(MemoryPool, GivenBackBlocksServeOtherSizes) {
+    fresh_pool();
+    pool_set_capacity(pool_capacity / 4);   // keeps the test quick
+    const uint32_t total = pool_total_bytes();
+    const uint32_t sizes[] = {7, 100, 262, 4000, 19};
+    for (uint32_t size : sizes) {
+        std::vector<void*> blocks;
+        for (void* block; (block = pool_alloc(size)) != nullptr;) {
+            std::memset(block, 0x5A, size + pool_block_slack);
+            blocks.push_back(block);
+        }
+        EXPECT_EQ(blocks.size(), total / size) << size;
+        for (void* block : blocks) pool_release(block, size);
+        ASSERT_EQ(pool_free_bytes(), total) << size;
+    }
+}
+
+TEST(MemoryPool, ResetMakesEverythingFreeAtOnce) {
+    fresh_pool();
+    for (int i = 0; i < 1000; ++i) ASSERT_NE(pool_alloc_line(100), nullptr);
+    ASSERT_NE(pool_alloc(4000), nullptr);
+    ASSERT_EQ(pool_free_bytes(), pool_capacity - 100000 - 4000);
+    pool_reset();
+    EXPECT_EQ(pool_free_bytes(), pool_capacity);
+    EXPECT_EQ(pool_line_bytes(), 0u);
+    EXPECT_EQ(pool_other_bytes(), 0u);
+}
+
+// A capacity made small for a test: allocation fails at the counted limit,
+// whatever the sizes, and a block given back can be taken again.
+TEST(MemoryPool, SmallCapacityRunsOutAtTheCountedLimit) {
+    fresh_pool();
+    pool_set_capacity(1000);
+    EXPECT_EQ(pool_total_bytes(), 1000u);
+    EXPECT_EQ(pool_free_bytes(), 1000u);
+    void* a = pool_alloc(600);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(pool_alloc(401), nullptr);
+    void* b = pool_alloc(400);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(pool_free_bytes(), 0u);
+    EXPECT_EQ(pool_alloc_line(7), nullptr);
+    pool_release(b, 400);
+    EXPECT_NE(pool_alloc_line(262), nullptr);
+
+    // Made smaller than what is taken: nothing is free until enough is back.
+    pool_set_capacity(500);
+    EXPECT_EQ(pool_free_bytes(), 0u);
+    EXPECT_EQ(pool_alloc(1), nullptr);
+    pool_release(a, 600);
+    EXPECT_EQ(pool_free_bytes(), 500u - 262u);
+
+    pool_set_capacity(pool_capacity + 5);
+    EXPECT_EQ(pool_total_bytes(), pool_capacity);
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+// The line store: line records from the memory pool, the edit buffer, and
+// the list operations every editing command builds on.
+#include "text/line_store.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "files/background_print.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/cursor_movement.h"
+#include "text/memory_pool.h"
+
+LineRecord* first_line = nullptr;
+LineRecord* cursor_line = nullptr;
+int cursor_column = 0;
+unsigned char edit_buffer[256];
+LineRecord* edited_line = nullptr;
+int buffer_dirty = 0;
+LineRecord* spare_line = nullptr;
+bool keep_blanks = false;
+bool document_modified = false;
+uint32_t memory_unit = 0;
+LineRecord* mark_line = nullptr;
+int mark_column = 0;
+LineRecord* paste_buffer = nullptr;
+
+// The record's text starts after its real header; the pool adds enough
+// room to every block for the difference to the 6 bytes it counts.
+static_assert(offsetof(LineRecord, text) <= line_header_size + pool_block_slack);
+
+namespace {
+
+const unsigned char empty_text[1] = {0};
+
+void out_of_memory() {
+    post_message("Out of Memory!");
+}
+
+size_t text_length(const unsigned char* text) {
+    return strnlen(reinterpret_cast<const char*>(text), max_line_length);
+}
+
+uint16_t record_size(size_t length) {
+    return static_cast<uint16_t>(line_header_size + length + 1);
+}
+
+LineRecord* allocate_record(size_t length) {
+    auto* line = static_cast<LineRecord*>(pool_alloc_line(record_size(length)));
+    if (line == nullptr) return nullptr;
+    line->size = record_size(length);
+    line->next = nullptr;
+    return line;
+}
+
+// Every reference replace_line keeps valid that equals old becomes new.
+void move_references(const LineRecord* old_line, LineRecord* new_line) {
+    if (cursor_line == old_line) cursor_line = new_line;
+    if (top_line == old_line) top_line = new_line;
+    if (first_line == old_line) first_line = new_line;
+    if (mark_line == old_line) mark_line = new_line;
+    if (append_hint == old_line) append_hint = new_line;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records and memory
+
+LineRecord* make_line(unsigned char* text) {
+    size_t length = text_length(text);
+    if (!keep_blanks)
+        while (length > 0 && text[length - 1] == ' ') --length;
+    LineRecord* line = allocate_record(length);
+    if (line == nullptr) {
+        // The given text stays as it was.
+        out_of_memory();
+        return nullptr;
+    }
+    if (!keep_blanks) text[length] = 0;
+    unsigned char* t = line->text;
+    std::memcpy(t, text, length);
+    t[length] = 0;
+    keep_blanks = false;
+    return line;
+}
+
+LineRecord* new_empty_line() {
+    if (spare_line != nullptr) {
+        LineRecord* line = spare_line;
+        spare_line = nullptr;
+        line->next = nullptr;
+        return line;
+    }
+    LineRecord* line = allocate_record(0);
+    if (line == nullptr) {
+        out_of_memory();
+        return nullptr;
+    }
+    line->text[0] = 0;
+    return line;
+}
+
+void release_line(LineRecord* line) {
+    if (line == nullptr) return;
+    // The edit buffer must never stay bound to a record that is gone: a new
+    // record could later be made at the same address.
+    if (line == edited_line) {
+        edited_line = nullptr;
+        buffer_dirty = 0;
+    }
+    if (line == append_hint) append_hint = nullptr;
+    pool_release_line(line, line->size);
+}
+
+void free_lines(LineRecord* first) {
+    while (first != nullptr) {
+        LineRecord* next = first->next;
+        release_line(first);
+        first = next;
+    }
+}
+
+long count_lines(LineRecord* a, LineRecord* b) {
+    long n = 1;
+    for (LineRecord* p = a; p != nullptr && p != b; p = p->next) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// The edit buffer
+
+int load_line(LineRecord* line) {
+    if (line == edited_line) return 1;
+    if (edited_line != nullptr && write_back(edited_line, nullptr) == nullptr) return 0;
+    buffer_dirty = 0;
+    edited_line = line;
+    std::memset(edit_buffer, 0, sizeof edit_buffer);
+    if (line != nullptr) std::memcpy(edit_buffer, line->text, text_length(line->text));
+    return 1;
+}
+
+LineRecord* write_back(LineRecord* line, LineRecord* hint) {
+    if (line == nullptr || line != edited_line || buffer_dirty == 0) return line;
+    LineRecord* fresh = make_line(edit_buffer);
+    if (fresh == nullptr) return nullptr;
+    replace_line(line, fresh, hint, line->next);
+    edited_line = fresh;
+    buffer_dirty = 0;
+    if (line->text[0] == 0 && spare_line == nullptr) {
+        line->next = nullptr;
+        spare_line = line;
+    } else {
+        pool_release_line(line, line->size);
+    }
+    document_modified = true;
+    return fresh;
+}
+
+int buffer_put(int ch, int k) {
+    if (k < 0 || k >= max_line_length) return 0;
+    ++buffer_dirty;
+    if ((ch & 0x7F) == ' ' && edit_buffer[k + 1] == 0) {
+        edit_buffer[k] = 0;
+        return 1;
+    }
+    for (int j = k - 1; j >= 0 && edit_buffer[j] == 0; --j) edit_buffer[j] = ' ';
+    edit_buffer[k] = static_cast<unsigned char>(ch);
+    return 1;
+}
+
+int buffer_insert(int ch, int k) {
+    if (k < 0 || k >= max_line_length || edit_buffer[254] != 0) return 0;
+    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(254 - k));
+    return buffer_put(ch, k);
+}
+
+int line_length() {
+    if (cursor_line == nullptr) return 0;
+    return static_cast<int>(text_length(line_text(cursor_line)));
+}
+
+const unsigned char* line_text(const LineRecord* line) {
+    if (line == nullptr) return empty_text;
+    if (line == edited_line) return edit_buffer;
+    return line->text;
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+LineRecord* previous_line(LineRecord* line) {
+    if (line == nullptr || line == first_line) return nullptr;
+    LineRecord* p = window_row(line) > 1 ? top_line : first_line;
+    while (p != nullptr && p->next != line) p = p->next;
+    return p;
+}
+
+void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor,
+                  LineRecord* successor) {
+    if (old_line != first_line) {
+        if (predecessor == nullptr || predecessor->next != old_line)
+            predecessor = previous_line(old_line);
+        if (predecessor != nullptr) predecessor->next = new_line;
+        if (new_line == nullptr) new_line = predecessor;
+    }
+    if (new_line != nullptr) new_line->next = successor;
+    move_references(old_line, new_line);
+}
+
+void delete_line(LineRecord* line, LineRecord* predecessor) {
+    if (line == nullptr) return;
+    if (predecessor == nullptr || predecessor->next != line) predecessor = previous_line(line);
+    if (predecessor == nullptr) {
+        // The first line: its successor takes its place; the only line of
+        // the document stays, since the document always has a line.
+        if (line != first_line || line->next == nullptr) return;
+        LineRecord* successor = line->next;
+        move_references(line, successor);
+        release_line(line);
+        return;
+    }
+    predecessor->next = line->next;
+    move_references(line, predecessor);
+    release_line(line);
+}
+
+LineRecord* split_line(LineRecord* line, int k) {
+    if (line == nullptr) return nullptr;
+    if (k < 0) k = 0;
+    if (k > max_line_length) k = max_line_length;
+    if (load_line(line) == 0) return nullptr;
+
+    size_t length = text_length(edit_buffer);
+    unsigned char tail[256] = {};
+    if (static_cast<size_t>(k) < length) std::memcpy(tail, edit_buffer + k, length - k);
+    LineRecord* second = make_line(tail);
+    if (second == nullptr) return nullptr;
+
+    unsigned char saved[256];
+    std::memcpy(saved, edit_buffer, sizeof saved);
+    const int saved_dirty = buffer_dirty;
+    bool changed = false;
+    if (static_cast<size_t>(k) < length) {
+        std::memset(edit_buffer + k, 0, sizeof edit_buffer - k);
+        changed = true;
+    } else {
+        for (int j = k - 1; j >= 0 && edit_buffer[j] == 0; --j) {
+            edit_buffer[j] = ' ';
+            changed = true;
+        }
+    }
+    if (changed) ++buffer_dirty;
+    keep_blanks = true;
+
+    LineRecord* first_part = write_back(line, nullptr);
+    // keep_blanks was meant for this write-back only.
+    keep_blanks = false;
+    if (first_part == nullptr) {
+        std::memcpy(edit_buffer, saved, sizeof saved);
+        buffer_dirty = saved_dirty;
+        release_line(second);
+        return nullptr;
+    }
+    second->next = first_part->next;
+    first_part->next = second;
+    document_modified = true;
+    return first_part;
+}
+
+int join_line(LineRecord* line) {
+    if (line == nullptr || line->next == nullptr) return -1;
+    if (load_line(line) == 0) return -1;
+    LineRecord* successor = line->next;
+    const size_t length = text_length(edit_buffer);
+    const unsigned char* tail = line_text(successor);
+    size_t room = static_cast<size_t>(max_line_length) - length;
+    size_t take = text_length(tail);
+    if (take > room) take = room;
+    const int saved_dirty = buffer_dirty;
+    std::memcpy(edit_buffer + length, tail, take);
+    if (take > 0) ++buffer_dirty;
+    LineRecord* joined = write_back(line, nullptr);
+    if (joined == nullptr) {
+        std::memset(edit_buffer + length, 0, sizeof edit_buffer - length);
+        buffer_dirty = saved_dirty;
+        return -1;
+    }
+    delete_line(successor, joined);
+    return static_cast<int>(length);
+}
+
+LineRecord* set_cursor_line(LineRecord* line) {
+    if (cursor_line == nullptr) {
+        cursor_line = line;
+        return cursor_line;
+    }
+    if (line != nullptr && line != cursor_line && write_back(cursor_line, nullptr) != nullptr)
+        cursor_line = line;
+    return cursor_line;
+}
+
+LineRecord* append_line(LineRecord* line) {
+    if (line == nullptr) return nullptr;
+    line->next = cursor_line->next;
+    cursor_line->next = line;
+    return set_cursor_line(line);
+}
+
+LineRecord* detach_lines(long n, LineRecord* p) {
+    if (p == nullptr) return nullptr;
+    if (n < 1) n = 1;
+    LineRecord* last = p;
+    bool holds_edited = p == edited_line;
+    for (long i = 1; i < n && last->next != nullptr; ++i) {
+        last = last->next;
+        if (last == edited_line) holds_edited = true;
+    }
+    // A changed edited line among them becomes a record before it leaves.
+    if (holds_edited && buffer_dirty != 0) {
+        const bool first_taken = p == edited_line;
+        const bool last_taken = last == edited_line;
+        LineRecord* fresh = write_back(edited_line, nullptr);
+        if (fresh == nullptr) return nullptr;
+        if (first_taken) p = fresh;
+        if (last_taken) last = fresh;
+    }
+    LineRecord* after = last->next;
+
+    if (p == first_line && after == nullptr) {
+        // The whole document goes: the empty document that replaces it needs
+        // one record, which must exist before anything changes.
+        if (spare_line == nullptr) {
+            LineRecord* empty = new_empty_line();
+            if (empty == nullptr) return nullptr;
+            spare_line = empty;
+        }
+        first_line = nullptr;
+        reset_document(1);
+        document_modified = true;
+        return p;
+    }
+    replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
+    last->next = nullptr;
+    document_modified = true;
+    return p;
+}
+
+LineRecord* move_lines(LineRecord* p, long n) {
+    if (n == 0 || p == nullptr) return p;
+    if (n > 0) {
+        while (n > 0 && p->next != nullptr) {
+            p = p->next;
+            --n;
+        }
+        return p;
+    }
+    const long m = n == LONG_MIN ? LONG_MAX : -n;
+    LineRecord* start = window_row(p) > m ? top_line : first_line;
+    LineRecord* lead = start;
+    for (long i = 0; i < m; ++i) {
+        if (lead == p || lead == nullptr || lead->next == nullptr) return first_line;
+        lead = lead->next;
+    }
+    LineRecord* trail = start;
+    while (lead != p) {
+        if (lead == nullptr) return first_line;   // p is not in the document
+        lead = lead->next;
+        trail = trail->next;
+    }
+    return trail;
+}
+
+long count_from(const LineRecord* target, const LineRecord* start, long limit) {
+    long count = 1;
+    for (const LineRecord* p = start; p != nullptr; p = p->next, ++count) {
+        if (p == target) return count;
+        if (count >= limit) return limit + 1;
+    }
+    return 0;
+}
+
+long line_number(const LineRecord* line) {
+    // Documents may hold more than 32767 lines; the count goes on to the end.
+    return count_from(line, first_line, LONG_MAX - 1);
+}
+
+LineRecord* last_window_line() {
+    LineRecord* line = top_line;
+    for (int r = 1; line != nullptr && r < window_rows; ++r) line = line->next;
+    return line;
+}
+
+void reset_document(int mode) {
+    if (mode == 1 || print_job_running() || pool_other_bytes() != 0) {
+        // Open files keep buffers in the pool: the lines go one by one.
+        free_lines(first_line);
+        first_line = nullptr;
+    } else {
+        pool_reset();
+        memory_unit = pool_free_bytes() / 100;
+        paste_buffer = nullptr;
+        spare_line = nullptr;
+    }
+    edited_line = nullptr;
+    buffer_dirty = 0;
+    keep_blanks = false;
+
+    set_cursor(1, 1);
+    clear_to_screen_end();
+
+    LineRecord* line = new_empty_line();
+    if (line == nullptr && paste_buffer != nullptr) {
+        // Only kept text can stand in the way of the one line a document needs.
+        free_lines(paste_buffer);
+        paste_buffer = nullptr;
+        line = new_empty_line();
+    }
+    first_line = top_line = cursor_line = line;
+    cursor_column = 0;
+    first_column = 0;
+    pending_redraw = nullptr;
+    resume_top = nullptr;
+    append_hint = nullptr;
+    mark_line = nullptr;
+    mark_column = 0;
+    load_line(cursor_line);
+
+    document_modified = false;
+    restore_message_line();
+    set_cursor(1, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Consistency
+
+namespace {
+
+// Sums the counted sizes of a chain's records, checking each; false when a
+// record is malformed or the chain is longer than the pool could hold.
+bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted, bool* found) {
+    const uint64_t most = pool_capacity / (line_header_size + 1) + 1;
+    for (uint64_t n = 0; p != nullptr; p = p->next, ++n) {
+        if (n > most) return false;
+        size_t length = 0;
+        while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0) ++length;
+        if (length > static_cast<size_t>(max_line_length)) return false;
+        if (p->size != record_size(length)) return false;
+        *bytes += p->size;
+        if (p == wanted) *found = true;
+    }
+    return true;
+}
+
+bool in_chain(const LineRecord* line, const LineRecord* p) {
+    for (; p != nullptr; p = p->next)
+        if (p == line) return true;
+    return false;
+}
+
+}  // namespace
+
+bool line_store_consistent() {
+    if (first_line == nullptr || cursor_line == nullptr) return false;
+    uint64_t bytes = 0;
+    bool edited_found = edited_line == nullptr;
+    if (!check_chain(first_line, &bytes, edited_line, &edited_found)) return false;
+    if (!check_chain(paste_buffer, &bytes, edited_line, &edited_found)) return false;
+    if (spare_line != nullptr) {
+        if (spare_line->next != nullptr || spare_line->text[0] != 0 || in_chain(spare_line, first_line) ||
+            in_chain(spare_line, paste_buffer))
+            return false;
+        bool unused = false;
+        if (!check_chain(spare_line, &bytes, nullptr, &unused)) return false;
+    }
+    if (!edited_found) return false;
+    if (!in_chain(cursor_line, first_line)) return false;
+    if (top_line != nullptr && !in_chain(top_line, first_line)) return false;
+    if (mark_line != nullptr && !in_chain(mark_line, first_line)) return false;
+    if (edit_buffer[max_line_length] != 0) return false;
+    size_t length = text_length(edit_buffer);
+    for (size_t i = length; i < sizeof edit_buffer; ++i)
+        if (edit_buffer[i] != 0) return false;
+    // A clean edit buffer holds exactly its record's text.
+    if (edited_line != nullptr && buffer_dirty == 0 &&
+        std::strcmp(reinterpret_cast<const char*>(edit_buffer),
+                    reinterpret_cast<const char*>(edited_line->text)) != 0)
+        return false;
+    if (bytes != pool_line_bytes()) return false;
+    const uint64_t taken = bytes + pool_other_bytes();
+    const uint64_t expected_free = taken >= pool_total_bytes() ? 0 : pool_total_bytes() - taken;
+    return pool_free_bytes() == expected_free;
+}
