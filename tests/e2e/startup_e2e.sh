@@ -8,7 +8,6 @@ for cols in 80 40; do
     wait_for "Type ? for help" || fail "no banner at $cols columns"
     send M-a
     wait_for "Not implemented!" || fail "Alt-A did not post Not implemented! at $cols columns"
-    tmx kill-server >/dev/null 2>&1 || true
 done
 
 # A terminal that is too small is refused with a clear message and status 1.

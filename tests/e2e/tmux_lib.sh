@@ -6,13 +6,17 @@ set -u
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed"; exit 77; }
 
 bin_dir=${QUILLET_BIN_DIR:?QUILLET_BIN_DIR must be set}
-socket="quillet-e2e-$$-$RANDOM"
+socket_base="quillet-e2e-$$-$RANDOM"
+socket_count=0
+socket="$socket_base-0"
 work_dir=$(mktemp -d /tmp/quillet-e2e-XXXXXX)
 
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
 
+stop_quillet() { tmx kill-server >/dev/null 2>&1 || true; }
+
 cleanup() {
-    tmx kill-server >/dev/null 2>&1 || true
+    stop_quillet
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
@@ -20,10 +24,16 @@ trap cleanup EXIT
 # start_quillet COLUMNS ROWS [ARGS...]: starts quillet in the work folder.
 start_quillet() {
     local cols=$1 rows=$2; shift 2
+    # Each start gets a server of its own: a server that is still shutting
+    # down must not swallow the next session.
+    stop_quillet
+    socket_count=$((socket_count + 1))
+    socket="$socket_base-$socket_count"
     local cmd="cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'"
     local a
     for a in "$@"; do cmd+=" '$a'"; done
-    tmx new-session -d -s main -x "$cols" -y "$rows" "$cmd; echo EXIT-STATUS=\$?; sleep 30"
+    tmx new-session -d -s main -x "$cols" -y "$rows" "$cmd; echo EXIT-STATUS=\$?; sleep 30" ||
+        { echo "tmux could not start a session"; exit 1; }
     tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
 }
 
