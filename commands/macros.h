@@ -4,3 +4,11 @@
 void start_recording();
 void macro_key();
 void assign_macro();
+
+// The pool index where the macro of a slot (0 to 19) starts, or 0 when the
+// slot holds none. A stored start that lies outside the pool (a damaged
+// settings record) counts as no macro.
+int macro_start(int slot);
+// Number of key codes of the macro starting at a pool index, counted up to
+// its terminating 0 or the end of the pool, whichever comes first.
+int macro_length(int start);

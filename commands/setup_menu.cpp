@@ -1,0 +1,291 @@
+// The SETUP menu: .BAK files, the setup information screen, the default
+// file extension, the menu delay, Remember, and writing the settings into
+// QL.OVL.
+#include "commands/setup_menu.h"
+
+#include <cstring>
+
+#include "app/key_input.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "commands/macros.h"
+#include "commands/menu.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+namespace {
+
+int screen_width()
+{
+    int w = screen_device.columns;
+    return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
+}
+
+// One byte of a text shown on the information screen. The bytes that
+// put_char takes as control codes (bell, backspace, tab, line feed, the
+// reverse-video switches) may come from a file or from a typed header;
+// they are shown as a glyph in one column, so the text keeps one column
+// per byte and the screen's layout stays whole.
+void put_text_byte(int b)
+{
+    if (b != 0x07 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0xFE && b != 0xFF) {
+        put_char(b);
+        return;
+    }
+    int column = output_column;
+    output_column = column + 1;
+    int w = screen_width();
+    if (column > w || output_row < 1 || output_row > screen_rows)
+        return;
+    ScreenCell cell = b >= 0x80 ? static_cast<ScreenCell>((b & 0x7F) | highlight_attribute)
+                                : static_cast<ScreenCell>(b | attr_normal << 8);
+    put_cells(output_row - 1, column - 1, 1, 1, &cell);
+    set_cursor(output_row, column < w ? column + 1 : w);
+}
+
+// A settings text field, read no further than its own size.
+void put_field(const char* text, int size)
+{
+    for (int i = 0; i < size && text[i] != 0; i++)
+        put_text_byte(static_cast<unsigned char>(text[i]));
+}
+
+void put_on_off(int value)
+{
+    print_format(value != 0 ? "On" : "Off");
+}
+
+// The label of an entry at (row, column); the row counter moves on.
+void entry(int* row, int column, const char* format)
+{
+    set_output_position(*row, column);
+    (*row)++;
+    print_format(format);
+}
+
+long document_line_count()
+{
+    long n = 0;
+    for (const LineRecord* l = first_line; l != nullptr; l = l->next)
+        n++;
+    return n;
+}
+
+bool slot_holds_macro(int slot)
+{
+    return macro_start(slot) != 0;
+}
+
+void set_extension()
+{
+    show_text("Default file extension: .");
+    char typed[4];
+    int n = read_line(0, accept_any_but_enter, typed, sizeof typed);
+    if (n >= 0) {
+        std::memset(setup.default_extension, 0, sizeof setup.default_extension);
+        std::memcpy(setup.default_extension, typed, static_cast<size_t>(n));
+        document_modified = true;
+    }
+    restore_message_line();
+}
+
+}  // namespace
+
+void setup_menu()
+{
+    switch (run_menu(setup_menu_table)) {
+    case 'b':
+        setup.create_backup = ask_setting_yes_no("Create .BAK files? ", setup.create_backup);
+        restore_message_line();
+        break;
+    case 'd':
+        show_setup_information();
+        break;
+    case 'e':
+        set_extension();
+        break;
+    case 'm':
+        set_menu_delay();
+        break;
+    case 'r':
+        setup.remember_setup = ask_setting_yes_no("Remember setup in each file? ", setup.remember_setup);
+        restore_message_line();
+        break;
+    case 'w':
+        save_settings("QL.OVL", -setup_record_size);
+        break;
+    default:
+        restore_message_line();
+        break;
+    }
+}
+
+int16_t ask_setting_yes_no(const char* question, int16_t value)
+{
+    // A stored value other than 0 and 1 counts as on, as the information
+    // screen shows it.
+    int a = ask_yes_no(question, value != 0 ? "No Yes" : "Yes No");
+    if (a < 0)
+        return value;
+    document_modified = true;
+    return static_cast<int16_t>(a);
+}
+
+void set_menu_delay()
+{
+    show_text("Menu delay <%u>: ");
+    print_arg(static_cast<unsigned>(setup.menu_delay));
+    last_key = 0;
+    int n = read_number();
+    if (n < 0) {
+        restore_message_line();
+        return;
+    }
+    setup.menu_delay = static_cast<uint16_t>(n);
+    show_text("Menu delay set to %u");
+    print_arg(static_cast<unsigned>(n));
+    document_modified = true;
+}
+
+void show_quoted(const char* text, int size)
+{
+    int length = 0;
+    while (length < size && text[length] != 0)
+        length++;
+    if (length == 0) {
+        print_format("Blank");
+        return;
+    }
+    int i = 0;
+    put_char('"');
+    if (text[0] == ' ') {
+        print_format("..");
+        while (i < length && (text[i] == ' ' || text[i] == '\t'))
+            i++;
+    }
+    const int w = screen_width();
+    while (i < length && output_column < w - 4)
+        put_text_byte(static_cast<unsigned char>(text[i++]));
+    if (i < length)
+        print_format("..");
+    put_char('"');
+}
+
+void show_setup_information()
+{
+    set_output_position(1, 1);
+    clear_to_screen_end();
+    const int w = screen_width();
+    const int lc = w == 40 ? 1 : 17;
+    int r = 1;
+    set_output_position(r, lc + 4);
+    print_format("SETUP INFORMATION");
+    // The 22 entries fit below the title with a blank row between on a
+    // 24-row window; on a narrower screen's 23 rows they follow the title
+    // directly, so that none lands on the message line.
+    r += window_rows >= 24 ? 2 : 1;
+
+    entry(&r, lc, "Current filename:\t    ");
+    put_field(document_name, sizeof document_name);
+
+    entry(&r, lc, "Current Line/Col:\t    %u/%u");
+    print_arg(line_number(cursor_line));
+    print_arg(static_cast<unsigned>(cursor_column + 1));
+
+    entry(&r, lc, "Lines in file:\t\t    %u");
+    print_arg(document_line_count());
+
+    entry(&r, lc, "Insert mode:\t\t    ");
+    put_on_off(setup.insert_mode);
+
+    entry(&r, lc, "Appear Page Footer:\t    ");
+    print_format("%u/");
+    print_arg(static_cast<int>(setup.footer_above));
+    show_quoted(setup.footer_text, sizeof setup.footer_text);
+    print_format("/%u");
+    print_arg(static_cast<int>(setup.footer_below));
+
+    entry(&r, lc, "Appear Page Header:\t    ");
+    print_format("%u/");
+    print_arg(static_cast<int>(setup.header_above));
+    show_quoted(setup.header_text, sizeof setup.header_text);
+    print_format("/%u");
+    print_arg(static_cast<int>(setup.header_below));
+
+    entry(&r, lc, "Appear Page Indent:\t    %u columns");
+    print_arg(static_cast<int>(setup.page_indent));
+
+    entry(&r, lc, "Appear Preview:\t    ");
+    put_on_off(setup.page_preview);
+
+    entry(&r, lc, "Appear Page Length:\t    ");
+    // A negative stored count paginates nothing, as printing takes it.
+    if (setting_body_lines() == 0) {
+        print_format("None");
+    } else {
+        print_format("%u lines");
+        print_arg(setting_body_lines() + setup.header_above + setup.header_below + setup.footer_above +
+                  setup.footer_below + 2);
+    }
+
+    entry(&r, lc, "Appear Page Spacing:\t    ");
+    if (setup.line_spacing == 1)
+        print_format("Single");
+    else if (setup.line_spacing == 2)
+        print_format("Double");
+    else if (setup.line_spacing == 3)
+        print_format("Triple");
+
+    entry(&r, lc, "Appear Page Wait:\t    ");
+    put_on_off(setup.sheet_wait);
+
+    entry(&r, lc, "Appear Ruler On/Off:\t    ");
+    put_on_off(setup.ruler_on);
+
+    entry(&r, lc, "Appear Ruler Margin:\t    column %u");
+    print_arg(setting_right_margin() + 1);
+
+    entry(&r, lc, "Appear Setup Menu_delay:   %u");
+    print_arg(static_cast<unsigned>(setup.menu_delay));
+
+    entry(&r, lc, "Appear Wrap:\t\t    ");
+    put_on_off(setup.word_wrap);
+
+    entry(&r, lc, "Create .BAK file:\t    ");
+    put_on_off(setup.create_backup);
+
+    entry(&r, lc, "Remember Setup:\t    ");
+    put_on_off(setup.remember_setup);
+
+    entry(&r, lc, "File Print Device:\t    ");
+    put_field(setup.print_device, sizeof setup.print_device);
+
+    entry(&r, lc, "Default extension:\t    ");
+    put_field(setup.default_extension, sizeof setup.default_extension);
+
+    entry(&r, lc, "Typestyle:\t\t    ");
+    if (document_typestyle == 0x0100)
+        print_format("Underline");
+    else if (document_typestyle == 0x0F00)
+        print_format("Bold");
+    else if (document_typestyle == 0x0700)
+        print_format("None");
+
+    entry(&r, lc, "Function keys:\t");
+    for (int slot = 0; slot < 20; slot++) {
+        if (!slot_holds_macro(slot))
+            continue;
+        print_format("%u ");
+        print_arg(static_cast<unsigned>(slot + 1));
+    }
+
+    entry(&r, lc, "Paste buffer:\t\t");
+    if (paste_buffer != nullptr)
+        show_quoted(reinterpret_cast<const char*>(paste_buffer->text), max_line_length + 1);
+
+    show_text_and_status("Type any key to continue...");
+    next_key();
+    redraw_from(top_line);
+}
