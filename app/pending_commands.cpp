@@ -46,8 +46,6 @@ WEAK void backspace_key() { not_implemented(); }
 WEAK void delete_key() { not_implemented(); }
 WEAK void toggle_insert() { not_implemented(); }
 WEAK void command_menu() { not_implemented(); }
-WEAK void macro_key() { not_implemented(); }
-WEAK void show_help(int) { not_implemented(); }
 WEAK void draw_ruler() {}
 WEAK bool print_job_running() { return false; }
 WEAK void print_some() {}
