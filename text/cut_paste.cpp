@@ -1,0 +1,303 @@
+// Cut, Dup and Paste: the block (or whole lines from the repeat count)
+// goes into the paste buffer, a chain of line records outside the
+// document, and copies of that chain go back in at the cursor.
+#include "text/cut_paste.h"
+
+#include <cstring>
+
+#include "commands/command_menu.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+namespace {
+
+int text_length(const LineRecord* line)
+{
+    return static_cast<int>(std::strlen(reinterpret_cast<const char*>(line_text(line))));
+}
+
+// A new record holding the characters [from, to) of the line's text (to
+// is clipped to the text's end; an empty text when from lies beyond it).
+// With keep set the copy keeps its trailing blanks: the last piece of a
+// copied range runs on into the text that follows it when it is pasted,
+// so its blanks are part of the text.
+LineRecord* copy_piece(const LineRecord* line, int from, int to, bool keep)
+{
+    unsigned char piece[256] = {};
+    int length = text_length(line);
+    if (to > length)
+        to = length;
+    if (from < 0)
+        from = 0;
+    if (from < to)
+        std::memcpy(piece, line_text(line) + from, static_cast<size_t>(to - from));
+    keep_blanks = keep;
+    LineRecord* record = make_line(piece);
+    keep_blanks = false;
+    return record;
+}
+
+LineRecord* last_of_chain(LineRecord* first)
+{
+    while (first->next != nullptr)
+        first = first->next;
+    return first;
+}
+
+// Moves the window's references off the lines [first, first + n) that are
+// about to leave the document; `before` is the line in front of them.
+void move_window_references(LineRecord* first, long n, LineRecord* before)
+{
+    LineRecord* line = first;
+    for (long i = 0; i < n && line != nullptr; ++i, line = line->next) {
+        if (line == first)
+            continue;  // detach_lines moves references to the first one
+        if (top_line == line)
+            top_line = before;
+        if (pending_redraw == line)
+            pending_redraw = before;
+        if (resume_top == line)
+            resume_top = nullptr;
+    }
+}
+
+// A command stopped after changing the document: the mark goes and the
+// window is drawn afresh so that it shows what is there.
+void abandon_with_redraw()
+{
+    mark_line = nullptr;
+    redraw_from(top_line);
+}
+
+}  // namespace
+
+void order_block()
+{
+    if (mark_line == nullptr)
+        return;
+    if (mark_line == cursor_line) {
+        if (mark_column == cursor_column) {
+            mark_line = nullptr;
+        } else if (mark_column > cursor_column) {
+            int column = mark_column;
+            mark_column = cursor_column;
+            cursor_column = column;
+        }
+        return;
+    }
+    for (LineRecord* line = first_line; line != nullptr; line = line->next) {
+        if (line == mark_line)
+            return;
+        if (line == cursor_line) {
+            LineRecord* other = mark_line;
+            int column = mark_column;
+            mark_line = cursor_line;
+            mark_column = cursor_column;
+            cursor_line = other;
+            cursor_column = column;
+            return;
+        }
+    }
+}
+
+int set_up_block()
+{
+    if (write_back(cursor_line, nullptr) == nullptr) {
+        // "Out of Memory!" is posted; the unsaved line must not be touched.
+        if (mark_line != nullptr)
+            abandon_with_redraw();
+        return -1;
+    }
+    if (mark_line != nullptr) {
+        order_block();
+        return 0;
+    }
+
+    int count = repeat_count > 0 ? repeat_count : 1;
+    mark_line = cursor_line;
+    mark_column = 0;
+    LineRecord* line = cursor_line;
+    int steps = 0;
+    while (steps < count && line->next != nullptr) {
+        line = line->next;
+        ++steps;
+    }
+    cursor_line = line;
+    cursor_column = steps == count ? 0 : text_length(line);
+    return count;
+}
+
+LineRecord* copy_range(LineRecord* a, int a_column, LineRecord* b, int b_column)
+{
+    if (a == nullptr)
+        return nullptr;
+    if (a == b)
+        return copy_piece(a, a_column, b_column, true);
+
+    LineRecord* first = copy_piece(a, a_column, max_line_length, a->next == nullptr);
+    if (first == nullptr)
+        return nullptr;
+    LineRecord* last = first;
+    for (LineRecord* line = a->next; line != nullptr; line = line->next) {
+        LineRecord* copy;
+        if (line == b)
+            copy = copy_piece(line, 0, b_column, true);
+        else
+            copy = copy_piece(line, 0, max_line_length, b == nullptr && line->next == nullptr);
+        if (copy == nullptr) {
+            free_lines(first);
+            return nullptr;
+        }
+        last->next = copy;
+        last = copy;
+        if (line == b)
+            break;
+    }
+    return first;
+}
+
+void insert_chain(LineRecord* first)
+{
+    if (first == nullptr)
+        return;
+    LineRecord* before = cursor_line == first_line ? nullptr : previous_line(cursor_line);
+    if (before != nullptr)
+        before->next = first;
+    else
+        first_line = first;
+    last_of_chain(first)->next = cursor_line;
+    document_modified = true;
+}
+
+void dup_command()
+{
+    int r = set_up_block();
+    if (r < 0)
+        return;
+    if (mark_line == nullptr) {
+        post_message("Nothing to duplicate!");
+        return;
+    }
+    free_lines(paste_buffer);
+    paste_buffer = copy_range(mark_line, mark_column, cursor_line, cursor_column);
+    mark_line = nullptr;
+    if (r == 0)
+        redraw_from(top_line);
+    else
+        restore_message_line();
+}
+
+void cut_command()
+{
+    int r = set_up_block();
+    if (r < 0)
+        return;
+    if (mark_line == nullptr) {
+        post_message("Nothing to cut!");
+        return;
+    }
+    free_lines(paste_buffer);
+    paste_buffer = nullptr;
+
+    bool one_line = mark_line == cursor_line;
+    LineRecord* head = split_line(mark_line, mark_column);
+    if (head == nullptr) {
+        abandon_with_redraw();
+        return;
+    }
+    mark_line = head;
+    if (one_line) {
+        set_cursor_line(head->next);
+        cursor_column -= mark_column;
+    }
+
+    LineRecord* before_end = split_line(cursor_line, cursor_column);
+    if (before_end == nullptr) {
+        abandon_with_redraw();
+        return;
+    }
+    set_cursor_line(before_end->next);
+    cursor_column = 0;
+
+    long n = count_lines(mark_line->next, before_end);
+    move_window_references(mark_line->next, n, mark_line);
+    paste_buffer = detach_lines(n, mark_line->next);
+
+    int join_column = join_line(mark_line);
+    if (join_column < 0) {
+        // The block is cut; only the two ends could not be joined again.
+        abandon_with_redraw();
+        return;
+    }
+    cursor_column = join_column;
+
+    int row = window_row(cursor_line);
+    if (row != 0)
+        set_output_position(row, 1);
+    mark_line = nullptr;
+
+    if (one_line && row != 0)
+        draw_line(cursor_line, true);
+    else if (r == 1 && row != 0)
+        close_window_row();
+    else
+        redraw_from(cursor_line);
+    restore_message_line();
+}
+
+void paste_command()
+{
+    if (paste_buffer == nullptr) {
+        post_message("Nothing to paste!");
+        return;
+    }
+    if (cursor_column < 0)
+        cursor_column = 0;
+    bool one_record = paste_buffer->next == nullptr;
+    int count = repeat_count > 0 ? repeat_count : 1;
+
+    for (int i = 0; i < count; ++i) {
+        LineRecord* copy = copy_range(paste_buffer, 0, nullptr, 0);
+        if (copy == nullptr)
+            break;
+        LineRecord* copy_last = last_of_chain(copy);
+
+        LineRecord* start = split_line(cursor_line, cursor_column);
+        if (start == nullptr) {
+            free_lines(copy);
+            break;
+        }
+        set_cursor_line(start->next);
+        cursor_column = 0;
+        insert_chain(copy);
+
+        // The text before the cursor and the copy's first line become one
+        // line; the edit buffer stays bound to the joined record. A copy
+        // without a line break runs on into the tail, so its trailing
+        // blanks stay.
+        keep_blanks = one_record;
+        int joined_at = join_line(start);
+        keep_blanks = false;
+        if (joined_at < 0) {
+            abandon_with_redraw();
+            break;
+        }
+        LineRecord* joined = edited_line;
+        LineRecord* before_tail = one_record ? joined : copy_last;
+        int column = join_line(before_tail);
+        if (column < 0) {
+            abandon_with_redraw();
+            break;
+        }
+        cursor_column = column;
+
+        if (one_record) {
+            if (window_row(cursor_line) != 0)
+                draw_line(cursor_line, false);
+        } else {
+            redraw_from(joined);
+        }
+    }
+    restore_message_line();
+}
