@@ -86,6 +86,10 @@ void style_block(int set)
 void typestyle_command()
 {
     int lines_from_count = set_up_block();
+    // The cursor line could not be written back: "Out of Memory!" is
+    // already posted and the block is gone.
+    if (lines_from_count < 0)
+        return;
     // Lines from the count can be an empty range too (an empty last line).
     if (mark_line == cursor_line && mark_column == cursor_column)
         mark_line = nullptr;

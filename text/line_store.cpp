@@ -62,6 +62,10 @@ void move_references(const LineRecord* old_line, LineRecord* new_line) {
     if (first_line == old_line) first_line = new_line;
     if (mark_line == old_line) mark_line = new_line;
     if (append_hint == old_line) append_hint = new_line;
+    // An interrupted redraw resumes from its line; a replaced record must
+    // not be left behind there.
+    if (pending_redraw == old_line) pending_redraw = new_line;
+    if (resume_top == old_line) resume_top = new_line;
 }
 
 }  // namespace
