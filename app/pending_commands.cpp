@@ -54,3 +54,6 @@ WEAK TextStream* open_document_stream(const char*, const char*) { return nullptr
 WEAK int read_document(const char*, TextStream*, int) { return 0; }
 WEAK void correct_spelling(const char*) {}
 WEAK void appear_menu() { not_implemented(); }
+WEAK void file_menu() { not_implemented(); }
+WEAK void quit_command() { not_implemented(); }
+WEAK void search_menu() { not_implemented(); }
