@@ -46,14 +46,13 @@ WEAK void backspace_key() { not_implemented(); }
 WEAK void delete_key() { not_implemented(); }
 WEAK void toggle_insert() { not_implemented(); }
 WEAK void command_menu() { not_implemented(); }
-WEAK void draw_ruler() {}
 WEAK bool print_job_running() { return false; }
 WEAK void print_some() {}
 WEAK void end_printing() {}
 WEAK TextStream* open_document_stream(const char*, const char*) { return nullptr; }
 WEAK int read_document(const char*, TextStream*, int) { return 0; }
 WEAK void correct_spelling(const char*) {}
-WEAK void appear_menu() { not_implemented(); }
+WEAK void page_menu() { not_implemented(); }
 WEAK void file_menu() { not_implemented(); }
 WEAK void quit_command() { not_implemented(); }
 WEAK void search_menu() { not_implemented(); }

@@ -228,6 +228,13 @@ void show_text_and_status(const char* text) {
 
 void restore_message_line() {
     if (setup.ruler_on) {
+        // On narrow screens the message line is row 24, above the ruler:
+        // blank it too, or the last menu or prompt would stay there.
+        if (screen_width() < 80) {
+            set_output_position(24, 1);
+            reverse_video_off();
+            clear_to_line_end();
+        }
         draw_ruler();
         return;
     }

@@ -1,0 +1,417 @@
+// The APPEAR menu and the formatting commands: Center centres lines within
+// the right margin; Fill re-flows paragraphs so their lines are as full as
+// the margin allows; Justify fills and then pads every line but a
+// paragraph's last to end exactly at the margin column. Quote puts any key
+// into the text as a character; Wrap switches word wrap.
+#include "commands/paragraph_format.h"
+
+#include <cstring>
+
+#include "app/key_input.h"
+#include "app/settings.h"
+#include "commands/command_menu.h"
+#include "commands/menu.h"
+#include "commands/page_layout.h"
+#include "commands/ruler.h"
+#include "commands/setup_menu.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/cut_paste.h"
+#include "text/line_store.h"
+#include "text/typing.h"
+
+uint16_t justify_from_left = 0;
+
+namespace {
+
+constexpr unsigned char blank = 0x20;
+constexpr int buffer_limit = 255;   // characters a line can hold
+
+// Bytes 0x09 to 0x0D and the blank; a byte with bit 7 set is a typestyled
+// character, never white space.
+bool is_white(unsigned char b)
+{
+    return b == blank || (b >= 0x09 && b <= 0x0D);
+}
+
+int text_length(const unsigned char* text)
+{
+    int n = 0;
+    while (n < buffer_limit && text[n] != 0)
+        n++;
+    return n;
+}
+
+void clear_buffer()
+{
+    std::memset(edit_buffer, 0, sizeof edit_buffer);
+}
+
+// The line where the formatting run starts looking for its first paragraph:
+// the nearest line at or above the cursor that is not a text line, or the
+// first line of the document. One forward walk finds it (from the window's
+// top when a separating line lies between it and the cursor), so a long
+// paragraph does not cost a search for every line's predecessor.
+LineRecord* paragraph_search_start()
+{
+    if (cursor_line == first_line || !is_text_line(cursor_line))
+        return cursor_line;
+    LineRecord* separator = nullptr;
+    if (window_row(cursor_line) != 0) {
+        for (LineRecord* p = top_line; p != cursor_line; p = p->next)
+            if (!is_text_line(p))
+                separator = p;
+        if (separator != nullptr || top_line == first_line)
+            return separator != nullptr ? separator : first_line;
+    }
+    for (LineRecord* p = first_line; p != nullptr && p != cursor_line; p = p->next)
+        if (!is_text_line(p))
+            separator = p;
+    return separator != nullptr ? separator : first_line;
+}
+
+// The line a formatting run redraws from when it is still in the document;
+// fill_paragraph clears it when it releases that line.
+LineRecord* watched_line = nullptr;
+
+// Appends a record made from edit_buffer to the chain [*first, *last].
+bool append_new_line(LineRecord** first, LineRecord** last)
+{
+    LineRecord* line = make_line(edit_buffer);
+    if (line == nullptr)
+        return false;   // "Out of Memory!" posted
+    if (*last != nullptr)
+        (*last)->next = line;
+    else
+        *first = line;
+    *last = line;
+    return true;
+}
+
+// Releases the old lines of a formatted paragraph. A reference to one of
+// them would be left pointing at released memory: the window's top line
+// (when it lay inside the paragraph, below its first line) is dropped so
+// that the window is placed afresh, and so is the watched line.
+void release_old_lines(LineRecord* old_lines, LineRecord** window_top)
+{
+    for (LineRecord* p = old_lines; p != nullptr; p = p->next) {
+        if (p == *window_top)
+            *window_top = nullptr;
+        if (p == watched_line)
+            watched_line = nullptr;
+        if (p == pending_redraw)
+            pending_redraw = nullptr;
+    }
+    free_lines(old_lines);
+}
+
+// The line before cursor_line when the caller knows it (format_paragraphs
+// walks down to each paragraph), so that taking the paragraph out and
+// putting the new lines in need not search the document for it.
+LineRecord* known_predecessor = nullptr;
+
+}  // namespace
+
+bool is_text_line(const LineRecord* line)
+{
+    if (line == nullptr)
+        return false;
+    const unsigned char* t = line_text(line);
+    unsigned char first = t[0] & 0x7F;
+    if (first == 0 || first == '.')
+        return false;
+    for (int i = 0; i < buffer_limit && t[i] != 0; i++)
+        if (!is_white(t[i]))
+            return true;
+    return false;
+}
+
+bool ends_sentence(int k)
+{
+    while (k >= 0 && k < static_cast<int>(sizeof edit_buffer)) {
+        unsigned char c = edit_buffer[k] & 0x7F;
+        bool punctuation = c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
+                           !(c >= 'a' && c <= 'z');
+        if (!punctuation)
+            return false;
+        if (c == '.' || c == '?')
+            return true;
+        if (c == ',' || c == ';' || c == ':')
+            return false;
+        // A closing mark: look at the character before it.
+        k--;
+    }
+    return false;
+}
+
+void justify_line(int indent)
+{
+    if (indent < 0)
+        indent = 0;
+    int len = text_length(edit_buffer);
+    while (len > 0 && edit_buffer[len - 1] == blank)
+        edit_buffer[--len] = 0;
+
+    const bool from_left = justify_from_left != 0;
+    bool any_blank = false;
+    if (from_left) {
+        for (int j = indent + 1; j < len && !any_blank; j++)
+            any_blank = edit_buffer[j] == blank;
+    } else {
+        for (int j = len - 2; j >= indent && j >= 0 && !any_blank; j--)
+            any_blank = edit_buffer[j] == blank;
+    }
+    if (!any_blank)
+        return;   // one word, or no blank to widen: left as it is
+
+    const int margin = setting_right_margin();
+    if (from_left) {
+        int j = indent + 1;
+        while (len <= margin) {
+            if (j >= len)
+                j = indent + 1;
+            if (edit_buffer[j] == blank) {
+                buffer_insert(blank, j);
+                len++;
+                j += 2;
+            } else {
+                j++;
+            }
+        }
+    } else {
+        int j = len - 2;
+        while (len <= margin) {
+            if (j >= 0 && edit_buffer[j] == blank) {
+                buffer_insert(blank, j);
+                len++;
+                j -= 2;
+            } else if (j <= indent) {
+                j = len - 1;
+            } else {
+                j--;
+            }
+        }
+    }
+    justify_from_left = from_left ? 0 : 1;
+}
+
+int fill_paragraph(int justify)
+{
+    // The paragraph is read from its records.
+    if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
+        return 0;
+
+    LineRecord* first = cursor_line;
+    long count = 0;
+    LineRecord* last = nullptr;
+    for (LineRecord* p = first; p != nullptr && is_text_line(p); p = p->next) {
+        count++;
+        last = p;
+    }
+    if (count == 0)
+        return 0;
+    if (last->next == nullptr) {
+        // A paragraph is always followed by a line.
+        LineRecord* empty = new_empty_line();
+        if (empty == nullptr)
+            return 0;
+        last->next = empty;
+    }
+
+    int indent = 0;
+    if (is_text_line(first->next))
+        for (const unsigned char* t = first->next->text; indent < buffer_limit && is_white(t[indent]);)
+            indent++;
+
+    // The line store finds a line's predecessor by a walk from the window's
+    // top when the line lies in the window, else from the first line. While
+    // the paragraph is taken out and the new lines put in, the top is the
+    // line before the paragraph when that is known, so neither walk crosses
+    // the document; the window's own top is put back afterwards, moved as
+    // taking the paragraph out would have moved it.
+    LineRecord* window_top = top_line;
+    if (known_predecessor != nullptr && known_predecessor->next == first)
+        top_line = known_predecessor;
+    known_predecessor = nullptr;
+
+    LineRecord* old_lines = detach_lines(count, first);
+    if (old_lines == nullptr) {
+        top_line = window_top;
+        return 0;
+    }
+    if (window_top == first)
+        window_top = cursor_line;
+    // The buffer is the workspace now and belongs to no line.
+    edited_line = nullptr;
+    buffer_dirty = 0;
+    keep_blanks = false;
+    clear_buffer();
+
+    const int margin = setting_right_margin();
+    LineRecord* new_first = nullptr;
+    LineRecord* new_last = nullptr;
+    int out = 0;
+    bool stored = true;
+    for (LineRecord* p = old_lines; p != nullptr && stored; p = p->next) {
+        const unsigned char* t = p->text;
+        int i = 0;
+        if (p == old_lines)
+            while (t[i] == blank)   // the first line keeps its indentation
+                edit_buffer[out++] = t[i++];
+        for (;;) {
+            while (is_white(t[i]))
+                i++;
+            if (t[i] == 0)
+                break;
+            const int start = i;
+            while (t[i] != 0 && t[i] != blank)
+                i++;
+            const int w = i - start;
+            int end = out + w;
+            if (end > margin + 1) {
+                if (justify)
+                    justify_line(indent);
+                if (!append_new_line(&new_first, &new_last)) {
+                    stored = false;
+                    break;
+                }
+                clear_buffer();
+                // An indent so deep that the word would not fit in a line
+                // gives way to the word.
+                const int lead = indent < buffer_limit - w ? indent : buffer_limit - w;
+                std::memset(edit_buffer, blank, static_cast<size_t>(lead));
+                out = lead;
+                end = lead + w;
+            }
+            std::memcpy(edit_buffer + out, t + start, static_cast<size_t>(w));
+            out = end;
+            if (out < buffer_limit)
+                edit_buffer[out++] = blank;
+            if (ends_sentence(end - 1) && out < buffer_limit)
+                edit_buffer[out++] = blank;
+        }
+    }
+    if (stored)
+        stored = append_new_line(&new_first, &new_last);   // the last line, never justified
+    clear_buffer();
+
+    if (!stored) {
+        // Out of memory: the paragraph goes back as it was.
+        free_lines(new_first);
+        insert_chain(old_lines);
+        top_line = window_top;
+        return 0;
+    }
+    release_old_lines(old_lines, &window_top);
+    insert_chain(new_first);
+    top_line = window_top;
+    known_predecessor = new_last;
+    return 1;
+}
+
+void format_paragraphs(int justify)
+{
+    show_text("Just a moment...");
+    if (write_back(cursor_line, nullptr) == nullptr)
+        return;   // "Out of Memory!" posted
+    if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
+        return;
+
+    cursor_line = paragraph_search_start();
+    watched_line = cursor_line;
+    known_predecessor = nullptr;
+    for (unsigned n = repeat_count; n > 0; n--) {
+        while (!is_text_line(cursor_line) && cursor_line->next != nullptr) {
+            known_predecessor = cursor_line;
+            cursor_line = cursor_line->next;
+        }
+        if (!fill_paragraph(justify))
+            break;
+    }
+    known_predecessor = nullptr;
+    LineRecord* start = watched_line;
+    watched_line = nullptr;
+
+    if (top_line != nullptr && start != nullptr && window_row(start) != 0 && window_row(cursor_line) != 0) {
+        redraw_from(start);
+    } else {
+        top_line = move_lines(cursor_line, -(window_rows / 2 - 1));
+        redraw_from(top_line);
+    }
+    cursor_column = first_column;
+}
+
+void center_lines()
+{
+    LineRecord* line = write_back(cursor_line, nullptr);
+    if (line == nullptr)
+        return;   // "Out of Memory!" posted
+    if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
+        return;
+
+    const int margin = setting_right_margin();
+    LineRecord* previous = nullptr;
+    for (unsigned n = repeat_count; n > 0 && line != nullptr; n--) {
+        unsigned char text[256] = {};
+        const unsigned char* t = line_text(line);
+        while (is_white(*t))
+            t++;
+        const int length = text_length(t);
+        if (length < margin) {
+            std::memcpy(text, t, static_cast<size_t>(length));
+            clear_buffer();
+            const int pad = (margin - length) / 2;
+            std::memset(edit_buffer, blank, static_cast<size_t>(pad));
+            const int room = buffer_limit - pad;
+            std::memcpy(edit_buffer + pad, text, static_cast<size_t>(length < room ? length : room));
+            edited_line = line;
+            buffer_dirty = 1;
+            LineRecord* centred = write_back(line, previous);
+            if (centred == nullptr) {
+                // Out of memory: the line keeps the text of its record.
+                clear_buffer();
+                std::memcpy(edit_buffer, line->text, static_cast<size_t>(text_length(line->text)));
+                buffer_dirty = 0;
+                break;
+            }
+            line = centred;
+            if (window_row(line) != 0)
+                draw_line(line, false);
+        }
+        previous = line;
+        line = line->next;
+    }
+    restore_message_line();
+}
+
+void quote_key()
+{
+    show_text("Quote: ");
+    next_key();
+    restore_message_line();
+    set_output_position(cursor_screen_row(), cursor_screen_column());
+    type_char();
+}
+
+void toggle_wrap()
+{
+    // Any value other than 0 counts as on, also one read from a damaged record.
+    setup.word_wrap = setup.word_wrap != 0 ? 0 : 1;
+    document_modified = true;
+    restore_message_line();
+}
+
+void appear_menu()
+{
+    switch (run_menu(appear_menu_table)) {
+    case 'c': center_lines(); break;
+    case 'f': format_paragraphs(0); break;
+    case 'j': format_paragraphs(1); break;
+    case 'p': page_menu(); break;
+    case 'q': quote_key(); break;
+    case 'r': ruler_menu(); break;
+    case 's': setup_menu(); break;
+    case 'w': toggle_wrap(); break;
+    default: restore_message_line(); break;
+    }
+}

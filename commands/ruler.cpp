@@ -1,0 +1,125 @@
+// The RULER menu: the right margin and the tab stops, both set at the
+// cursor's column, and the ruler line that shows them on row 25.
+#include "commands/ruler.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "commands/menu.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+namespace {
+
+constexpr int lowest_margin = 5;
+constexpr int most_tab_stops = 24;
+constexpr int highest_tab_stop = 254;
+
+constexpr unsigned char tab_glyph = 0x10;   // right-pointing triangle
+constexpr unsigned char bar_glyph = 0xB3;   // vertical bar
+
+// Shows a confirmation naming the column as the user counts it, or the
+// ruler itself when it is on (it shows the change).
+void confirm(const char* format, int column)
+{
+    if (setup.ruler_on) {
+        restore_message_line();
+        return;
+    }
+    show_text(format);
+    print_arg(static_cast<unsigned>(column + 1));
+}
+
+}  // namespace
+
+void ruler_menu()
+{
+    switch (run_menu(ruler_menu_table)) {
+    case 'm': set_margin(); break;
+    case 'o': toggle_ruler(); break;
+    case 't': set_or_clear_tab(); break;
+    default: restore_message_line(); break;
+    }
+}
+
+void set_margin()
+{
+    const int k = cursor_column;
+    if (k < lowest_margin) {
+        post_message("Can't set margin there!");
+        return;
+    }
+    setup.right_margin = static_cast<int16_t>(k);
+    document_modified = true;
+    confirm("Margin set at column %u", k);
+}
+
+void toggle_ruler()
+{
+    // Any value other than 0 counts as on, also one read from a damaged record.
+    setup.ruler_on = setup.ruler_on != 0 ? 0 : 1;
+    document_modified = true;
+    restore_message_line();
+}
+
+void set_or_clear_tab()
+{
+    const int k = cursor_column;
+    uint8_t* stops = setup.tab_stops;
+    // Only the stops in ascending order before the first 0 count; a damaged
+    // tail is overwritten when the list changes.
+    const int count = setting_tab_count();
+    int i = 0;
+    while (i < count && stops[i] < k)
+        i++;
+
+    if (i < count && stops[i] == k) {
+        std::memmove(stops + i, stops + i + 1, static_cast<size_t>(count - 1 - i));
+        stops[count - 1] = 0;
+        document_modified = true;
+        confirm("Tab at column %u cleared", k);
+        return;
+    }
+    if (k <= 0 || k > highest_tab_stop) {
+        // No stop can stand there (0 ends the list).
+        document_modified = true;
+        restore_message_line();
+        return;
+    }
+    if (count >= most_tab_stops) {
+        post_message("Too many tabs");
+        return;
+    }
+    std::memmove(stops + i + 1, stops + i, static_cast<size_t>(count - i));
+    stops[i] = static_cast<uint8_t>(k);
+    stops[count + 1] = 0;
+    document_modified = true;
+    confirm("Tab set at column %u", k);
+}
+
+void draw_ruler()
+{
+    set_output_position(25, 1);
+    reverse_video_on();
+    const int width = screen_device.columns;
+    const int margin = setting_right_margin();
+    const int count = setting_tab_count();
+    int next_stop = 0;   // stops are in ascending order
+    for (int p = first_column; p < first_column + width; p++) {
+        while (next_stop < count && setup.tab_stops[next_stop] < p)
+            next_stop++;
+        int ch;
+        if (next_stop < count && setup.tab_stops[next_stop] == p)
+            ch = tab_glyph;
+        else if (p == margin)
+            ch = 'M';
+        else if ((p + 1) % 10 == 0)
+            ch = bar_glyph;
+        else
+            ch = '.';
+        put_char(ch);
+    }
+    reverse_video_off();
+}
