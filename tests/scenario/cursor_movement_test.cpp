@@ -15,6 +15,7 @@
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
@@ -22,74 +23,16 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-LineRecord* nth(int index) {   // 0-based
-    LineRecord* line = first_line;
-    while (index-- > 0 && line != nullptr) line = line->next;
-    return line;
-}
-
-int index_of(const LineRecord* line) {
-    return static_cast<int>(line_number(line)) - 1;
-}
-
-// Replaces the document by these lines, the cursor at (line, column), the
-// window's top at line `top`, and brings the screen up to date.
-void use_document(const Lines& lines, int line, int column, int top = 0) {
-    reset_document(2);
-    LineRecord* empty = first_line;
-    LineRecord* head = nullptr;
-    LineRecord* tail = nullptr;
-    for (const std::string& s : lines) {
-        unsigned char text[256] = {};
-        std::memcpy(text, s.data(), std::min<size_t>(s.size(), 255));
-        LineRecord* record = make_line(text);
-        ASSERT_NE(record, nullptr);
-        (head == nullptr ? head : tail->next) = record;
-        tail = record;
-    }
-    release_line(empty);
-    first_line = head;
-    top_line = nth(top);
-    cursor_line = nth(line);
-    cursor_column = column;
-    document_modified = false;
-    load_line(cursor_line);
-    redraw_from(top_line);
-    update_screen();
-}
-
-ScenarioResult run_keys(const std::string& script) {
-    scenario_queue(script);
-    return scenario_run_loop();
+// Trailing blanks are cut, as when the lines are typed.
+void use_lines(const Lines& lines, long line, int column, long top = 0)
+{
+    use_document(lines, line, column, top, false);
 }
 
 Lines numbered_lines(int count) {
     Lines lines;
     for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i));
     return lines;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// Every window row shows the line that belongs there.
-void expect_window_shows_document(const ScenarioResult& r) {
-    LineRecord* line = top_line;
-    for (int row = 1; row <= window_rows; ++row) {
-        std::string expected;
-        if (line != nullptr) {
-            std::string text = reinterpret_cast<const char*>(line_text(line));
-            for (char& ch : text) ch = static_cast<char>(ch & 0x7F);
-            if (static_cast<size_t>(first_column) < text.size())
-                expected = trimmed(text.substr(first_column, screen_device.columns));
-            line = line->next;
-        }
-        EXPECT_EQ(trimmed(r.rows[row - 1]), expected) << "row " << row;
-    }
 }
 
 void set_tab_stops(const std::vector<int>& stops) {
@@ -112,9 +55,9 @@ void run_move_cases(const std::vector<MoveCase>& cases) {
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.what);
         setup.insert_mode = c.insert ? 1 : 0;
-        use_document(c.lines, c.line, c.column);
+        use_lines(c.lines, c.line, c.column);
         ScenarioResult r = run_keys(c.keys);
-        EXPECT_EQ(index_of(cursor_line), c.expect_line);
+        EXPECT_EQ(line_index(cursor_line), c.expect_line);
         EXPECT_EQ(cursor_column, c.expect_column);
         EXPECT_EQ(document_lines().size(), c.expect_count);
         EXPECT_EQ(r.cursor_row, window_row(cursor_line));
@@ -156,7 +99,7 @@ TEST(CursorMovement, ArrowKeysAndTheFreeCursor) {
 
 TEST(CursorMovement, AppendedLinesDoNotMarkTheDocumentChanged) {
     scenario_start();
-    use_document({"only"}, 0, 0);
+    use_lines({"only"}, 0, 0);
     run_keys("<Down><Down><C-Enter>");
     EXPECT_EQ(document_lines(), (Lines{"only", "", "", ""}));
     EXPECT_FALSE(document_modified);
@@ -165,21 +108,21 @@ TEST(CursorMovement, AppendedLinesDoNotMarkTheDocumentChanged) {
 TEST(CursorMovement, TypingAfterRightPastTheEndFillsTheGap) {
     scenario_start();
     setup.insert_mode = 0;
-    use_document({"ab"}, 0, 2);
+    use_lines({"ab"}, 0, 2);
     run_keys("<Right><Right>x");
     EXPECT_EQ(document_lines(), Lines{"ab  x"});
 }
 
 TEST(CursorMovement, DownAtTheEndDuringPlaybackMakesThisPassTheLast) {
     scenario_start();
-    use_document({"a", "b"}, 0, 0);
+    use_lines({"a", "b"}, 0, 0);
     macro_state = 2;
     play_count = 5;
     cursor_down();
     EXPECT_EQ(play_count, 5);   // not at the end yet
     cursor_down();
     EXPECT_EQ(play_count, 1);
-    EXPECT_EQ(index_of(cursor_line), 2);
+    EXPECT_EQ(line_index(cursor_line), 2);
     macro_state = 0;
 }
 
@@ -200,7 +143,7 @@ TEST(CursorMovement, TabStops) {
     };
     for (const Case& c : cases) {
         set_tab_stops(c.stops);
-        use_document({"some text"}, 0, c.from);
+        use_lines({"some text"}, 0, c.from);
         run_keys(c.forward ? "<Tab>" : "<BkTab>");
         EXPECT_EQ(cursor_column, c.to) << (c.forward ? "Tab" : "BkTab") << " from " << c.from;
         EXPECT_EQ(document_lines(), Lines{"some text"});
@@ -212,7 +155,7 @@ TEST(CursorMovement, TabStops) {
 TEST(CursorMovement, TabStopsOutOfOrderAreCutShort) {
     scenario_start();
     set_tab_stops({8, 4, 30});
-    use_document({""}, 0, 8);
+    use_lines({""}, 0, 8);
     run_keys("<Tab>");
     EXPECT_EQ(cursor_column, 16);
 }
@@ -248,25 +191,25 @@ TEST(CursorMovement, WordSteps) {
 
 TEST(CursorMovement, WordStepsWithRepeatCounts) {
     scenario_start();
-    use_document({"one two", "three four", "five six"}, 0, 0);
+    use_lines({"one two", "three four", "five six"}, 0, 0);
     repeat_count = 3;
     word_right();
-    EXPECT_EQ(index_of(cursor_line), 1);
+    EXPECT_EQ(line_index(cursor_line), 1);
     EXPECT_EQ(cursor_column, 6);   // two, three (the next line's first word), four
 
     repeat_count = 4;
     word_right();
-    EXPECT_EQ(index_of(cursor_line), 2);
+    EXPECT_EQ(line_index(cursor_line), 2);
     EXPECT_EQ(cursor_column, 8);   // five, six, then the end of the last line
 
     repeat_count = 3;
     word_left();
-    EXPECT_EQ(index_of(cursor_line), 1);
+    EXPECT_EQ(line_index(cursor_line), 1);
     EXPECT_EQ(cursor_column, 6);
 
     repeat_count = 10;
     word_left();
-    EXPECT_EQ(index_of(cursor_line), 0);
+    EXPECT_EQ(line_index(cursor_line), 0);
     EXPECT_EQ(cursor_column, -1);   // the screen update makes it the first column
     repeat_count = 1;
     ScenarioResult r = scenario_run_loop();
@@ -276,7 +219,7 @@ TEST(CursorMovement, WordStepsWithRepeatCounts) {
 
 TEST(CursorMovement, RepeatCountFromTheCommandMenu) {
     scenario_start();
-    use_document({"a b c d e f g"}, 0, 0);
+    use_lines({"a b c d e f g"}, 0, 0);
     run_keys("<Esc>5<C-Right>");
     EXPECT_EQ(cursor_column, 10);
     run_keys("<Esc>2<C-Left>");
@@ -286,37 +229,37 @@ TEST(CursorMovement, RepeatCountFromTheCommandMenu) {
 TEST(CursorMovement, PagesMoveTheWindowAndKeepTheCursorRow) {
     scenario_start();
     ASSERT_EQ(window_rows, 24);
-    use_document(numbered_lines(200), 5, 3, 0);
+    use_lines(numbered_lines(200), 5, 3, 0);
     run_keys("<PgDn>");
-    EXPECT_EQ(index_of(top_line), 24);
-    EXPECT_EQ(index_of(cursor_line), 29);
+    EXPECT_EQ(line_index(top_line), 24);
+    EXPECT_EQ(line_index(cursor_line), 29);
     EXPECT_EQ(cursor_column, 3);
 
     repeat_count = 3;
     page_down();
-    EXPECT_EQ(index_of(top_line), 24 + 72);
-    EXPECT_EQ(index_of(cursor_line), 24 + 72 + 5);
+    EXPECT_EQ(line_index(top_line), 24 + 72);
+    EXPECT_EQ(line_index(cursor_line), 24 + 72 + 5);
     repeat_count = 1;
 
     ScenarioResult r = run_keys("<PgUp>");
-    EXPECT_EQ(index_of(top_line), 72);
-    EXPECT_EQ(index_of(cursor_line), 77);
+    EXPECT_EQ(line_index(top_line), 72);
+    EXPECT_EQ(line_index(cursor_line), 77);
     expect_window_shows_document(r);
 
     r = run_keys("<PgUp><PgUp><PgUp><PgUp>");
-    EXPECT_EQ(index_of(top_line), 0);
-    EXPECT_EQ(index_of(cursor_line), 5);
+    EXPECT_EQ(line_index(top_line), 0);
+    EXPECT_EQ(line_index(cursor_line), 5);
     expect_window_shows_document(r);
 }
 
 TEST(CursorMovement, PageDownOnTheLastPageStopsAtTheLastLine) {
     scenario_start();
-    use_document(numbered_lines(30), 2, 0, 0);
+    use_lines(numbered_lines(30), 2, 0, 0);
     repeat_count = 3;
     page_down();
     repeat_count = 1;
-    EXPECT_EQ(top_line, nth(29));
-    EXPECT_EQ(cursor_line, nth(29));
+    EXPECT_EQ(top_line, nth_line(29));
+    EXPECT_EQ(cursor_line, nth_line(29));
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(trimmed(r.rows[0]), "line 29");
     EXPECT_EQ(trimmed(r.rows[1]), "");
@@ -325,7 +268,7 @@ TEST(CursorMovement, PageDownOnTheLastPageStopsAtTheLastLine) {
 TEST(CursorMovement, SidewaysViewShifts) {
     scenario_start();
     const std::string wide(250, 'w');
-    use_document({wide}, 0, 170);
+    use_lines({wide}, 0, 170);
     EXPECT_EQ(first_column, 100);   // the screen update brought column 170 into view
 
     // C-PgDn: at most to 256 - W.
@@ -369,7 +312,7 @@ TEST(CursorMovement, SidewaysShiftOnANarrowScreenStopsAt216) {
     ScenarioOptions options;
     options.columns = 40;
     scenario_start(options);
-    use_document({std::string(250, 'n')}, 0, 0);
+    use_lines({std::string(250, 'n')}, 0, 0);
     first_column = 200;
     view_right();
     EXPECT_EQ(first_column, 216);
@@ -379,25 +322,25 @@ TEST(CursorMovement, SidewaysShiftOnANarrowScreenStopsAt216) {
 // by one row (a redraw would have put the cursor in the middle).
 TEST(CursorMovement, UpAndDownScrollByOneRow) {
     scenario_start();
-    use_document(numbered_lines(100), 23, 0, 0);
+    use_lines(numbered_lines(100), 23, 0, 0);
     ScenarioResult r = run_keys("<Down>");
-    EXPECT_EQ(index_of(top_line), 1);
-    EXPECT_EQ(index_of(cursor_line), 24);
+    EXPECT_EQ(line_index(top_line), 1);
+    EXPECT_EQ(line_index(cursor_line), 24);
     EXPECT_EQ(r.cursor_row, 24);
     expect_window_shows_document(r);
 
-    use_document(numbered_lines(100), 50, 0, 50);
+    use_lines(numbered_lines(100), 50, 0, 50);
     r = run_keys("<Up><Up>");
-    EXPECT_EQ(index_of(top_line), 48);
-    EXPECT_EQ(index_of(cursor_line), 48);
+    EXPECT_EQ(line_index(top_line), 48);
+    EXPECT_EQ(line_index(cursor_line), 48);
     EXPECT_EQ(r.cursor_row, 1);
     expect_window_shows_document(r);
 
     // Appending at the bottom row scrolls too.
-    use_document(numbered_lines(24), 23, 0, 0);
+    use_lines(numbered_lines(24), 23, 0, 0);
     r = run_keys("<Down>");
-    EXPECT_EQ(index_of(top_line), 1);
-    EXPECT_EQ(index_of(cursor_line), 24);
+    EXPECT_EQ(line_index(top_line), 1);
+    EXPECT_EQ(line_index(cursor_line), 24);
     EXPECT_EQ(trimmed(r.rows[23]), "");
     EXPECT_EQ(trimmed(r.rows[22]), "line 23");
     expect_window_shows_document(r);
@@ -405,12 +348,12 @@ TEST(CursorMovement, UpAndDownScrollByOneRow) {
 
 TEST(CursorMovement, EndReachesTheLastLineOfAVeryLongDocument) {
     scenario_start();
-    use_document(numbered_lines(40000), 0, 5);
+    use_lines(numbered_lines(40000), 0, 5);
     ScenarioResult r = run_keys("<End>");
-    EXPECT_EQ(index_of(cursor_line), 39999);
+    EXPECT_EQ(line_index(cursor_line), 39999);
     EXPECT_EQ(cursor_line->next, nullptr);
     EXPECT_EQ(cursor_column, 0);
-    EXPECT_EQ(index_of(top_line), 39999 - 11);
+    EXPECT_EQ(line_index(top_line), 39999 - 11);
     expect_window_shows_document(r);
     run_keys("<Home>");
     EXPECT_EQ(cursor_line, first_line);
@@ -420,7 +363,7 @@ TEST(CursorMovement, EndReachesTheLastLineOfAVeryLongDocument) {
 TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine) {
     scenario_start();
     setup.insert_mode = 1;
-    use_document({"one", "two"}, 0, 3);
+    use_lines({"one", "two"}, 0, 3);
     run_keys("!");   // the first line is now changed in the edit buffer
     ASSERT_EQ(buffer_dirty != 0, true);
     pool_set_capacity(pool_total_bytes() - pool_free_bytes());
@@ -440,17 +383,17 @@ TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine) {
 
 TEST(CursorMovement, DownOnTheLastLineWithNoRoomForANewLine) {
     scenario_start();
-    use_document({"one", "two"}, 1, 0);
+    use_lines({"one", "two"}, 1, 0);
     pool_set_capacity(pool_total_bytes() - pool_free_bytes());
     run_keys("<Down>");
-    EXPECT_EQ(index_of(cursor_line), 1);
+    EXPECT_EQ(line_index(cursor_line), 1);
     EXPECT_EQ(document_lines(), (Lines{"one", "two"}));
     EXPECT_TRUE(line_store_consistent());
 }
 
 TEST(CursorMovement, WordHelpers) {
     scenario_start();
-    use_document({"he said: it is"}, 0, 0);
+    use_lines({"he said: it is"}, 0, 0);
     load_line(cursor_line);
     struct Case {
         int from, next, previous;

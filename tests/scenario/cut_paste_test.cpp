@@ -12,92 +12,13 @@
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/cut_paste.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-LineRecord* nth_line(int index)
-{
-    LineRecord* line = first_line;
-    while (index-- > 0 && line != nullptr)
-        line = line->next;
-    return line;
-}
-
-LineRecord* make_chain(const Lines& lines)
-{
-    LineRecord* head = nullptr;
-    LineRecord* tail = nullptr;
-    for (const std::string& s : lines) {
-        unsigned char text[256] = {};
-        std::memcpy(text, s.data(), std::min<size_t>(s.size(), 255));
-        keep_blanks = true;
-        LineRecord* record = make_line(text);
-        (head == nullptr ? head : tail->next) = record;
-        tail = record;
-    }
-    return head;
-}
-
-Lines chain_lines(const LineRecord* line)
-{
-    Lines lines;
-    for (; line != nullptr; line = line->next)
-        lines.emplace_back(reinterpret_cast<const char*>(line_text(line)));
-    return lines;
-}
-
-// Replaces the document with these lines, the cursor at (line, column)
-// and the window's top at line `top`, and brings the screen up to date as
-// the main loop would.
-void use_document(const Lines& lines, int line, int column, int top = 0)
-{
-    reset_document(2);
-    LineRecord* empty = first_line;
-    edited_line = nullptr;
-    LineRecord* head = make_chain(lines);
-    release_line(empty);
-    first_line = head;
-    top_line = nth_line(top);
-    cursor_line = nth_line(line);
-    cursor_column = column;
-    document_modified = false;
-    load_line(cursor_line);
-    redraw_from(top_line);
-    update_screen();
-}
-
-int cursor_line_index()
-{
-    return static_cast<int>(line_number(cursor_line)) - 1;
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-void expect_window_shows_document(const ScenarioResult& r)
-{
-    LineRecord* line = top_line;
-    for (int row = 1; row <= window_rows; ++row) {
-        std::string expected;
-        if (line != nullptr) {
-            for (const unsigned char* t = line_text(line); *t != 0; ++t)
-                expected.push_back(static_cast<char>(*t & 0x7F));   // typestyled cells show the character
-            expected = trimmed(expected.substr(0, screen_device.columns));
-            line = line->next;
-        }
-        EXPECT_EQ(trimmed(r.rows[row - 1]), expected) << "row " << row;
-    }
-}
 
 int reversed_cells(const ScenarioResult& r)
 {

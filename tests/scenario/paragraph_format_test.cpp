@@ -15,74 +15,18 @@
 #include "commands/paragraph_format.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-LineRecord* nth_line(long index)
+// The cursor at the start of line `cursor`; trailing blanks are cut, as
+// when the lines are typed.
+void use_paragraphs(const Lines& lines, long cursor = 0, long top = 0)
 {
-    LineRecord* line = first_line;
-    while (index-- > 0 && line != nullptr)
-        line = line->next;
-    return line;
-}
-
-long line_index(const LineRecord* line)
-{
-    return line_number(line) - 1;
-}
-
-// Replaces the document with these lines, the cursor at the start of line
-// `cursor` and the window's top at line `top`, and brings the screen up to
-// date as the main loop would.
-void use_document(const Lines& lines, long cursor = 0, long top = 0)
-{
-    reset_document(2);
-    LineRecord* empty = first_line;
-    edited_line = nullptr;
-    LineRecord* head = nullptr;
-    LineRecord* tail = nullptr;
-    for (const std::string& s : lines) {
-        unsigned char text[256] = {};
-        std::memcpy(text, s.data(), std::min<size_t>(s.size(), 255));
-        LineRecord* record = make_line(text);
-        (head == nullptr ? head : tail->next) = record;
-        tail = record;
-    }
-    release_line(empty);
-    first_line = head;
-    top_line = nth_line(top);
-    cursor_line = nth_line(cursor);
-    cursor_column = 0;
-    document_modified = false;
-    load_line(cursor_line);
-    redraw_from(top_line);
-    update_screen();
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-void expect_window_shows_document(const ScenarioResult& r)
-{
-    LineRecord* line = top_line;
-    for (int row = 1; row <= window_rows; ++row) {
-        std::string expected;
-        if (line != nullptr) {
-            expected = reinterpret_cast<const char*>(line_text(line));
-            expected = trimmed(expected.substr(0, 80));
-            line = line->next;
-        }
-        EXPECT_EQ(trimmed(r.rows[row - 1]), expected) << "row " << row;
-    }
+    use_document(lines, cursor, 0, top, false);
 }
 
 void leave_free(uint32_t bytes)
@@ -160,7 +104,7 @@ void run_format_case(const FormatCase& c, int justify)
     Lines document = c.paragraph;
     document.push_back("");
     document.push_back("after");
-    use_document(document);
+    use_paragraphs(document);
     repeat_count = 1;
     format_paragraphs(justify);
 
@@ -191,14 +135,14 @@ TEST(Justify, BlanksAlternateAcrossTwoParagraphsOfOneCommand)
 {
     scenario_start();
     setup.right_margin = 19;
-    use_document({"aaaa bbbb cccc dddddddddd", "", "aaaa bbbb cccc dddddddddd", ""});
+    use_paragraphs({"aaaa bbbb cccc dddddddddd", "", "aaaa bbbb cccc dddddddddd", ""});
     scenario_queue("<Esc>2aj");
     scenario_run_loop();
     EXPECT_EQ(document_lines(), (Lines{"aaaa   bbbb     cccc", "dddddddddd", "", "aaaa    bbbb    cccc",
                                        "dddddddddd", ""}));
     // The side carries over to the next command as well.
     EXPECT_EQ(justify_from_left, 0);
-    use_document({"aaaa bbbb cccc dddddddddd", ""});
+    use_paragraphs({"aaaa bbbb cccc dddddddddd", ""});
     scenario_queue("<Esc>aj");
     scenario_run_loop();
     EXPECT_EQ(document_lines()[0], "aaaa   bbbb     cccc");
@@ -208,7 +152,7 @@ TEST(Justify, SingleWordLinesLeaveTheSideAsItWas)
 {
     scenario_start();
     setup.right_margin = 9;
-    use_document({"abcdefghijkl mnopqrstuvwx y", ""});
+    use_paragraphs({"abcdefghijkl mnopqrstuvwx y", ""});
     repeat_count = 1;
     format_paragraphs(1);
     // The first word does not fit, so the first line is empty.
@@ -277,7 +221,7 @@ TEST(Justify, RandomParagraphsKeepTheirWordsAndReachTheMargin)
             setup.right_margin = static_cast<int16_t>(margin);
             Lines document = paragraph;
             document.push_back("");
-            use_document(document);
+            use_paragraphs(document);
             repeat_count = 1;
             format_paragraphs(justify);
             Lines result = document_lines();
@@ -309,7 +253,7 @@ TEST(Fill, FindsTheParagraphFromAnEmptyLineOrItsMiddle)
     const Lines before = {"first paragraph", "", "aaaa bbbb", "cccc dddd", "eeee", "", "last"};
     const Lines after = {"first paragraph", "", "aaaa bbbb cccc dddd", "eeee", "", "last"};
 
-    use_document(before, 1);   // on the empty line above the paragraph
+    use_paragraphs(before, 1);   // on the empty line above the paragraph
     scenario_queue("<Esc>af");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(document_lines(), after);
@@ -317,7 +261,7 @@ TEST(Fill, FindsTheParagraphFromAnEmptyLineOrItsMiddle)
     EXPECT_EQ(cursor_column, 0);
     expect_window_shows_document(r);
 
-    use_document(before, 3);   // on the paragraph's second line
+    use_paragraphs(before, 3);   // on the paragraph's second line
     cursor_column = 4;
     scenario_queue("<Esc>af");
     r = scenario_run_loop();
@@ -331,7 +275,7 @@ TEST(Fill, DotLinesAndBlankLinesSeparateParagraphs)
 {
     scenario_start();
     setup.right_margin = 64;
-    use_document({"one", "two", ".pa", "three", "   ", "four", "\x0c", "five"});
+    use_paragraphs({"one", "two", ".pa", "three", "   ", "four", "\x0c", "five"});
     repeat_count = 9;
     format_paragraphs(0);
     EXPECT_EQ(document_lines(), (Lines{"one two", ".pa", "three", "", "four", "\x0c", "five", ""}));
@@ -343,7 +287,7 @@ TEST(Fill, DotLinesAndBlankLinesSeparateParagraphs)
 TEST(Fill, WithoutAParagraphNothingChanges)
 {
     scenario_start();
-    use_document({"text", "", ".dot", "  ", ""}, 1);
+    use_paragraphs({"text", "", ".dot", "  ", ""}, 1);
     repeat_count = 3;
     format_paragraphs(0);
     EXPECT_EQ(document_lines(), (Lines{"text", "", ".dot", "", ""}));
@@ -354,7 +298,7 @@ TEST(Fill, AParagraphAtTheVeryStartAndEndOfTheDocument)
 {
     scenario_start();
     setup.right_margin = 64;
-    use_document({"only", "paragraph"});
+    use_paragraphs({"only", "paragraph"});
     scenario_queue("<Esc>af");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(document_lines(), (Lines{"only paragraph", ""}));
@@ -377,7 +321,7 @@ TEST(Fill, WindowTopInsideTheParagraphPlacesTheWindowAroundTheCursor)
     for (int i = 0; i < 30; i++)
         document.push_back("tail " + std::to_string(i));
     // The window's top is the paragraph's 21st line, which goes away.
-    use_document(document, 61, 51);
+    use_paragraphs(document, 61, 51);
     scenario_queue("<Esc>af");
     ScenarioResult r = scenario_run_loop();
     Lines result = document_lines();
@@ -393,7 +337,7 @@ TEST(Fill, StartInTheWindowRedrawsFromThere)
 {
     scenario_start();
     setup.right_margin = 64;
-    use_document({"above", "", "aaaa", "bbbb", "", "cccc", "dddd", "", "below"}, 2);
+    use_paragraphs({"above", "", "aaaa", "bbbb", "", "cccc", "dddd", "", "below"}, 2);
     scenario_queue("<Esc>2af");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(document_lines(), (Lines{"above", "", "aaaa bbbb", "", "cccc dddd", "", "below"}));
@@ -407,7 +351,7 @@ TEST(Fill, OutOfMemoryPutsTheParagraphBackAndStops)
     scenario_start();
     setup.right_margin = 19;
     const Lines document = {"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj", "", "kk ll", "mm", ""};
-    use_document(document);
+    use_paragraphs(document);
     const uint32_t free_before = pool_free_bytes();
     // Room for the first new line of the first paragraph but not the second;
     // the second paragraph alone would have fitted.
@@ -441,12 +385,12 @@ TEST(Center, CentresRepeatCountLinesWithinTheMargin)
 TEST(Center, StopsAtTheEndAndWhenMemoryRunsOut)
 {
     scenario_start();
-    use_document({"a", "b"});
+    use_paragraphs({"a", "b"});
     repeat_count = 5;
     center_lines();
     EXPECT_EQ(document_lines(), (Lines{std::string(31, ' ') + "a", std::string(31, ' ') + "b"}));
 
-    use_document({"a", "b"}, 1);
+    use_paragraphs({"a", "b"}, 1);
     leave_free(0);
     repeat_count = 1;
     center_lines();

@@ -13,92 +13,13 @@
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/typing.h"
 
 namespace {
-
-LineRecord* nth_line(int index)
-{
-    LineRecord* line = first_line;
-    while (index-- > 0 && line != nullptr)
-        line = line->next;
-    return line;
-}
-
-// Replaces the document with these lines (stored as given, blanks and
-// typestyle bits kept), the cursor at (line, column) and the window's top
-// at line `top`, and brings the screen up to date as the main loop would.
-void use_document(const std::vector<std::string>& lines, int line, int column, int top = 0)
-{
-    reset_document(2);
-    LineRecord* empty = first_line;
-    edited_line = nullptr;
-    LineRecord* head = nullptr;
-    LineRecord* tail = nullptr;
-    for (const std::string& s : lines) {
-        unsigned char text[256] = {};
-        std::memcpy(text, s.data(), std::min<size_t>(s.size(), 255));
-        keep_blanks = true;
-        LineRecord* record = make_line(text);
-        (head == nullptr ? head : tail->next) = record;
-        tail = record;
-    }
-    release_line(empty);
-    first_line = head;
-    top_line = nth_line(top);
-    cursor_line = nth_line(line);
-    cursor_column = column;
-    document_modified = false;
-    load_line(cursor_line);
-    redraw_from(top_line);
-    update_screen();
-}
-
-ScenarioResult run_keys(const std::string& script)
-{
-    scenario_queue(script);
-    return scenario_run_loop();
-}
-
-int cursor_line_index()
-{
-    return static_cast<int>(line_number(cursor_line)) - 1;
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-// How a line's text shows in a row (typestyle bits dropped, a leading form
-// feed as the section sign), cut to the screen width.
-std::string shown(const std::string& text)
-{
-    std::string s;
-    for (size_t i = first_column; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        s.push_back(i == static_cast<size_t>(first_column) && c == 0x0C ? '\x15' : static_cast<char>(c & 0x7F));
-    }
-    return trimmed(s.substr(0, screen_device.columns));
-}
-
-// Every window row shows the document line that belongs there, and rows
-// past the document's end are blank.
-void expect_window_shows_document(const ScenarioResult& r)
-{
-    LineRecord* line = top_line;
-    for (int row = 1; row <= window_rows; ++row) {
-        std::string expected = line != nullptr ? shown(reinterpret_cast<const char*>(line_text(line))) : "";
-        EXPECT_EQ(trimmed(r.rows[row - 1]), expected) << "row " << row;
-        if (line != nullptr)
-            line = line->next;
-    }
-}
 
 std::vector<std::string> numbered_lines(int count)
 {

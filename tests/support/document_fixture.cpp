@@ -1,0 +1,106 @@
+#include "tests/support/document_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/device.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+LineRecord* nth_line(long index)
+{
+    LineRecord* line = first_line;
+    while (index-- > 0 && line != nullptr)
+        line = line->next;
+    return line;
+}
+
+long line_index(const LineRecord* line)
+{
+    return line_number(line) - 1;
+}
+
+LineRecord* make_chain(const Lines& lines, bool keep_trailing_blanks)
+{
+    LineRecord* head = nullptr;
+    LineRecord* tail = nullptr;
+    for (const std::string& s : lines) {
+        unsigned char text[256] = {};
+        std::memcpy(text, s.data(), std::min<size_t>(s.size(), 255));
+        keep_blanks = keep_trailing_blanks;
+        LineRecord* record = make_line(text);
+        EXPECT_NE(record, nullptr);
+        if (record == nullptr)
+            break;
+        (head == nullptr ? head : tail->next) = record;
+        tail = record;
+    }
+    keep_blanks = false;
+    return head;
+}
+
+Lines chain_lines(const LineRecord* line)
+{
+    Lines lines;
+    for (; line != nullptr; line = line->next)
+        lines.emplace_back(reinterpret_cast<const char*>(line_text(line)));
+    return lines;
+}
+
+void use_document(const Lines& lines, long line, int column, long top, bool keep_trailing_blanks)
+{
+    reset_document(2);
+    LineRecord* empty = first_line;
+    edited_line = nullptr;
+    LineRecord* head = make_chain(lines, keep_trailing_blanks);
+    release_line(empty);
+    first_line = head;
+    top_line = nth_line(top);
+    cursor_line = nth_line(line);
+    cursor_column = column;
+    document_modified = false;
+    load_line(cursor_line);
+    redraw_from(top_line);
+    update_screen();
+}
+
+ScenarioResult run_keys(const std::string& script)
+{
+    scenario_queue(script);
+    return scenario_run_loop();
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string shown_text(const std::string& text)
+{
+    std::string s;
+    for (size_t i = first_column; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        s.push_back(i == static_cast<size_t>(first_column) && c == 0x0C ? '\x15' : static_cast<char>(c & 0x7F));
+    }
+    return trimmed(s.substr(0, screen_device.columns));
+}
+
+void expect_window_shows_document(const ScenarioResult& r)
+{
+    LineRecord* line = top_line;
+    for (int row = 1; row <= window_rows; ++row) {
+        std::string expected = line != nullptr ? shown_text(reinterpret_cast<const char*>(line_text(line))) : "";
+        EXPECT_EQ(trimmed(r.rows[row - 1]), expected) << "row " << row;
+        if (line != nullptr)
+            line = line->next;
+    }
+}
+
+int cursor_line_index()
+{
+    return static_cast<int>(line_number(cursor_line)) - 1;
+}
