@@ -23,36 +23,10 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK void cursor_down() { not_implemented(); }
-WEAK void cursor_up() { not_implemented(); }
-WEAK void page_up() { not_implemented(); }
-WEAK void page_down() { not_implemented(); }
-WEAK void document_start() { not_implemented(); }
-WEAK void document_end() { not_implemented(); }
-WEAK void cursor_right() { not_implemented(); }
-WEAK void cursor_left() { not_implemented(); }
-WEAK void tab_right() { not_implemented(); }
-WEAK void tab_left() { not_implemented(); }
-WEAK void view_left() { not_implemented(); }
-WEAK void view_right() { not_implemented(); }
-WEAK void line_start() { not_implemented(); }
-WEAK void line_end() { not_implemented(); }
-WEAK void word_right() { not_implemented(); }
-WEAK void word_left() { not_implemented(); }
-WEAK void next_line_start() { not_implemented(); }
-WEAK void type_char() { not_implemented(); }
-WEAK void enter_key() { not_implemented(); }
-WEAK void backspace_key() { not_implemented(); }
-WEAK void delete_key() { not_implemented(); }
-WEAK void toggle_insert() { not_implemented(); }
-WEAK void command_menu() { not_implemented(); }
 WEAK bool print_job_running() { return false; }
 WEAK void print_some() {}
 WEAK void end_printing() {}
-WEAK TextStream* open_document_stream(const char*, const char*) { return nullptr; }
-WEAK int read_document(const char*, TextStream*, int) { return 0; }
 WEAK void correct_spelling(const char*) {}
 WEAK void page_menu() { not_implemented(); }
-WEAK void file_menu() { not_implemented(); }
-WEAK void quit_command() { not_implemented(); }
-WEAK void search_menu() { not_implemented(); }
+WEAK void print_menu() { not_implemented(); }
+WEAK void check_spelling() { not_implemented(); }

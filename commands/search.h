@@ -1,4 +1,32 @@
 // Search, change and go to line.
 #pragma once
 
+struct LineRecord;
+
+constexpr int search_string_size = 81;   // 80 characters and a NUL
+
+// The last string typed at any of the search prompts.
+extern char remembered_string[search_string_size];
+
 void search_menu();
+void find_command();
+// confirm 0: Change All; 1: Change Some ("Replace it? ").
+void change_command(int confirm);
+void go_to_line_command();
+
+// Shows the prompt and reads a string into `buffer` (81 bytes). With
+// offer_remembered, Enter alone takes the remembered string. The length,
+// or -1 when cancelled.
+int ask_search_string(const char* prompt, char* buffer, bool offer_remembered);
+// The first line at or after (line, *column) holding a match of pattern,
+// with *column set to the match; nullptr when none before the end.
+LineRecord* find_from(LineRecord* line, int* column, const char* pattern);
+// Index of the first match of pattern in text, or -1. A lower-case
+// pattern letter matches either case; typestyle bits never matter.
+int match_in_line(const char* pattern, const unsigned char* text);
+// Replaces matches of `from` by `to` from (line, column) to the end of the
+// document; confirm asks "Replace it? " for each.
+void change_from(int confirm, LineRecord* line, int column, const char* from, const char* to);
+// The match in reverse video at its place on the screen, or (highlighted
+// false) the line drawn again as it is.
+void show_match(LineRecord* line, int column, int length, bool highlighted);

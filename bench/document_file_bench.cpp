@@ -1,0 +1,135 @@
+// Reading and writing documents of 1 MB and 10 MB (lines of about 60
+// characters), next to a plain copy of the same file: read(2)/write(2) in
+// large blocks, as cp does, without and with the fsync the document writer
+// does before it renames the new file into place.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "files/document_file.h"
+#include "files/text_stream.h"
+#include "platform/headless_backend.h"
+#include "text/line_store.h"
+
+namespace {
+
+const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
+                             "and", "then", "the", "rest", "of", "a", "document", "goes", "on"};
+
+// Starts the program's state in a fresh folder (no QL.OVL) once.
+const std::string& bench_directory()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/quillet-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        std::atexit([] { std::filesystem::remove_all(bench_directory()); });
+        if (chdir(dir.c_str()) != 0)
+            std::abort();
+        setenv("PATH", dir.c_str(), 1);
+        headless_install(80, false);
+        program_exit_throws = true;
+        startup_prepare();
+    }
+    return dir;
+}
+
+// A document file of about `bytes` bytes of ~60-character lines.
+std::string document_file(size_t bytes)
+{
+    std::string name = bench_directory() + "/doc" + std::to_string(bytes) + ".txt";
+    if (access(name.c_str(), F_OK) == 0)
+        return name;
+    std::string text;
+    text.reserve(bytes + 100);
+    unsigned seed = 1;
+    while (text.size() < bytes) {
+        std::string line;
+        while (line.size() < 55) {
+            seed = seed * 1103515245u + 12345u;
+            line += words[(seed >> 16) % (sizeof words / sizeof words[0])];
+            line += ' ';
+        }
+        line.pop_back();
+        text += line + "\r\n";
+    }
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        std::abort();
+    close(fd);
+    return name;
+}
+
+size_t file_size(const std::string& name)
+{
+    int fd = open(name.c_str(), O_RDONLY);
+    off_t n = lseek(fd, 0, SEEK_END);
+    close(fd);
+    return static_cast<size_t>(n);
+}
+
+void read_whole(const std::string& name)
+{
+    reset_document(2);
+    TextStream* s = open_document_stream(name.c_str(), "r");
+    if (s == nullptr)
+        std::abort();
+    read_document(name.c_str(), s, 0);
+}
+
+void BM_ReadDocument(benchmark::State& state)
+{
+    std::string name = document_file(static_cast<size_t>(state.range(0)) << 20);
+    for (auto _ : state)
+        read_whole(name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(name)));
+}
+BENCHMARK(BM_ReadDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDocument(benchmark::State& state)
+{
+    std::string name = document_file(static_cast<size_t>(state.range(0)) << 20);
+    read_whole(name);
+    std::string out = bench_directory() + "/written.txt";
+    std::strcpy(document_name, out.c_str());
+    for (auto _ : state) {
+        TextStream* s = open_document_stream(document_name, "w");
+        if (s == nullptr || write_document(s) != 1)
+            std::abort();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(out)));
+}
+BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: the same file copied in 128 KB blocks; range(1) 1 adds the
+// fsync that makes the copy as safe as the document writer's.
+void BM_CopyFile(benchmark::State& state)
+{
+    std::string name = document_file(static_cast<size_t>(state.range(0)) << 20);
+    std::string out = bench_directory() + "/copied.txt";
+    std::vector<char> block(128 * 1024);
+    for (auto _ : state) {
+        int in = open(name.c_str(), O_RDONLY);
+        int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (ssize_t n; (n = read(in, block.data(), block.size())) > 0;)
+            if (write(to, block.data(), static_cast<size_t>(n)) != n)
+                std::abort();
+        if (state.range(1) != 0)
+            fsync(to);
+        close(in);
+        close(to);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(name)));
+}
+BENCHMARK(BM_CopyFile)->Args({1, 0})->Args({10, 0})->Args({1, 1})->Args({10, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

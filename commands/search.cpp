@@ -1,0 +1,275 @@
+// The SEARCH menu: Find, Change All and Some, and Go To Line; the matching
+// rule and the change engine the spelling correction uses too.
+#include "commands/search.h"
+
+#include <cstring>
+
+#include "app/key_input.h"
+#include "commands/menu.h"
+#include "screen/device.h"
+#include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "text/line_store.h"
+
+char remembered_string[search_string_size];
+
+namespace {
+
+constexpr int max_text = 255;
+
+// A pattern byte matches a text byte when, typestyle bit aside, they are
+// equal, or the pattern byte is a lower-case letter and the text byte its
+// capital.
+inline bool byte_matches(unsigned char p, unsigned char b)
+{
+    unsigned char b7 = b & 0x7F;
+    if (p >= 'a' && p <= 'z')
+        return (b7 | 0x20) == p;
+    return p == b7;
+}
+
+int text_length(const unsigned char* text)
+{
+    return static_cast<int>(strnlen(reinterpret_cast<const char*>(text), max_text));
+}
+
+// find_from that also keeps the predecessor of the line it ends on, so that
+// the change engine can write lines back without searching for it.
+// *predecessor must be the predecessor of `line` (or unknown: *known false).
+LineRecord* find_tracking(LineRecord* line, int* column, const char* pattern, LineRecord** predecessor,
+                          bool* known)
+{
+    if (line == nullptr || pattern == nullptr || pattern[0] == 0)
+        return nullptr;
+    int c = *column < 0 ? 0 : *column;
+    while (line != nullptr) {
+        const unsigned char* text = line_text(line);
+        if (c < text_length(text)) {
+            int i = match_in_line(pattern, text + c);
+            if (i >= 0) {
+                *column = c + i;
+                return line;
+            }
+        }
+        *predecessor = line;
+        *known = true;
+        line = line->next;
+        c = 0;
+    }
+    return nullptr;
+}
+
+// Puts `to` in place of the lf characters at `column` of the edit buffer,
+// with the typestyle of the first replaced character; cut at 255.
+void replace_in_buffer(int column, int lf, const char* to)
+{
+    unsigned char built[2 * max_text + 2];
+    int length = text_length(edit_buffer);
+    int n = column;
+    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
+    unsigned char style = edit_buffer[column] & 0x80;
+    for (const char* p = to; *p; p++)
+        built[n++] = static_cast<unsigned char>(*p) | style;
+    for (int i = column + lf; i < length; i++)
+        built[n++] = edit_buffer[i];
+    if (n > max_text)
+        n = max_text;
+    std::memset(edit_buffer, 0, sizeof edit_buffer);
+    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
+    buffer_dirty++;
+}
+
+}  // namespace
+
+int match_in_line(const char* pattern, const unsigned char* text)
+{
+    if (text == nullptr || pattern == nullptr)
+        return -1;
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern);
+    const unsigned char first = p[0];
+    for (int t = 0; text[t] != 0; t++) {
+        if (first != 0 && !byte_matches(first, text[t]))
+            continue;
+        int i = 1;
+        if (first != 0) {
+            for (; p[i] != 0; i++) {
+                if (text[t + i] == 0)
+                    return -1;
+                if (!byte_matches(p[i], text[t + i]))
+                    break;
+            }
+        }
+        if (first == 0 || p[i] == 0)
+            return t;
+    }
+    return -1;
+}
+
+LineRecord* find_from(LineRecord* line, int* column, const char* pattern)
+{
+    LineRecord* predecessor = nullptr;
+    bool known = false;
+    return find_tracking(line, column, pattern, &predecessor, &known);
+}
+
+int ask_search_string(const char* prompt, char* buffer, bool offer_remembered)
+{
+    show_text(prompt);
+    int size = 79 - static_cast<int>(std::strlen(prompt));
+    if (size > search_string_size)
+        size = search_string_size;
+    if (size < 1)
+        size = 1;
+    int n = read_line(0, accept_any_but_enter, buffer, size);
+    if (n < 0)
+        return -1;
+    if (offer_remembered && n == 0 && remembered_string[0] != 0) {
+        std::memcpy(buffer, remembered_string, search_string_size);
+        buffer[search_string_size - 1] = 0;
+        print_format("%s");
+        print_arg(buffer);
+        return static_cast<int>(std::strlen(buffer));
+    }
+    std::strncpy(remembered_string, buffer, search_string_size - 1);
+    remembered_string[search_string_size - 1] = 0;
+    return n;
+}
+
+void show_match(LineRecord* line, int column, int length, bool highlighted)
+{
+    if (!highlighted) {
+        draw_line(line, false);
+        return;
+    }
+    int row = window_row(line);
+    if (row == 0)
+        return;
+    const unsigned char* text = line_text(line);
+    int end = text_length(text);
+    set_output_position(row, column + 1 - first_column);
+    reverse_video_on();
+    for (int i = column; i < column + length && i < end; i++)
+        put_char(text[i] & 0x7F);
+    reverse_video_off();
+}
+
+void change_from(int confirm, LineRecord* line, int column, const char* from, const char* to)
+{
+    show_text("Just a moment...");
+    const int lf = static_cast<int>(std::strlen(from));
+    const int lt = static_cast<int>(std::strlen(to));
+    // Every line is a record from here on, so that the predecessors kept
+    // while walking stay valid.
+    if (edited_line != nullptr) {
+        bool was_line = edited_line == line;
+        LineRecord* done = write_back(edited_line, nullptr);
+        if (was_line && done != nullptr)
+            line = done;
+    }
+    LineRecord* predecessor = nullptr;
+    bool known = false;
+    for (;;) {
+        line = find_tracking(line, &column, from, &predecessor, &known);
+        if (line == nullptr)
+            return;
+        if (confirm) {
+            go_to(line, column);
+            show_match(line, column, lf, true);
+            int answer = ask_yes_no("Replace it? ", "Yes No");
+            if (answer == 0) {
+                show_match(line, column, lf, false);
+                column++;
+                continue;
+            }
+            if (answer != 1) {
+                show_match(line, column, lf, false);
+                restore_message_line();
+                return;
+            }
+        } else if (key_ready()) {
+            if (next_key() == key::esc) {
+                post_message("Escape detected -- no more changes made.");
+                return;
+            }
+        }
+        if (!load_line(line))
+            return;
+        replace_in_buffer(column, lf, to);
+        if (!known) {
+            predecessor = previous_line(line);
+            known = true;
+        }
+        LineRecord* fresh = write_back(line, predecessor);
+        if (fresh == nullptr)
+            return;
+        line = fresh;
+        if (is_visible(line, column))
+            draw_line(line, false);
+        column += lt;
+    }
+}
+
+void find_command()
+{
+    char buffer[search_string_size];
+    int n = ask_search_string("String to Find: ", buffer, true);
+    if (n <= 0) {
+        restore_message_line();
+        return;
+    }
+    int column = cursor_column + 1;
+    LineRecord* line = find_from(cursor_line, &column, buffer);
+    if (line == nullptr)
+        post_message("Not found");
+    else
+        go_to(line, column);
+    restore_message_line();
+}
+
+void change_command(int confirm)
+{
+    write_back(cursor_line, nullptr);
+    char from[search_string_size];
+    char to[search_string_size];
+    if (ask_search_string("Change From: ", from, false) < 0 || ask_search_string("Change To: ", to, false) < 0) {
+        restore_message_line();
+        return;
+    }
+    change_from(confirm, cursor_line, cursor_column, from, to);
+    restore_message_line();
+}
+
+void go_to_line_command()
+{
+    show_text("Go To Line Number: ");
+    last_key = 0;
+    int n = read_number();
+    if (n <= 0) {
+        restore_message_line();
+        return;
+    }
+    LineRecord* line = first_line;
+    for (int i = 1; i < n && line != nullptr; i++)
+        line = line->next;
+    if (line == nullptr)
+        post_message("Not that many lines in file!");
+    else
+        go_to(line, cursor_column);
+    restore_message_line();
+}
+
+void search_menu()
+{
+    switch (run_menu(search_menu_table)) {
+    case 'c':
+        switch (run_menu(change_menu_table)) {
+        case 'a': change_command(0); break;
+        case 's': change_command(1); break;
+        default: restore_message_line(); break;
+        }
+        break;
+    case 'f': find_command(); break;
+    case 'l': go_to_line_command(); break;
+    default: restore_message_line(); break;
+    }
+}

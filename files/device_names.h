@@ -1,0 +1,10 @@
+// DOS device names ("PRN:", "LPT1:", "COM2:", "NUL:" ...) and the Linux
+// devices that stand for them.
+#pragma once
+
+// The Linux path that the DOS device name stands for, or nullptr when the
+// name is none of the known device names. Letters may be of either case.
+const char* device_path(const char* name);
+
+// True for a name that ends in ':' (a DOS device or drive name).
+bool is_device_name(const char* name);

@@ -1,0 +1,195 @@
+// The FILE menu (Read, Write, Transfer, Print, Insert, Spelling,
+// Erase_memory), the file-name prompt and opening routine they share, and
+// the Quit command.
+#include "files/file_menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/key_input.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "commands/menu.h"
+#include "files/background_print.h"
+#include "files/document_file.h"
+#include "files/spelling.h"
+#include "files/text_stream.h"
+#include "screen/message_line.h"
+#include "text/line_store.h"
+
+char other_file_name[file_name_size];
+char insert_file_name[insert_file_name_size];
+
+namespace {
+
+constexpr int file_name_input_size = 63;   // at most 62 characters
+
+// The default extension of the settings, which may come from a file and
+// need not be terminated inside its field.
+void apply_default_extension(char* name)
+{
+    char extension[sizeof setup.default_extension];
+    std::memcpy(extension, setup.default_extension, sizeof extension);
+    extension[sizeof extension - 1] = 0;
+    apply_extension(name, extension, 0);
+}
+
+// The "File to Read" step of Read and Transfer, printed where the message
+// line has got to.
+void read_named_document()
+{
+    print_format("File to Read");
+    TextStream* stream = open_named_file(document_name, "r");
+    if (stream != nullptr)
+        read_document(document_name, stream, 0);
+}
+
+}  // namespace
+
+char* ask_file_name(char* name)
+{
+    if (name[0] != 0) {
+        print_format(" <%s>: ");
+        print_arg(name);
+    } else {
+        print_format(": ");
+    }
+    char answer[file_name_input_size];
+    int n = read_line(0, accept_any_but_enter, answer, file_name_input_size);
+    if (n < 0) {
+        restore_message_line();
+        return nullptr;
+    }
+    if (n > 0)
+        std::memcpy(name, answer, static_cast<size_t>(n) + 1);
+    return name;
+}
+
+TextStream* open_named_file(char* name, const char* mode)
+{
+    if (ask_file_name(name) == nullptr)
+        return nullptr;
+    // An empty answer to an empty prompt names no file: it gets no
+    // extension either, so that it is refused below.
+    if (name[0] != 0)
+        apply_default_extension(name);
+    if (mode == nullptr) {
+        mode = "w";
+        if (setup.create_backup)
+            make_backup_copy(name);
+    }
+    TextStream* stream = name[0] != 0 ? open_document_stream(name, mode) : nullptr;
+    if (stream != nullptr)
+        return stream;
+    if (mode[0] == 'r') {
+        show_text_and_status("New File");
+    } else {
+        // Posted, so that it is shown even when a redraw that gave way to
+        // typed-ahead keys finishes first and restores the message line.
+        char message[file_name_size + 24];
+        std::snprintf(message, sizeof message, "\aCannot write to %.63s", name);
+        post_message(message);
+    }
+    return nullptr;
+}
+
+void read_command()
+{
+    write_back(cursor_line, nullptr);
+    if (document_modified && ask_yes_no("Read over changed file? ", "No Yes") != 1) {
+        restore_message_line();
+        return;
+    }
+    reset_document(2);
+    show_text("");
+    read_named_document();
+}
+
+int write_command(int clear_line)
+{
+    if (clear_line)
+        show_text("");
+    print_format("Write to File");
+    TextStream* stream = open_named_file(document_name, nullptr);
+    if (stream == nullptr)
+        return 0;
+    return write_document(stream);
+}
+
+void transfer_command()
+{
+    write_back(cursor_line, nullptr);
+    show_text("TRANSFER--");
+    if (document_modified && !write_command(0))
+        return;
+    show_text("TRANSFER--");
+    reset_document(1);
+    char name[file_name_size];
+    std::memcpy(name, document_name, sizeof name);
+    std::memcpy(document_name, other_file_name, sizeof name);
+    std::memcpy(other_file_name, name, sizeof name);
+    show_text("TRANSFER--");
+    read_named_document();
+}
+
+void insert_command()
+{
+    show_text("File to Insert");
+    TextStream* stream = open_named_file(insert_file_name, "r");
+    if (stream == nullptr) {
+        restore_message_line();
+        return;
+    }
+    read_document(insert_file_name, stream, 1);
+    document_modified = true;
+}
+
+void erase_memory_command()
+{
+    if (ask_yes_no("Erase ENTIRE Memory? ", "No Yes") == 1)
+        reset_document(2);
+    restore_message_line();
+}
+
+void file_menu()
+{
+    switch (run_menu(file_menu_table)) {
+    case 'r': read_command(); break;
+    case 'w': write_command(1); break;
+    case 't': transfer_command(); break;
+    case 'p': print_menu(); break;
+    case 'i': insert_command(); break;
+    case 's': check_spelling(); break;
+    case 'e': erase_memory_command(); break;
+    default: break;
+    }
+}
+
+void quit_command()
+{
+    if (macro_state == 1) {
+        post_message("Can't quit while recording a macro.");
+        macro_state = 1;   // posting ended the recording; it goes on
+        return;
+    }
+    write_back(cursor_line, nullptr);
+    if (document_modified) {
+        int answer = ask_yes_no("Save file before quitting? ", "Yes No");
+        if (answer == 1) {
+            if (!write_command(1))
+                return;
+        } else if (answer != 0) {
+            restore_message_line();
+            return;
+        }
+    }
+    if (print_job_running()) {
+        if (ask_yes_no("Abort printing? ", "No Yes") != 1) {
+            restore_message_line();
+            return;
+        }
+        end_printing();
+    }
+    clear_bottom_rows();
+    program_exit(0);
+}

@@ -1,0 +1,207 @@
+// Find, Change All and Some, and Go To Line, through the SEARCH menu; the
+// matching rule; Esc during Change All; replacements taking the typestyle of
+// the text they replace; lines cut at 255 characters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "commands/search.h"
+#include "files/document_file.h"
+#include "screen/message_line.h"
+#include "tests/support/scenario.h"
+#include "text/line_store.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+ScenarioOptions with_document(const std::string& bytes)
+{
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    write_file(o.directory + "/doc.txt", bytes);
+    o.args = {"doc.txt"};
+    return o;
+}
+
+std::string styled(const std::string& text)
+{
+    std::string s = text;
+    for (char& c : s)
+        c = static_cast<char>(c | 0x80);
+    return s;
+}
+
+long cursor_line_number()
+{
+    return line_number(cursor_line);
+}
+
+}  // namespace
+
+TEST(Search, MatchingRule)
+{
+    struct Case {
+        const char* pattern;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"the", "The", 0},       {"the", "THE", 0},       {"the", "xthe", 1},
+        {"The", "the", -1},      {"The", "a The", 2},     {"ThE", "THe", -1},
+        {"The", "THE", 0},   // only the capital T must match exactly
+        {"bold", styled("bold"), 0},                      {"b d", "ab" + styled(" ") + "d", 1},
+        {"\xe2", "b", -1},       {"\xe2", "\xe2", -1},    {"abc", "xab", -1},
+        {"1.0", "v1.09", 1},     {"A", "a", -1},          {"x", "", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(match_in_line(c.pattern, reinterpret_cast<const unsigned char*>(c.text.c_str())), c.result)
+            << c.pattern << " in " << c.text;
+}
+
+TEST(Search, FindStepsThroughTheDocument)
+{
+    ScenarioOptions o = with_document("The cat\r\nsplit th\r\ne end\r\nthe THE\r\n");
+    ScenarioResult r = run_scenario(o, "<Esc>SFthe<Enter>");
+    // The occurrence under the cursor is skipped; one split across lines is not found.
+    EXPECT_EQ(cursor_line_number(), 4);
+    EXPECT_EQ(cursor_column, 0);
+    scenario_queue("<Esc>SF<Enter>");
+    r = scenario_run_loop();
+    EXPECT_EQ(cursor_line_number(), 4);
+    EXPECT_EQ(cursor_column, 4) << "Enter alone looks for the remembered string";
+    scenario_queue("<Esc>SF<Enter>");
+    r = scenario_run_loop();
+    EXPECT_EQ(r.rows[24].substr(0, 11), " Not found ");
+    EXPECT_EQ(cursor_column, 4);
+}
+
+TEST(Search, FindCaseAndTypestyle)
+{
+    ScenarioOptions o = with_document("the\r\nx \\<Bold\\> The\r\n");
+    run_scenario(o, "<Esc>SFThe<Enter>");
+    EXPECT_EQ(cursor_line_number(), 2);
+    EXPECT_EQ(cursor_column, 7);
+    run_scenario(with_document("the\r\nx \\<Bold\\> The\r\n"), "<Esc>SFbold<Enter>");
+    EXPECT_EQ(cursor_line_number(), 2);
+    EXPECT_EQ(cursor_column, 2);
+}
+
+TEST(Search, FindWithNothingRemembered)
+{
+    ScenarioOptions o = with_document("abc\r\nabc\r\n");
+    ScenarioResult r = run_scenario(o, "<Esc>SF<Enter>");
+    EXPECT_EQ(cursor_line_number(), 1);
+    EXPECT_EQ(cursor_column, 0);
+    EXPECT_EQ(r.rows[24].substr(0, 11), std::string(11, ' '));
+
+    // The only occurrence at the cursor is not found; Change from there replaces it.
+    o = with_document("abc\r\n");
+    r = run_scenario(o, "<Esc>SFabc<Enter>");
+    EXPECT_EQ(r.rows[24].substr(0, 11), " Not found ");
+    scenario_queue("<Esc>SCAabc<Enter>x<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), (Lines{"x", ""}));
+}
+
+TEST(Search, ChangeAll)
+{
+    // Change All reads keys typed ahead (Esc stops it), so each one ends
+    // its script.
+    ScenarioOptions o = with_document("banana\r\nBANANA\r\n");
+    run_scenario(o, "<Esc>SCAa<Enter>aa<Enter>");
+    EXPECT_EQ(document_lines(), (Lines{"baanaanaa", "BaaNaaNaa", ""})) << "inserted text is not matched again";
+    EXPECT_TRUE(document_modified);
+    EXPECT_EQ(cursor_line_number(), 1);
+    EXPECT_EQ(cursor_column, 0) << "the cursor stays";
+
+    // An empty To deletes; the last Change To string is what Find remembers.
+    scenario_queue("<Esc>SCAn<Enter><Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), (Lines{"baaaaaa", "Baaaaaa", ""}));
+    scenario_queue("<Esc>SCAaaa<Enter>q<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), (Lines{"bqq", "Bqq", ""}));
+    EXPECT_STREQ(remembered_string, "q");
+    scenario_queue("<Esc>SF<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(cursor_column, 1);
+    EXPECT_EQ(cursor_line_number(), 1);
+
+    // An empty From finds nothing.
+    scenario_queue("<Esc>SCA<Enter>z<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), (Lines{"bqq", "Bqq", ""}));
+}
+
+TEST(Search, ChangeSomeAsksForEachMatch)
+{
+    ScenarioOptions o = with_document("a a a\r\n");
+    ScenarioResult r = run_scenario(o, "<Esc>SCSa<Enter>b<Enter>");
+    EXPECT_EQ(r.rows[24].substr(0, 19), "Replace it? Yes No ");
+    EXPECT_EQ(r.attributes[0][0], 0x70) << "the match is shown in reverse video";
+    EXPECT_EQ(r.attributes[0][2], 0x07);
+
+    o = with_document("a a a\r\n");
+    run_scenario(o, "<Esc>SCSa<Enter>b<Enter>YN<Enter>");
+    EXPECT_EQ(document_lines(), (Lines{"b a b", ""}));
+    EXPECT_EQ(cursor_column, 4) << "the cursor stays at the last match shown";
+
+    // Esc stops; the earlier replacements stay.
+    o = with_document("a a a\r\n");
+    r = run_scenario(o, "<Esc>SCSa<Enter>b<Enter>Y<Esc>");
+    EXPECT_EQ(document_lines(), (Lines{"b a a", ""}));
+    EXPECT_EQ(cursor_column, 2);
+    EXPECT_EQ(r.attributes[0][2], 0x07) << "the match is drawn normally again";
+}
+
+TEST(Search, EscapeStopsChangeAll)
+{
+    ScenarioOptions o = with_document("a a a\r\n");
+    run_scenario(o, "");
+    // A key waiting before the first replacement is thrown away; Esc waiting
+    // before the second stops the change there.
+    scenario_queue("x<Esc>");
+    change_from(0, first_line, 0, "a", "b");
+    EXPECT_EQ(document_lines(), (Lines{"b a a", ""}));
+    EXPECT_STREQ(pending_message, "Escape detected -- no more changes made.");
+}
+
+TEST(Search, ReplacementTakesTheTypestyleOfTheMatch)
+{
+    ScenarioOptions o = with_document("\\{ab cd\\} ef\r\n");
+    run_scenario(o, "<Esc>SCAb c<Enter>x y<Enter>");
+    EXPECT_EQ(document_lines(), (Lines{styled("ax y") + styled("d") + " ef", ""}));
+    run_scenario(with_document("\\{ab cd\\} ef\r\n"), "<Esc>SCA ef<Enter>gh ij<Enter>");
+    EXPECT_EQ(document_lines(), (Lines{styled("ab") + " " + styled("cd") + "gh ij", ""}));
+}
+
+TEST(Search, ReplacementsAreCutAt255Characters)
+{
+    ScenarioOptions o = with_document(std::string(250, 'a') + "z\r\n");
+    run_scenario(o, "<Esc>SCAz<Enter>0123456789<Enter>");
+    Lines lines = document_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(250, 'a') + "01234");
+}
+
+TEST(Search, GoToLine)
+{
+    ScenarioOptions o = with_document("one\r\ntwo\r\nthree\r\n");
+    run_scenario(o, "<Right><Right><Esc>SL3<Enter>");
+    EXPECT_EQ(cursor_line_number(), 3);
+    EXPECT_EQ(cursor_column, 2) << "the column does not change";
+    scenario_queue("<Esc>SL1<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(cursor_line_number(), 1);
+
+    // The document has four lines (the last one empty); five is too many.
+    scenario_queue("<Esc>SL5<Enter>");
+    ScenarioResult r = scenario_run_loop();
+    EXPECT_EQ(r.rows[24].substr(0, 30), " Not that many lines in file! ");
+    EXPECT_EQ(cursor_line_number(), 1);
+    scenario_queue("<Esc>SL0<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(cursor_line_number(), 1);
+}
