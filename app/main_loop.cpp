@@ -13,6 +13,7 @@
 #include "commands/macros.h"
 #include "files/document_file.h"
 #include "files/spelling.h"
+#include "files/unsaved_work.h"
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
@@ -24,6 +25,7 @@ char document_name[file_name_size];
 bool program_exit_throws;
 char exit_message[128];
 void (*program_exit_hook)();
+void (*program_hangup_hook)();
 
 CommandHandler const command_table[43] = {
     cursor_down, cursor_up, page_up, page_down, document_start, document_end,
@@ -103,6 +105,7 @@ void not_implemented()
 
 void startup_prepare()
 {
+    program_hangup_hook = [] { save_unsaved_work(); };
     detect_display();
     bool wide = screen_device.columns >= 80;
     highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;

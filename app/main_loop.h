@@ -41,6 +41,10 @@ extern bool program_exit_throws;
 // messages start-up shows before it ends the program).
 extern char exit_message[128];
 
+// Hook run when the program is made to end without the user (hang-up,
+// termination): it keeps unsaved work. Set by start-up.
+extern void (*program_hangup_hook)();
+
 // Hook run by program_exit before the process ends (the terminal back end
 // sets it to restore the terminal).
 extern void (*program_exit_hook)();

@@ -513,6 +513,13 @@ void terminal_restore() {
 }
 
 void end_on_hangup_or_terminate() {
+    // Unsaved work is written out first, while everything is still in place;
+    // a second request during the save ends at once (on_termination).
+    if (program_hangup_hook) {
+        void (*save)() = program_hangup_hook;
+        program_hangup_hook = nullptr;
+        save();
+    }
     terminal_restore();
     program_exit(1);
 }
