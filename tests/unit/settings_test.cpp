@@ -91,6 +91,11 @@ struct OverlayCase {
     bool ends_program;
 };
 
+void PrintTo(const OverlayCase& c, std::ostream* os)
+{
+    *os << c.columns << " columns, " << c.size << " bytes";
+}
+
 class OverlaySize : public ::testing::TestWithParam<OverlayCase> {};
 
 TEST_P(OverlaySize, HelpTableNeedsRoomBeforeTheRecord)
