@@ -26,6 +26,7 @@ bool program_exit_throws;
 char exit_message[128];
 void (*program_exit_hook)();
 void (*program_hangup_hook)();
+void (*program_resume_hook)();
 
 CommandHandler const command_table[43] = {
     cursor_down, cursor_up, page_up, page_down, document_start, document_end,

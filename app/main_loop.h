@@ -45,6 +45,10 @@ extern char exit_message[128];
 // termination): it keeps unsaved work. Set by start-up.
 extern void (*program_hangup_hook)();
 
+// Run after the terminal was handed back for a program switch that then
+// failed: the terminal back end sets it to take the terminal again.
+extern void (*program_resume_hook)();
+
 // Hook run by program_exit before the process ends (the terminal back end
 // sets it to restore the terminal).
 extern void (*program_exit_hook)();

@@ -26,7 +26,5 @@
 WEAK bool print_job_running() { return false; }
 WEAK void print_some() {}
 WEAK void end_printing() {}
-WEAK void correct_spelling(const char*) {}
 WEAK void page_menu() { not_implemented(); }
 WEAK void print_menu() { not_implemented(); }
-WEAK void check_spelling() { not_implemented(); }

@@ -494,6 +494,7 @@ bool terminal_install() {
     term.presented_changes = screen_change_count - 1;  // the first wait draws
 
     program_exit_hook = terminal_restore;
+    program_resume_hook = terminal_resume;
     if (!term.exit_handler_registered) {
         term.exit_handler_registered = true;
         std::atexit(restore_for_exit);
@@ -510,6 +511,14 @@ void terminal_restore() {
     }
     curses_active = 0;
     endwin();
+}
+
+void terminal_resume() {
+    if (curses_active) return;
+    reset_prog_mode();
+    curses_active = 1;
+    clearok(curscr, TRUE);
+    present(true);
 }
 
 void end_on_hangup_or_terminate() {

@@ -7,6 +7,9 @@ bool terminal_install();
 // Restores the terminal (safe to call more than once, and from a signal
 // handler's exit path).
 void terminal_restore();
+// Takes the terminal again after terminal_restore (a program switch that
+// failed) and repaints the whole screen.
+void terminal_resume();
 
 // Ends the program after SIGHUP or SIGTERM, or when the terminal has gone
 // away: restores the terminal and exits with status 1. Runs in the normal
