@@ -51,13 +51,7 @@ void take_document_name(const char* argument)
 {
     std::memset(document_name, 0, sizeof document_name);
     std::strncpy(document_name, argument, 59);
-    // The extension comes from the settings, which may come from a file: it
-    // need not be terminated inside its field, and a long one is cut so
-    // that the name still fits its buffer.
-    char extension[16];
-    std::memcpy(extension, setup.default_extension, sizeof extension);
-    extension[sizeof extension - 1] = 0;
-    apply_extension(document_name, extension, 0);
+    apply_default_extension(document_name);
 }
 
 }  // namespace
@@ -96,6 +90,16 @@ int apply_extension(char* name, const char* extension, int replace)
     std::memcpy(name + start + 1, extension, length);
     name[start + 1 + length] = 0;
     return 1;
+}
+
+int apply_default_extension(char* name)
+{
+    // The settings may come from a file: the extension need not be
+    // terminated inside its field.
+    char extension[sizeof setup.default_extension];
+    std::memcpy(extension, setup.default_extension, sizeof extension);
+    extension[sizeof extension - 1] = 0;
+    return apply_extension(name, extension, 0);
 }
 
 void not_implemented()

@@ -11,6 +11,8 @@ extern CommandHandler const command_table[43];
 
 // name must be a buffer of file_name_size bytes.
 int apply_extension(char* name, const char* extension, int replace);
+// apply_extension with the default extension of the settings, in add mode.
+int apply_default_extension(char* name);
 void not_implemented();
 
 // Start-up in the stated order, then the main loop; returns only by

@@ -24,16 +24,6 @@ namespace {
 
 constexpr int file_name_input_size = 63;   // at most 62 characters
 
-// The default extension of the settings, which may come from a file and
-// need not be terminated inside its field.
-void apply_default_extension(char* name)
-{
-    char extension[sizeof setup.default_extension];
-    std::memcpy(extension, setup.default_extension, sizeof extension);
-    extension[sizeof extension - 1] = 0;
-    apply_extension(name, extension, 0);
-}
-
 // The "File to Read" step of Read and Transfer, printed where the message
 // line has got to.
 void read_named_document()
