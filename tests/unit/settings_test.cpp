@@ -63,9 +63,9 @@ TEST(SettingsTrailer, AcceptsOnlyAFileEndingWithTheSignature)
     EXPECT_EQ(load_settings_trailer(-1), 0);
     EXPECT_EQ(load_settings_trailer(open_read(dir + "/short")), 0);
     EXPECT_EQ(load_settings_trailer(open_read(dir + "/other")), 0);
-    EXPECT_NE(setup.right_margin, 40);
+    EXPECT_NE(int{setup.right_margin}, 40);
     EXPECT_EQ(load_settings_trailer(open_read(dir + "/good")), 1);
-    EXPECT_EQ(setup.right_margin, 40);
+    EXPECT_EQ(int{setup.right_margin}, 40);
     EXPECT_STREQ(setup.print_device, "COM1:");
 }
 
@@ -141,8 +141,8 @@ TEST(SaveSettings, AppendsToADocumentOnlyWhenRemembering)
     ASSERT_EQ(bytes.size(), 616u);
     SetupRecord stored;
     std::memcpy(&stored, bytes.data() + 6, 610);
-    EXPECT_EQ(stored.saved_line, 1);
-    EXPECT_EQ(stored.saved_column, 7);
+    EXPECT_EQ(int{stored.saved_line}, 1);
+    EXPECT_EQ(int{stored.saved_column}, 7);
     EXPECT_EQ(save_settings((dir + "/missing").c_str(), 0), 0);
     EXPECT_STREQ(pending_message, "File write error (setup info)!");
 }
@@ -158,7 +158,7 @@ TEST(SaveSettings, OverwritesTheOverlayRecordInPlace)
     EXPECT_EQ(after.substr(0, 240), before.substr(0, 240));
     SetupRecord stored;
     std::memcpy(&stored, after.data() + 240, 610);
-    EXPECT_EQ(stored.menu_delay, 123);
+    EXPECT_EQ(int{stored.menu_delay}, 123);
 
     unlink("QL.OVL");
     EXPECT_EQ(save_settings("QL.OVL", -610), 0);
