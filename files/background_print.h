@@ -1,9 +1,42 @@
 // Background printing of the spool file while the keyboard is idle.
 #pragma once
 
-// True while a print job is open (the spool stream is open).
+struct TextStream;
+struct PrintDevice;
+
+// The spool file, in the current folder.
+constexpr const char* spool_file_name = "QL.SPF";
+
+// QL.SPF: written while a job is prepared, read while it prints; nullptr
+// when there is no job.
+extern TextStream* spool_stream;
+// The print device of the job (prepared or printing); nullptr when none.
+extern PrintDevice* printer_stream;
+// How many more times the spool file is to be sent, the current pass
+// included.
+extern int copies_left;
+
+// True while a print job is open (the spool stream is open) or the print
+// device is still taking the last of a finished job.
 bool print_job_running();
 // Sends spool bytes to the printer until a key is waiting or the job ends.
 void print_some();
 // Closes and deletes the spool file and closes the printer.
 void end_printing();
+
+// True from the moment the prepared spool file is opened for sending until
+// the job ends (the device may still be finishing afterwards).
+bool print_job_under_way();
+// Makes the prepared QL.SPF the job being sent: opens it for reading.
+// False (and no job) when it cannot be opened.
+bool start_sending_spool();
+// True while a finished or cancelled job's device is still taking its last
+// bytes (or the spooler has not yet ended).
+bool printer_finishing();
+// Gives up on a device that is still finishing: what it has not taken yet
+// is dropped.
+void abandon_printer();
+
+// Waits for the device to become writable or a key (the device layer has
+// no call that waits for both): at most this many milliseconds per try.
+constexpr int print_retry_ms = 5;

@@ -81,6 +81,20 @@ int64_t monotonic_ms() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int64_t monotonic_us() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// A busy program (printing, preparing a print job, a long search) looks for
+// a key before every byte or line it handles. A poll() for each look would
+// cost more than the work itself, so looks closer together than this are
+// answered from what the last poll found: a key still reaches the program
+// within a fraction of a millisecond.
+constexpr int64_t busy_look_interval_us = 200;
+int64_t last_busy_look_us = 0;
+
 // --- signal side -------------------------------------------------------
 
 void wake_main_flow() {
@@ -310,6 +324,11 @@ void terminal_detect(uint16_t* columns, bool* colour) {
 void terminal_bell() { term.bell_pending = true; }
 
 void terminal_wait_input(int timeout_ms) {
+    if (timeout_ms == 0) {
+        int64_t now_us = monotonic_us();
+        if (now_us - last_busy_look_us < busy_look_interval_us) return;
+        last_busy_look_us = now_us;
+    }
     const bool behind = term.presented_changes != screen_change_count || term.bell_pending;
     if (timeout_ms != 0) {
         if (behind) present(false);

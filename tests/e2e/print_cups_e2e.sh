@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Printing to PRN: through the system print spooler: a private cupsd on a
+# loopback port with one queue whose device is a file, `lp` pointed at it
+# with CUPS_SERVER, quillet in tmux printing a document there while the
+# user types. The file the queue writes must hold exactly the spool file's
+# bytes, each LF as CR LF.
+source "$(dirname "$0")/tmux_lib.sh"
+
+cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
+[ -x "$cupsd_bin" ] || { echo "cupsd not installed (Debian packages cups, cups-bsd)"; exit 77; }
+for tool in lp lpadmin lpstat; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed (Debian package cups-client)"; exit 77; }
+done
+[ -x /usr/lib/cups/filter/gziptoany ] || { echo "CUPS filter gziptoany missing (Debian package cups-core-drivers)"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "a private cupsd needs root here"; exit 77; }
+
+# The spooler's folder lives apart from the work folder: cupsd's filters
+# run as the unprivileged lp user and must reach the spooled files.
+cups_dir=$(mktemp -d /tmp/quillet-cups-XXXXXX)
+chmod 755 "$cups_dir"
+mkdir -p "$cups_dir"/{spool,cache,state,log,tmp}
+cupsd_pid=
+
+stop_cupsd() {
+    if [ -n "$cupsd_pid" ]; then
+        kill "$cupsd_pid" 2>/dev/null
+        for ((i = 0; i < 100; i++)); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.05; done
+        kill -9 "$cupsd_pid" 2>/dev/null
+        wait "$cupsd_pid" 2>/dev/null
+        cupsd_pid=
+    fi
+}
+trap 'stop_cupsd; cleanup; rm -rf "$cups_dir"' EXIT
+
+cat > "$cups_dir/cups-files.conf" <<EOF
+ServerRoot $cups_dir
+RequestRoot $cups_dir/spool
+TempDir $cups_dir/tmp
+CacheDir $cups_dir/cache
+StateDir $cups_dir/state
+AccessLog $cups_dir/log/access_log
+ErrorLog $cups_dir/log/error_log
+PageLog $cups_dir/log/page_log
+Printcap $cups_dir/printcap
+FileDevice Yes
+SystemGroup root
+EOF
+
+# A queue whose only filter copies the job unchanged: a raw queue with a
+# file device writes nothing at all in CUPS 2.4 (it runs no process).
+cat > "$cups_dir/pass-through.ppd" <<'EOF'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PASSTHRU.PPD"
+*Manufacturer: "Quillet tests"
+*Product: "(Pass-through)"
+*ModelName: "Pass-through"
+*ShortNickName: "Pass-through"
+*NickName: "Pass-through"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*cupsFilter: "application/vnd.cups-raw 0 gziptoany"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter: ""
+*CloseUI: *PageSize
+*DefaultImageableArea: Letter
+*ImageableArea Letter: "0 0 612 792"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter: "612 792"
+EOF
+
+start_cupsd() {
+    local port=$1
+    cat > "$cups_dir/cupsd.conf" <<EOF
+Listen 127.0.0.1:$port
+LogLevel warn
+WebInterface No
+Browsing No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+EOF
+    "$cupsd_bin" -f -c "$cups_dir/cupsd.conf" -s "$cups_dir/cups-files.conf" \
+        </dev/null >"$cups_dir/log/cupsd.out" 2>&1 &
+    cupsd_pid=$!
+    export CUPS_SERVER=127.0.0.1:$port
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$cupsd_pid" 2>/dev/null || break
+        if lpstat -r 2>/dev/null | grep -q "is running"; then return 0; fi
+        sleep 0.1
+    done
+    stop_cupsd
+    return 1
+}
+
+started=0
+for ((try = 0; try < 5; try++)); do
+    if start_cupsd $((20000 + RANDOM % 30000)); then started=1; break; fi
+done
+if [ "$started" -ne 1 ]; then
+    echo "FAIL: cupsd did not start"
+    cat "$cups_dir/log/cupsd.out" "$cups_dir/log/error_log" 2>/dev/null | tail -20
+    exit 1
+fi
+
+printed="$cups_dir/printed.prn"
+lpadmin -p quillet -E -v "file://$printed" -P "$cups_dir/pass-through.ppd" 2>/dev/null ||
+    fail "lpadmin could not make the queue"
+lpadmin -d quillet || fail "lpadmin could not make the queue the default"
+
+# A document long enough that printing takes a while, without a line end
+# after its last line (so it has no empty last line).
+lines=200000
+awk -v n=$lines 'BEGIN { for (i = 1; i <= n; i++) { printf "line %d of the printed document", i; if (i < n) printf "\r\n" } }' \
+    > "$work_dir/doc.txt"
+# What QL.SPF holds with the initial page settings, LF as CR LF: header
+# blocks of 5 line ends, 56 lines of text indented by 8, footer blocks of 5
+# line ends, and a form feed after the last page (its footer text is empty).
+expected="$cups_dir/expected.prn"
+awk -v n=$lines 'BEGIN {
+    block = "\r\n\r\n\r\n\r\n\r\n"; printf "%s", block; k = 0
+    for (i = 1; i <= n; i++) {
+        if (k == 56) { printf "%s%s", block, block; k = 0 }
+        printf "        line %d of the printed document\r\n", i; k++
+    }
+    printf "\f"
+}' > "$expected"
+
+start_quillet 80 25 doc.txt
+wait_for "line 1 of the printed document" 30 || fail "the document is not shown"
+
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l P; wait_for "PRINT: Begin Cancel Device" || fail "no PRINT menu"
+send -l D; wait_for "Print to Device <LPT1:>:" || fail "no Device prompt"
+send -l "PRN:"; send Enter
+for ((i = 0; i < 40; i++)); do screen_text | grep -q "Print to Device" || break; sleep 0.05; done
+
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l P; wait_for "PRINT:" || fail "no PRINT menu"
+send -l B
+begin_time=$(date +%s.%N)
+# Keys typed while the document is prepared would be lost: wait until the
+# spool file is there and the message line is back.
+for ((i = 0; i < 600; i++)); do
+    if [ -e "$work_dir/QL.SPF" ] && ! screen_text | grep -q "Preparing\|PRINT:"; then break; fi
+    sleep 0.05
+done
+[ -e "$work_dir/QL.SPF" ] || fail "Begin made no spool file"
+prepared_time=$(date +%s.%N)
+
+# Typing goes on while the job prints.
+send Home
+send -l "TYPED "
+wait_for "TYPED  of the printed document" 20 || fail "typing was not handled during printing"
+# Whether the job is still running now depends on how fast the queue takes
+# the bytes; that printing gives way to keys byte by byte is shown with a
+# slow device by the background printing scenario tests.
+[ -e "$work_dir/QL.SPF" ] && echo "the job was still printing when the typed text showed"
+
+for ((i = 0; i < 1200; i++)); do [ -e "$work_dir/QL.SPF" ] || break; sleep 0.05; done
+[ -e "$work_dir/QL.SPF" ] && fail "QL.SPF is still there after a minute"
+awk -v b="$begin_time" -v p="$prepared_time" -v e="$(date +%s.%N)" \
+    'BEGIN { printf "prepared in %.2f s, printed in %.2f s\n", p - b, e - p }'
+
+size=$(stat -c %s "$expected")
+for ((i = 0; i < 600; i++)); do
+    [ -f "$printed" ] && [ "$(stat -c %s "$printed")" -ge "$size" ] && break
+    sleep 0.05
+done
+if ! cmp -s "$printed" "$expected"; then
+    echo "printed $(stat -c %s "$printed" 2>/dev/null || echo 0) bytes, expected $size"
+    cmp "$printed" "$expected" | head -3
+    tail -20 "$cups_dir/log/error_log" 2>/dev/null
+    fail "the queue's file differs from the spool file's bytes"
+fi
+screen_text | grep -q "Problem printing" && fail "a printing problem was reported"
+
+# Quit without saving the typed text.
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu before quitting"
+send -l Q; wait_for "Save file before quitting?" || fail "no save question"
+send -l N; wait_for "EXIT-STATUS=0" || fail "Quit did not end the program with status 0"
+echo "print cups e2e passed"
