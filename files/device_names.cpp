@@ -49,3 +49,9 @@ bool is_device_name(const char* name)
     size_t n = std::strlen(name);
     return n > 0 && name[n - 1] == ':';
 }
+
+bool is_printer_port(const char* name)
+{
+    return same_name(name, "PRN:") || same_name(name, "LPT1:") || same_name(name, "LPT2:") ||
+           same_name(name, "LPT3:");
+}

@@ -8,3 +8,6 @@ const char* device_path(const char* name);
 
 // True for a name that ends in ':' (a DOS device or drive name).
 bool is_device_name(const char* name);
+
+// True for PRN: and LPT1: to LPT3:, the printer ports (either case).
+bool is_printer_port(const char* name);

@@ -29,25 +29,6 @@ PrintDevice slots[device_slot_count];
 // the last bytes of a printout.
 constexpr int exit_flush_ms = 1000;
 
-int fold(int c)
-{
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-}
-
-bool same_name(const char* a, const char* b)
-{
-    for (; *a && *b; a++, b++)
-        if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
-// PRN: and LPT1: to LPT3:, the printer ports.
-bool is_printer_port(const char* name)
-{
-    return same_name(name, "PRN:") || same_name(name, "LPT1:") || same_name(name, "LPT2:") ||
-           same_name(name, "LPT3:");
-}
 
 // A device is written without waiting; opening one must not wait either
 // (a serial line waiting for its carrier, a FIFO nobody reads).
