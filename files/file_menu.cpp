@@ -83,10 +83,18 @@ TextStream* open_named_file(char* name, const char* mode)
     return nullptr;
 }
 
-void read_command()
+// Writes the edited line back and tells whether the document has changes
+// that are not on disk. A write-back that failed for want of memory leaves
+// the change in the edit buffer: that counts too.
+static bool has_unsaved_changes()
 {
     write_back(cursor_line, nullptr);
-    if (document_modified && ask_yes_no("Read over changed file? ", "No Yes") != 1) {
+    return document_modified || buffer_dirty != 0;
+}
+
+void read_command()
+{
+    if (has_unsaved_changes() && ask_yes_no("Read over changed file? ", "No Yes") != 1) {
         restore_message_line();
         return;
     }
@@ -108,9 +116,9 @@ int write_command(int clear_line)
 
 void transfer_command()
 {
-    write_back(cursor_line, nullptr);
+    bool unsaved = has_unsaved_changes();
     show_text("TRANSFER--");
-    if (document_modified && !write_command(0))
+    if (unsaved && !write_command(0))
         return;
     show_text("TRANSFER--");
     reset_document(1);
@@ -162,8 +170,7 @@ void quit_command()
         macro_state = 1;   // posting ended the recording; it goes on
         return;
     }
-    write_back(cursor_line, nullptr);
-    if (document_modified) {
+    if (has_unsaved_changes()) {
         int answer = ask_yes_no("Save file before quitting? ", "Yes No");
         if (answer == 1) {
             if (!write_command(1))

@@ -18,6 +18,7 @@
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/memory_pool.h"
 
 namespace {
 
@@ -285,4 +286,19 @@ TEST(Quit, NotWhileRecordingAMacro)
     quit_command();
     EXPECT_STREQ(pending_message, "Can't quit while recording a macro.");
     EXPECT_EQ(macro_state, 1) << "the recording goes on";
+}
+
+// A change that could not become a record for want of memory lives only in
+// the edit buffer; Quit must still ask before it is lost.
+TEST(FileMenu, QuitAsksWhenTheChangeIsOnlyInTheEditBuffer)
+{
+    ScenarioOptions o = with_files();
+    run_scenario(o, "X");
+    ASSERT_NE(buffer_dirty, 0);
+    document_modified = false;
+    pool_set_capacity(pool_total_bytes() - pool_free_bytes());   // nothing free
+    scenario_queue("<Esc>Q");
+    ScenarioResult r = scenario_run_loop();
+    EXPECT_FALSE(r.exited);
+    EXPECT_TRUE(starts_with(message_row_text(r), "Save file before quitting? Yes No")) << message_row_text(r);
 }
