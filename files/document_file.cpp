@@ -472,7 +472,16 @@ void write_line(TextStream* s, const unsigned char* text, int length, const char
                 style = false;
             }
         }
-        stream_put(s, c & 0x7F);
+        int plain = c & 0x7F;
+        if ((c & 0x80) && (plain == 0x0A || plain == 0x0D || plain == 0x1A)) {
+            // A styled line feed, carriage return or end mark would end the
+            // line or the whole document when read back: it goes out as its
+            // styled byte, which reading takes back as that character.
+            unsigned char raw = static_cast<unsigned char>(c);
+            stream_write_binary(s, &raw, 1);
+            continue;
+        }
+        stream_put(s, plain);
     }
     if (style)
         put_mark(s, end);

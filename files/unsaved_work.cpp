@@ -19,8 +19,8 @@ char saved_name[file_name_size];
 // The name to save under: NAME.SAV beside the document, or QUILLET.SAV.
 void base_name(char* name)
 {
-    std::memset(name, 0, file_name_size);
-    std::strncpy(name, document_name, file_name_size - 1);
+    std::memcpy(name, document_name, file_name_size);
+    name[file_name_size - 1] = 0;
     if (name[0] == 0 || !apply_extension(name, "SAV", 1))
         std::strcpy(name, "QUILLET.SAV");
 }

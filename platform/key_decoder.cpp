@@ -267,9 +267,23 @@ void finish_ss3(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t
     }
 }
 
-// Esc followed by '[' or 'O' and nothing more: Alt of that character.
-void emit_alt_of_introducer(uint8_t introducer, std::vector<uint8_t>* out) {
-    emit_extended(out, alt_scan(introducer));
+// Esc and one more byte that began no longer sequence after all: Alt of
+// that character ("Esc [" and "Esc O" alone are Alt-[ and Alt-O). A byte
+// without an Alt form (the start of a registered sequence can be any byte)
+// comes out as Esc and that byte, each a key of its own.
+void emit_escape_pair(uint8_t second, std::vector<uint8_t>* out) {
+    if (uint8_t scan = alt_scan(second)) {
+        emit_extended(out, scan);
+        return;
+    }
+    emit_byte(out, esc);
+    if (second == 0x7F)
+        emit_byte(out, 0x08);
+    else if (second < 0x80)
+        emit_byte(out, second);
+    else if (!utf8_input)
+        emit_code_point(out, second);
+    // A UTF-8 lead byte alone is dropped, as any incomplete character is.
 }
 
 enum class Match { none, prefix, exact };
@@ -336,6 +350,15 @@ void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8
     const uint8_t* params = d->pending + 2;
     const int n = d->pending_count - 2;
 
+    if (introducer != '[' && introducer != 'O') {
+        // Only the start of a registered sequence gets here, and it went no
+        // further: Esc and one byte stand for themselves, more is dropped.
+        clear_pending(d);
+        if (n == 0) emit_escape_pair(introducer, out);
+        start_byte(d, b, now_ms, out);
+        return;
+    }
+
     if (introducer == '[') {
         // The Linux console's F1-F5: Esc [ [ A .. Esc [ [ E.
         if (n == 0 && b == '[') {
@@ -378,7 +401,7 @@ void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8
     // The byte cannot continue the sequence. Esc [ or Esc O alone was the
     // Alt key of '[' or 'O'; a longer, broken sequence is dropped.
     clear_pending(d);
-    if (n == 0) emit_alt_of_introducer(introducer, out);
+    if (n == 0) emit_escape_pair(introducer, out);
     start_byte(d, b, now_ms, out);
 }
 
@@ -413,7 +436,7 @@ void flush_pending(KeyDecoder* d, std::vector<uint8_t>* out) {
         if (d->pending_count == 1)
             emit_byte(out, esc);
         else if (d->pending_count == 2 && !d->overflowed)
-            emit_alt_of_introducer(d->pending[1], out);
+            emit_escape_pair(d->pending[1], out);
         // A longer incomplete sequence is dropped.
     }
     // An incomplete UTF-8 character is dropped.

@@ -75,6 +75,7 @@ void move_references(const LineRecord* old_line, LineRecord* new_line) {
 
 LineRecord* make_line(unsigned char* text) {
     size_t length = text_length(text);
+    const size_t given = length;
     if (!keep_blanks)
         while (length > 0 && text[length - 1] == ' ') --length;
     LineRecord* line = allocate_record(length);
@@ -83,7 +84,12 @@ LineRecord* make_line(unsigned char* text) {
         out_of_memory();
         return nullptr;
     }
-    if (!keep_blanks) text[length] = 0;
+    if (!keep_blanks) {
+        // The cut blanks go from the given text as well: a blank left behind
+        // its end would come back when a character is put there.
+        std::memset(text + length, 0, given - length);
+        text[length] = 0;
+    }
     unsigned char* t = line->text;
     std::memcpy(t, text, length);
     t[length] = 0;

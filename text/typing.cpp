@@ -84,6 +84,11 @@ void type_char()
         cursor_column = 0;
 
     int ch = last_key & 0x7F;
+    // A NUL would end the line's text there and hide the rest of the line:
+    // a key that gives none (a quoted 0x00 0x00, a key of a macro from a
+    // damaged settings record) types nothing.
+    if (ch == 0)
+        return;
     if ((buffer_char(cursor_column) & typestyle_bit) && ch != ' ') {
         ch |= typestyle_bit;
         last_key = static_cast<uint16_t>(ch);

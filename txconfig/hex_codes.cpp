@@ -73,8 +73,10 @@ void enter_hex_string(const char* name, unsigned char* destination, int capacity
     }
 }
 
-void show_code_string(const unsigned char* s) {
-    if (*s == 0) put_text("(none)");
-    for (; *s; ++s) put_format("%2X ", *s);
+void show_code_string(const unsigned char* s, size_t capacity) {
+    if (capacity == 0 || *s == 0) put_text("(none)");
+    // A string read from a damaged file may fill its field without a
+    // terminator: it ends at the field's end.
+    for (size_t i = 0; i < capacity && s[i]; ++i) put_format("%2X ", s[i]);
     flush_output();
 }

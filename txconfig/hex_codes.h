@@ -1,5 +1,6 @@
 // Printer control strings typed as hexadecimal byte codes.
 #pragma once
+#include <cstddef>
 
 // Blank, the punctuation 0x21-0x2F and 'H'/'h' separate codes.
 bool is_code_separator(char c);
@@ -15,4 +16,4 @@ int parse_hex_code(const char* p);
 void enter_hex_string(const char* name, unsigned char* destination, int capacity);
 
 // Prints the string as "1B 40 " style codes, or "(none)" when empty.
-void show_code_string(const unsigned char* s);
+void show_code_string(const unsigned char* s, size_t capacity);

@@ -16,9 +16,9 @@ void show_printer_settings() {
     put_format("\n1 - Printer width (decimal) = %d",
                static_cast<int>(static_cast<int16_t>(config_block.printer_width)));
     put_text("\n2 - Initialization string = ");
-    show_code_string(config_block.printer_init);
+    show_code_string(config_block.printer_init, sizeof config_block.printer_init);
     put_text("\n3 - Deinitialization string = ");
-    show_code_string(config_block.printer_deinit);
+    show_code_string(config_block.printer_deinit, sizeof config_block.printer_deinit);
     put_text("\n\nPlease select one of the above to\n");
     put_text("change, or just <return> when finished.\n");
     put_text("Your choice: ");

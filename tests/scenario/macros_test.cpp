@@ -168,10 +168,12 @@ TEST(MacroRecording, LengthLimits)
         ScenarioResult r = scenario_run_loop();
         EXPECT_EQ(macro_state, 0) << c.keys;
         EXPECT_EQ(macro_start(0) != 0, c.assigned) << c.keys;
-        if (c.assigned)
+        if (c.assigned) {
             EXPECT_EQ(macro_length(macro_start(0)), c.keys);
-        if (c.message != nullptr)
+        }
+        if (c.message != nullptr) {
             EXPECT_EQ(message_row(r), c.message) << c.keys;
+        }
         EXPECT_TRUE(tail_is_clear());
     }
 }

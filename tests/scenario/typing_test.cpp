@@ -97,6 +97,22 @@ TEST(Typing, TypestyleContinuesInsideMarkedText)
     });
 }
 
+// Found by fuzzing: a quoted key with no character (0x00 0x00) put a NUL
+// into the line, which cut off the text after it.
+TEST(Typing, AKeyWithoutACharacterTypesNothing)
+{
+    scenario_start();
+    for (bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "insert" : "overtype");
+        setup.insert_mode = insert ? 1 : 0;
+        use_document({"abcd"}, 0, 2);
+        run_keys("<Esc>AQ<0x80>");
+        EXPECT_EQ(document_lines(), std::vector<std::string>{"abcd"});
+        EXPECT_EQ(cursor_column, 2);
+        EXPECT_TRUE(line_store_consistent());
+    }
+}
+
 TEST(Typing, MarkedCharacterTypedInOvertypeShowsHighlighted)
 {
     scenario_start();

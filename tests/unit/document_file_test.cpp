@@ -250,6 +250,19 @@ TEST_F(DocumentFile, WrittenDocumentsReadBackTheSame)
     }
 }
 
+// Found by fuzzing: a styled character whose low 7 bits are a line feed, a
+// carriage return or the end mark (CP437 0x8A, 0x8D, 0x9A) was written as
+// that control byte, so reading the file back split the line, dropped the
+// character or lost everything after it.
+TEST_F(DocumentFile, StyledControlBytesSurviveWriteAndRead)
+{
+    std::vector<std::string> lines = {"abc\x9a" "def", "x\x8ay\x8dz", "more"};
+    write_lines(lines, bold);
+    std::vector<std::string> back = read_bytes(read_file(path("out.txt")));
+    lines.push_back("");
+    EXPECT_EQ(back, lines);
+}
+
 TEST_F(DocumentFile, TrailerIsTheSameRecordSaveSettingsAppends)
 {
     set_document({"one", "two", "three"});

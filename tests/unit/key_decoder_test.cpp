@@ -212,6 +212,20 @@ TEST(KeyDecoder, RegisteredSequences) {
     EXPECT_EQ(decode_burst("\x1b[23~"), ext(0x85));
 }
 
+// Found by fuzzing: the start of a registered sequence that went no
+// further came out as the non-key 0x00 0x00, or was read as an SS3 key.
+TEST(KeyDecoder, ARegisteredStartThatGoesNoFurtherIsTypedAsItCame) {
+    key_decoder_add_sequence("\x1b\tA", 0x00, 0x10);
+    key_decoder_add_sequence("\x1b\x02[", 'Q', 0);
+    EXPECT_EQ(decode_burst("\x1b\tA"), ext(0x10));
+    EXPECT_EQ(decode_burst("\x1b\t"), (Bytes{0x1B, 0x09}));
+    EXPECT_EQ(decode_burst("\x1b\tx"), (Bytes{0x1B, 0x09, 'x'}));
+    EXPECT_EQ(decode_burst("\x1b\x02"), (Bytes{0x1B, 0x02}));
+    EXPECT_EQ(decode_burst("\x1b\x02[Q"), (Bytes{'Q', 'Q'}));
+    EXPECT_EQ(decode_burst("\x1b["), ext(0x1A));   // Alt-[ as before
+    key_decoder_clear_sequences();
+}
+
 TEST(KeyDecoder, Latin1Input) {
     key_decoder_set_utf8(false);
     EXPECT_EQ(decode_burst("\xE9\xFC"), (Bytes{0x82, 0x81}));

@@ -138,6 +138,19 @@ TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept) {
     EXPECT_EQ(pool_free_bytes(), before);
 }
 
+// Found by fuzzing (Center on an empty line): the blanks cut from the edit
+// buffer stayed behind its end, so a character put further right was
+// hidden behind the NUL.
+TEST_F(LineStore, BlanksCutByWriteBackLeaveNothingBehindTheBufferEnd) {
+    std::memset(edit_buffer, ' ', 32);
+    buffer_dirty = 1;
+    ASSERT_NE(write_back(cursor_line, nullptr), nullptr);
+    EXPECT_EQ(buffer_text(), "");
+    for (int i = 0; i < 256; i++) ASSERT_EQ(edit_buffer[i], 0) << i;
+    EXPECT_EQ(buffer_put('x', 5), 1);
+    EXPECT_EQ(buffer_text(), "     x");
+}
+
 TEST_F(LineStore, BufferPutFillsGapsAndDropsBlanksAtTheEnd) {
     struct Case {
         const char* text;
