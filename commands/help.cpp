@@ -133,18 +133,10 @@ namespace {
 // listing.
 void put_key_character(int k)
 {
-    if (k != 0xFE && k != 0xFF) {
+    if (k != 0xFE && k != 0xFF)
         put_char(k);
-        return;
-    }
-    int column = output_column;
-    output_column = column + 1;
-    int w = screen_width();
-    if (column > w || output_row < 1 || output_row > screen_rows)
-        return;
-    ScreenCell cell = static_cast<ScreenCell>((k & 0x7F) | highlight_attribute);
-    put_cells(output_row - 1, column - 1, 1, 1, &cell);
-    set_cursor(output_row, column < w ? column + 1 : w);
+    else
+        put_glyph(k);
 }
 
 void put_reversed(const char* text)

@@ -96,16 +96,10 @@ void write_cell(int row, int column, ScreenCell cell)
 // and never scrolls the screen.
 void echo_byte(int b)
 {
-    if (b != 0x07 && b != 0x0A && b != 0xFE && b != 0xFF) {
+    if (b != 0x07 && b != 0x0A && b != 0xFE && b != 0xFF)
         put_char(b);
-        return;
-    }
-    int column = output_column;
-    ScreenCell cell = b >= 0x80 ? static_cast<ScreenCell>((b & 0x7F) | highlight_attribute)
-                                : static_cast<ScreenCell>(b | (attr_normal << 8));
-    write_cell(output_row, column, cell);
-    output_column = column + 1;
-    set_cursor(output_row, column < screen_width() ? column + 1 : screen_width());
+    else
+        put_glyph(b);
 }
 
 // Moves the echo back one column and blanks the cell left behind.

@@ -30,19 +30,10 @@ int screen_width()
 // per byte and the screen's layout stays whole.
 void put_text_byte(int b)
 {
-    if (b != 0x07 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0xFE && b != 0xFF) {
+    if (b != 0x07 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0xFE && b != 0xFF)
         put_char(b);
-        return;
-    }
-    int column = output_column;
-    output_column = column + 1;
-    int w = screen_width();
-    if (column > w || output_row < 1 || output_row > screen_rows)
-        return;
-    ScreenCell cell = b >= 0x80 ? static_cast<ScreenCell>((b & 0x7F) | highlight_attribute)
-                                : static_cast<ScreenCell>(b | attr_normal << 8);
-    put_cells(output_row - 1, column - 1, 1, 1, &cell);
-    set_cursor(output_row, column < w ? column + 1 : w);
+    else
+        put_glyph(b);
 }
 
 // A settings text field, read no further than its own size.

@@ -131,6 +131,18 @@ void put_char(int value) {
     }
 }
 
+void put_glyph(int b) {
+    int column = output_column;
+    output_column = column + 1;
+    int w = screen_width();
+    if (column < 1 || column > w || output_row < 1 || output_row > screen_rows)
+        return;
+    ScreenCell cell = b >= 0x80 ? static_cast<ScreenCell>((b & 0x7F) | highlight_attribute)
+                                : static_cast<ScreenCell>(b | attr_normal << 8);
+    put_cells(output_row - 1, column - 1, 1, 1, &cell);
+    set_cursor(output_row, column < w ? column + 1 : w);
+}
+
 void print_unsigned(unsigned value) { print_decimal(value & 0xFFFFu); }
 
 void print_format(const char* format) {

@@ -13,6 +13,11 @@ extern bool message_shown;
 
 void set_output_position(int row, int column);
 void put_char(int b);
+// Writes b as one character cell at the output position, whatever byte it
+// is: control codes show as their glyphs, bytes with bit 7 set as their low
+// 7 bits in the highlight attribute. The output position moves one column
+// right; nothing is written past column W.
+void put_glyph(int b);
 void print_unsigned(unsigned value);
 void print_format(const char* format);
 void print_arg(unsigned value);          // %u
