@@ -518,7 +518,10 @@ int write_document(TextStream* stream)
         return 0;
     show_text("Writing %s...");
     print_arg(document_name);
-    write_back(cursor_line, nullptr);
+    // The edit buffer may hold a changed line other than the cursor line
+    // (paragraph formatting leaves the cursor after the paragraph): once
+    // written, no change may be left waiting there.
+    write_back(edited_line, nullptr);
 
     const bool bold = document_typestyle == style_bold;
     const char* begin = bold ? "\\<" : "\\{";

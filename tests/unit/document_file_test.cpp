@@ -587,3 +587,19 @@ TEST_F(DocumentFile, FullDiskLeavesTheOldFileUntouched)
     EXPECT_EQ(read_file(disk + "/doc.txt"), old);
     EXPECT_EQ(directory_entries(disk), std::vector<std::string>{"doc.txt"});
 }
+
+// Found in use: after Justify the edit buffer still held the paragraph's
+// last line, changed, while the cursor stood on the line after it. Write
+// flushed only the cursor line, so the document counted as changed again
+// at once and Quit asked to save what had just been saved.
+TEST_F(DocumentFile, WriteLeavesNoChangeWaitingInTheEditBuffer)
+{
+    set_document({"first", "second", "third"});
+    edit_buffer[0] = 'F';
+    buffer_dirty = 1;
+    cursor_line = first_line->next->next;
+    ASSERT_NE(edited_line, cursor_line);
+    EXPECT_EQ(write_document_as(), "First\r\nsecond\r\nthird\r\n\x1a");
+    EXPECT_EQ(buffer_dirty, 0);
+    EXPECT_FALSE(document_modified);
+}
