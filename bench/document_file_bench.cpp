@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "bench/bench_documents.h"
 #include "app/settings.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
@@ -22,51 +23,18 @@
 
 namespace {
 
-const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
-                             "and", "then", "the", "rest", "of", "a", "document", "goes", "on"};
-
-// Starts the program's state in a fresh folder (no QL.OVL) once.
+// The bench folder (the program started there once).
 const std::string& bench_directory()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/quillet-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        std::atexit([] { std::filesystem::remove_all(bench_directory()); });
-        if (chdir(dir.c_str()) != 0)
-            std::abort();
-        setenv("PATH", dir.c_str(), 1);
-        headless_install(80, false);
-        program_exit_throws = true;
-        startup_prepare();
-    }
+    static const std::string& dir = bench_start_program();
     return dir;
 }
 
 // A document file of about `bytes` bytes of ~60-character lines.
 std::string document_file(size_t bytes)
 {
-    std::string name = bench_directory() + "/doc" + std::to_string(bytes) + ".txt";
-    if (access(name.c_str(), F_OK) == 0)
-        return name;
-    std::string text;
-    text.reserve(bytes + 100);
-    unsigned seed = 1;
-    while (text.size() < bytes) {
-        std::string line;
-        while (line.size() < 55) {
-            seed = seed * 1103515245u + 12345u;
-            line += words[(seed >> 16) % (sizeof words / sizeof words[0])];
-            line += ' ';
-        }
-        line.pop_back();
-        text += line + "\r\n";
-    }
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        std::abort();
-    close(fd);
-    return name;
+    bench_directory();
+    return prose_file("doc" + std::to_string(bytes) + ".txt", bytes, 1);
 }
 
 size_t file_size(const std::string& name)

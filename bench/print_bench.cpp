@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "bench/bench_documents.h"
 #include "app/settings.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"
@@ -24,9 +25,6 @@
 #include "text/line_store.h"
 
 namespace {
-
-const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
-                             "and", "then", "the", "rest", "of", "a", "document", "goes", "on"};
 
 int idle_pipe[2] = {-1, -1};
 
@@ -42,17 +40,7 @@ void polling_wait(int timeout_ms)
 // a bold word. Returns the document's size in bytes.
 size_t start_with_document(size_t bytes, bool polling)
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/quillet-print-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    if (chdir(dir.c_str()) != 0)
-        std::abort();
-    setenv("PATH", dir.c_str(), 1);
-    headless_install(80, false);
-    program_exit_throws = true;
-    startup_prepare();
+    bench_start_program();
     if (polling) {
         if (idle_pipe[0] < 0 && pipe(idle_pipe) != 0)
             std::abort();
@@ -67,19 +55,20 @@ size_t start_with_document(size_t bytes, bool polling)
     unsigned seed = 1;
     long n = 0;
     while (total < bytes) {
+        std::string line = prose_line(&seed);
         unsigned char text[256];
-        size_t length = 0;
-        bool styled = n % 4 == 0;
-        while (length < 55) {
-            seed = seed * 1103515245u + 12345u;
-            const char* w = words[(seed >> 16) % (sizeof words / sizeof words[0])];
-            size_t k = std::strlen(w);
-            for (size_t i = 0; i < k; i++)
-                text[length + i] = static_cast<unsigned char>(styled && length < 10 ? w[i] | 0x80 : w[i]);
-            length += k;
-            text[length++] = ' ';
+        size_t length = line.size();
+        std::memcpy(text, line.c_str(), length + 1);
+        // Every fourth line starts with bold words (those that begin before
+        // column 10).
+        for (size_t i = 0; n % 4 == 0 && i < length; i++) {
+            if (text[i] == ' ') {
+                if (i >= 10)
+                    break;
+                continue;
+            }
+            text[i] |= 0x80;
         }
-        text[--length] = 0;
         if (n == 0) {
             load_line(cursor_line);
             std::memcpy(edit_buffer, text, length + 1);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "bench/bench_documents.h"
 #include "app/settings.h"
 #include "commands/search.h"
 #include "files/document_file.h"
@@ -22,42 +23,14 @@ namespace {
 
 constexpr size_t document_bytes = 10u << 20;
 
-const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
-                             "and", "then", "the", "rest", "of", "a", "document", "goes", "on"};
-
 // The program's state in a fresh folder, and the 10 MB document file.
 const std::string& search_document()
 {
     static std::string name;
-    if (!name.empty())
-        return name;
-    char pattern[] = "/tmp/quillet-search-bench-XXXXXX";
-    static std::string dir;
-    dir = mkdtemp(pattern);
-    std::atexit([] { std::filesystem::remove_all(dir); });
-    if (chdir(dir.c_str()) != 0)
-        std::abort();
-    setenv("PATH", dir.c_str(), 1);
-    headless_install(80, false);
-    program_exit_throws = true;
-    startup_prepare();
-    std::string text;
-    unsigned seed = 7;
-    while (text.size() < document_bytes) {
-        std::string line;
-        while (line.size() < 55) {
-            seed = seed * 1103515245u + 12345u;
-            line += words[(seed >> 16) % (sizeof words / sizeof words[0])];
-            line += ' ';
-        }
-        line.pop_back();
-        text += line + "\r\n";
+    if (name.empty()) {
+        bench_start_program();
+        name = prose_file("search.txt", document_bytes, 7);
     }
-    name = dir + "/search.txt";
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        std::abort();
-    close(fd);
     return name;
 }
 

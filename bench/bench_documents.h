@@ -1,0 +1,14 @@
+// What the benchmarks share: the program started on the headless screen in
+// a fresh folder, and documents of ordinary prose.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Starts the program's state (no QL.OVL, PATH = the folder) in a fresh
+// folder made once per run and removed at exit; returns the folder.
+const std::string& bench_start_program();
+// One line of about 55 characters of prose; `seed` moves on.
+std::string prose_line(unsigned* seed);
+// Writes a document file of about `bytes` bytes of prose lines (CR LF) in
+// the bench folder, unless it is there already; returns its path.
+std::string prose_file(const std::string& name, size_t bytes, unsigned seed);
