@@ -218,6 +218,57 @@ int letter_modifier(const int* values, int count) {
     return 1;
 }
 
+// A key reported by its character and modifiers: "Esc [ code ; m u" (tmux
+// extended keys, the fixterms/kitty form) and "Esc [ 27 ; m ; code ~"
+// (xterm's modifyOtherKeys). Terminals send these for combinations the
+// plain bytes cannot tell apart, Ctrl-Enter above all.
+void emit_character_key(std::vector<uint8_t>* out, int code, int modifier) {
+    int bits = modifier > 1 ? modifier - 1 : 0;
+    const bool shift = bits & 1;
+    const bool alt = bits & (2 | 8);
+    const bool ctrl = bits & 4;
+    switch (code) {
+    case 0x0D: emit_byte(out, ctrl ? 0x0A : 0x0D); return;
+    case 0x0A: emit_byte(out, 0x0A); return;
+    case 0x09:
+        if (bits == 0)
+            emit_byte(out, 0x09);
+        else
+            emit_key(out, k_backtab, modifier);
+        return;
+    case 0x1B: emit_byte(out, esc); return;
+    case 0x08: case 0x7F: emit_byte(out, 0x08); return;
+    default: break;
+    }
+    if (code <= 0 || code > 0x10FFFF || (code >= 0xE000 && code <= 0xF8FF)) return;  // keypad and private keys
+    if (code < 0x20) {
+        emit_byte(out, uint8_t(code));
+        return;
+    }
+    if (code < 0x7F) {
+        uint8_t c = uint8_t(code);
+        if (shift && c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
+        if (alt) {
+            if (uint8_t scan = alt_scan(c)) emit_extended(out, scan);
+            return;
+        }
+        if (ctrl) {
+            if (c == ' ' || c == '@' || c == '2')
+                emit_extended(out, 0x03);   // Ctrl-@, as a plain 0x00 byte gives it
+            else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '[' && c <= '_'))
+                emit_byte(out, uint8_t(c & 0x1F));
+            else if (c == '6')
+                emit_byte(out, 0x1E);
+            else if (c == '-')
+                emit_byte(out, 0x1F);
+            return;   // Ctrl with anything else means nothing
+        }
+        emit_byte(out, c);
+        return;
+    }
+    if (!alt && !ctrl) emit_code_point(out, uint32_t(code));
+}
+
 // A complete CSI sequence: the bytes between "Esc [" and the final byte.
 void finish_csi(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t>* out) {
     int values[4] = {-1, -1, -1, -1};
@@ -225,7 +276,13 @@ void finish_csi(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t
     if (!parse_parameters(params, n, values, &count)) return;
     NamedKey key;
     switch (final) {
-    case '~': if (values[0] > 0) emit_tilde_key(out, values[0], count >= 2 ? values[1] : 1); return;
+    case '~':
+        if (values[0] == 27 && count >= 3)
+            emit_character_key(out, values[2], values[1]);
+        else if (values[0] > 0)
+            emit_tilde_key(out, values[0], count >= 2 ? values[1] : 1);
+        return;
+    case 'u': if (values[0] > 0) emit_character_key(out, values[0], count >= 2 ? values[1] : 1); return;
     case '^': if (values[0] > 0) emit_tilde_key(out, values[0], 5); return;
     case '$': if (values[0] > 0) emit_tilde_key(out, values[0], 2); return;
     case '@': if (values[0] > 0) emit_tilde_key(out, values[0], 6); return;

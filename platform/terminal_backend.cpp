@@ -430,6 +430,13 @@ void register_terminfo_keys() {
 
 void restore_for_exit() { terminal_restore(); }
 
+bool has_cursor_addressing() {
+    char* cup = tigetstr("cup");
+    if (!cup || cup == reinterpret_cast<char*>(-1) || cup[0] == 0) return false;
+    if (tigetflag("hc") > 0 || tigetflag("gn") > 0) return false;
+    return true;
+}
+
 }  // namespace
 
 bool terminal_install() {
@@ -468,13 +475,21 @@ bool terminal_install() {
     set_term(term.screen);
     curses_active = 1;
 
-    if (COLS < 40 || LINES < screen_rows) {
+    // A terminal that cannot place the cursor (dumb, a hard-copy or a
+    // generic entry) cannot show a full screen: refuse it as an unknown one.
+    const bool addressable = has_cursor_addressing();
+    if (!addressable || COLS < 40 || LINES < screen_rows) {
         endwin();
         curses_active = 0;
         delscreen(term.screen);
         term.screen = nullptr;
         reset_signal_handlers();
-        std::fprintf(stderr, "%s\n", too_small_message);
+        if (!addressable) {
+            const char* t = std::getenv("TERM");
+            std::fprintf(stderr, "Quillet cannot use the terminal type \"%s\".\n", t ? t : "");
+        } else {
+            std::fprintf(stderr, "%s\n", too_small_message);
+        }
         return false;
     }
 

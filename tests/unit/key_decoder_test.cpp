@@ -99,6 +99,27 @@ TEST(KeyDecoder, SequencesGiveDosBytes) {
     }
 }
 
+// tmux with extended keys, and xterm with modifyOtherKeys, report the keys
+// the plain bytes cannot tell apart by character and modifiers; these were
+// swallowed as unknown, so Ctrl-Enter (and Shift-Enter) did nothing at all.
+TEST(KeyDecoder, CtrlEnterInExtendedKeyReports) {
+    const SequenceCase cases[] = {
+        {"\x1b[13;5u", {0x0A}}, {"\x1b[27;5;13~", {0x0A}},     // Ctrl-Enter
+        {"\x1b[13;2u", {0x0D}}, {"\x1b[27;2;13~", {0x0D}},     // Shift-Enter
+        {"\x1b[9;2u", ext(0x0F)}, {"\x1b[9;5u", ext(0x94)},     // Shift-Tab, Ctrl-Tab
+        {"\x1b[9u", {0x09}}, {"\x1b[27u", {0x1B}}, {"\x1b[127u", {0x08}},
+        {"\x1b[97;5u", {0x01}}, {"\x1b[27;5;106~", {0x0A}},   // Ctrl-A, Ctrl-J
+        {"\x1b[120;3u", ext(0x2D)}, {"\x1b[97;2u", {'A'}}, {"\x1b[59u", {';'}},
+        {"\x1b[32;5u", ext(0x03)}, {"\x1b[233u", {0x82}},
+        // Combinations with no DOS key, and private key codes, are swallowed.
+        {"\x1b[59;5u", {}}, {"\x1b[57399u", {}}, {"\x1b[27;5;59~x", {'x'}},
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+        EXPECT_EQ(decode_burst(c.input), c.want);
+    }
+}
+
 TEST(KeyDecoder, CtrlAtIsAnExtendedKey) {
     KeyDecoder d;
     key_decoder_reset(&d);
