@@ -63,10 +63,13 @@ void insert_page_break()
     }
     draw_line(cursor_line, false);
     if (setup.page_preview) {
-        // The line before may now end a page: its mark follows the break.
+        // The line before may now end a page, and every page end after the
+        // break moves: the marks from the line before on are drawn again.
         LineRecord* before = previous_line(cursor_line);
-        if (before != nullptr && window_row(before) != 0 && write_back(cursor_line, before) != nullptr)
-            draw_line(before, false);
+        if (write_back(cursor_line, before) != nullptr) {
+            redraw_from(before != nullptr && window_row(before) != 0 ? before : cursor_line);
+            return;
+        }
     }
     restore_message_line();
 }

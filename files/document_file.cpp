@@ -448,12 +448,14 @@ void write_line(TextStream* s, const unsigned char* text, int length, const char
     for (int t = 0; t < k / 8; t++)
         stream_put(s, 0x09);
     int from = 8 * (k / 8);
-    // A line without styled characters or line-feed bytes goes out as it is.
+    // A line without styled characters, line-feed or end-mark bytes goes
+    // out as it is.
     unsigned char bits = 0;
     for (int i = from; i < length; i++)
         bits |= text[i];
     const size_t rest = static_cast<size_t>(length - from);
-    if (!(bits & 0x80) && std::memchr(text + from, 0x0A, rest) == nullptr) {
+    if (!(bits & 0x80) && std::memchr(text + from, 0x0A, rest) == nullptr &&
+        std::memchr(text + from, 0x1A, rest) == nullptr) {
         stream_write_binary(s, text + from, rest);
         return;
     }
@@ -478,6 +480,14 @@ void write_line(TextStream* s, const unsigned char* text, int length, const char
             // line or the whole document when read back: it goes out as its
             // styled byte, which reading takes back as that character.
             unsigned char raw = static_cast<unsigned char>(c);
+            stream_write_binary(s, &raw, 1);
+            continue;
+        }
+        if (plain == 0x1A) {
+            // A plain Ctrl-Z (put in with Quote) would end the text there
+            // when read back, losing the rest of the document: it goes out
+            // as its styled byte, which keeps the character and all after it.
+            unsigned char raw = 0x1A | 0x80;
             stream_write_binary(s, &raw, 1);
             continue;
         }

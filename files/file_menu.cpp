@@ -30,8 +30,17 @@ void read_named_document()
 {
     print_format("File to Read");
     TextStream* stream = open_named_file(document_name, "r");
-    if (stream != nullptr)
-        read_document(document_name, stream, 0);
+    if (stream == nullptr)
+        return;
+    read_document(document_name, stream, 0);
+    // A file still flagged as handed to the spelling checker (the checker
+    // never ran on it) brings the flag along with its settings. The
+    // checker's return starts the program anew, so no correction is due
+    // here: the flag must not travel on into every file written later.
+    if (setup.spelling_state != 0) {
+        setup.remember_setup = (setup.spelling_state & 0x10) ? 1 : 0;
+        setup.spelling_state = 0;
+    }
 }
 
 }  // namespace

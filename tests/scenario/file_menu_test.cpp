@@ -302,3 +302,43 @@ TEST(FileMenu, QuitAsksWhenTheChangeIsOnlyInTheEditBuffer)
     EXPECT_FALSE(r.exited);
     EXPECT_TRUE(starts_with(message_row_text(r), "Save file before quitting? Yes No")) << message_row_text(r);
 }
+
+// A file left flagged for the spelling checker (the checker never ran on
+// it), read with File Read or Transfer: the flag goes no further.
+TEST(FileMenu, ReadOfAFileStillFlaggedForSpellingDropsTheFlag)
+{
+    struct Case {
+        int16_t spelling_state;
+        int16_t remember_after;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {0x11, 1, "<Esc>FRflagged.txt<Enter><Esc>FWout.txt<Enter>"},
+        {0x01, 0, "<Esc>FRflagged.txt<Enter><Esc>FWout.txt<Enter>"},
+        {0x11, 1, "<Esc>FTflagged.txt<Enter><Esc>FWout.txt<Enter>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScenarioOptions o = with_files();
+        SetupRecord flagged = default_setup_record();
+        flagged.spelling_state = c.spelling_state;
+        flagged.remember_setup = 1;   // the hand-off turns it on
+        std::string file = "Teh cat\r\n\x1a";
+        file.append(reinterpret_cast<const char*>(&flagged), sizeof flagged);
+        write_file(o.directory + "/flagged.txt", file);
+
+        run_scenario(o, c.keys);
+        EXPECT_EQ(document_lines(), (Lines{"Teh cat", ""}));
+        EXPECT_EQ(int{setup.spelling_state}, 0);
+        EXPECT_EQ(int{setup.remember_setup}, int{c.remember_after});
+        std::string written = read_file(o.directory + "/out.txt");
+        if (c.remember_after == 0) {
+            EXPECT_EQ(written, "Teh cat\r\n\x1a");
+        } else {
+            ASSERT_EQ(written.size(), 10u + sizeof(SetupRecord));
+            SetupRecord r;
+            std::memcpy(&r, written.data() + 10, sizeof r);
+            EXPECT_EQ(int{r.spelling_state}, 0) << "a plain Write hands nothing to the checker";
+        }
+    }
+}

@@ -362,3 +362,22 @@ TEST(PagePreview, BreakMarksTheLineBefore)
     EXPECT_EQ(r.rows[0].substr(75, 3), "_1_");
     EXPECT_EQ(r.rows[1].substr(0, 2), "\x15" "b");
 }
+
+TEST(PagePreview, BreakMovesTheMarksBelowIt)
+{
+    scenario_start();
+    set_document(numbered(12));
+    // 13 lines a page: 3 text lines.
+    run("<Esc>APL13<Enter><Esc>APP");
+    ScenarioResult r = run("<Down><Esc>APB");
+    // Pages now hold L1 | L2 L3 L4 | L5 L6 L7 | ...
+    for (int line = 1; line <= 12; line++) {
+        SCOPED_TRACE(line);
+        bool marked = line == 1 || (line >= 4 && (line - 4) % 3 == 0);
+        EXPECT_EQ(r.rows[line - 1][60] == '_', marked);
+    }
+    EXPECT_EQ(r.rows[3].substr(75, 3), "_2_");
+    EXPECT_EQ(r.rows[6].substr(75, 3), "_3_");
+    EXPECT_EQ(r.cursor_row, 2);
+    EXPECT_EQ(r.cursor_column, 1);
+}

@@ -263,6 +263,18 @@ TEST_F(DocumentFile, StyledControlBytesSurviveWriteAndRead)
     EXPECT_EQ(back, lines);
 }
 
+// A plain Ctrl-Z put into the text with Quote was written as the end mark,
+// so reading the file back ended the document there: everything after it
+// was lost, and the next Write made the loss final.
+TEST_F(DocumentFile, PlainCtrlZKeepsTheTextAfterIt)
+{
+    std::string written = write_lines({"\x1a" "first", "mid\x1a" "dle", "last"}, none);
+    EXPECT_EQ(written, "\x9a" "first\r\nmid\x9a" "dle\r\nlast\r\n\x1a");
+    std::vector<std::string> back = read_bytes(written);
+    EXPECT_EQ(back, (std::vector<std::string>{"\x9a" "first", "mid\x9a" "dle", "last", ""}));
+    EXPECT_EQ(document_typestyle, none);
+}
+
 TEST_F(DocumentFile, TrailerIsTheSameRecordSaveSettingsAppends)
 {
     set_document({"one", "two", "three"});
