@@ -188,7 +188,16 @@ void show_menu_line(const char* title, const char* keywords, int highlighted)
         if (inside)
             text[n++] = static_cast<char>(0xFF);
         text[n] = 0;
-        show_text_at(static_cast<int>(std::strlen(title)) + 1, text, -1);
+        if (screen_width() < 80 && output_row == 25) {
+            // A long question already ran on to row 25 of a narrow screen:
+            // its choices follow it there (drawing them from the title's
+            // end would blank row 25 and lose the rest of the question).
+            reverse_video_off();
+            print_format(text);
+            set_output_position(24, 1);
+        } else {
+            show_text_at(static_cast<int>(std::strlen(title)) + 1, text, -1);
+        }
     }
     if (mark_line != nullptr)
         cursor_to_text();

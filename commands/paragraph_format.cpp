@@ -151,6 +151,13 @@ void justify_line(int indent)
     int len = text_length(edit_buffer);
     while (len > 0 && edit_buffer[len - 1] == blank)
         edit_buffer[--len] = 0;
+    // The line's own leading blanks (a paragraph's first line keeps its
+    // indentation) are never widened: extra blanks go between words.
+    int lead = 0;
+    while (lead < len && edit_buffer[lead] == blank)
+        lead++;
+    if (lead > indent)
+        indent = lead;
 
     const bool from_left = justify_from_left != 0;
     bool any_blank = false;
@@ -181,7 +188,7 @@ void justify_line(int indent)
     } else {
         int j = len - 2;
         while (len <= margin) {
-            if (j >= 0 && edit_buffer[j] == blank) {
+            if (j >= indent && edit_buffer[j] == blank) {
                 buffer_insert(blank, j);
                 len++;
                 j -= 2;

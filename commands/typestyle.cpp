@@ -97,10 +97,27 @@ void typestyle_command()
         post_message("Nothing in block!");
         return;
     }
+    LineRecord* const block_end_line = cursor_line;
+    const int block_end_column = cursor_column;
+    uint16_t old_highlight = highlight_attribute;
+    int choice = run_menu(typestyle_menu_table);
+    // Cursor keys in the menu go on moving the block's end, which can then
+    // stand before the mark again: put the ends back in order.
+    bool moved = cursor_line != block_end_line || cursor_column != block_end_column;
+    if (mark_line != nullptr && moved) {
+        write_back(cursor_line, nullptr);
+        order_block();
+        if (mark_line == nullptr) {
+            // The block became empty: nothing to style; its reverse video
+            // is already gone from the rows the cursor passed.
+            redraw_from(top_line);
+            restore_message_line();
+            return;
+        }
+    }
     bool one_line = mark_line == cursor_line;
     bool changed = false;
-    uint16_t old_highlight = highlight_attribute;
-    switch (run_menu(typestyle_menu_table)) {
+    switch (choice) {
     case 'n':
         style_block(0);
         changed = true;
@@ -136,7 +153,7 @@ void typestyle_command()
         } else if (one_line) {
             if (window_row(cursor_line) != 0)
                 draw_line(cursor_line, false);
-        } else if (lines_from_count == 1) {
+        } else if (lines_from_count == 1 && !moved) {
             if (window_row(first) != 0)
                 draw_line(first, false);
         } else {

@@ -281,6 +281,12 @@ void update_screen() {
     int row = window_row(cursor_line);
     const int column = cursor_column + 1 - first_column;
     if (!key_ready() && pending_redraw != nullptr) redraw_from(pending_redraw);
+    if (mark_line != nullptr) {
+        // A block that no command used (a menu left by a key that ended a
+        // repeat count, say): it goes, and so must its reverse video.
+        mark_line = nullptr;
+        redraw_from(top_line);
+    }
     show_pending_message();
     if (row < 1) row = 1;
     set_output_position(row, column);

@@ -125,6 +125,11 @@ int set_up_block()
     }
     cursor_line = line;
     cursor_column = steps == count ? 0 : text_length(line);
+    // An empty last line holds nothing to take: no block, as for a marked
+    // block whose ends meet (Cut and Dup must not touch the paste buffer
+    // or the document for it).
+    if (cursor_line == mark_line && cursor_column == 0)
+        mark_line = nullptr;
     return count;
 }
 
@@ -212,6 +217,12 @@ void cut_command()
         cursor_column -= mark_column;
     }
 
+    // Past the end of its line's text the block's end holds nothing: the
+    // split there must not pad the block's last line with blanks, which
+    // Paste would bring back as text (Dup copies no such blanks either).
+    int end_length = text_length(cursor_line);
+    if (cursor_column > end_length)
+        cursor_column = end_length;
     LineRecord* before_end = split_line(cursor_line, cursor_column);
     if (before_end == nullptr) {
         abandon_with_redraw();

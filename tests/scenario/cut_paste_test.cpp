@@ -100,7 +100,7 @@ TEST(CutPaste, CutOfMarkedBlocks)
          {"cde"}},
         {"past the end of a short line", {"abc", "defgh"}, 1, 2, 0, 6, 1, cut_command, {}, {"abc   fgh"}, 0, 6,
          {"", "de"}},
-        {"ending past the end of a line", {"abc", "de"}, 1, 5, 0, 1, 1, cut_command, {}, {"a"}, 0, 1, {"bc", "de   "}},
+        {"ending past the end of a line", {"abc", "de"}, 1, 5, 0, 1, 1, cut_command, {}, {"a"}, 0, 1, {"bc", "de"}},
         {"a trailing blank in the block stays with it", {"hello world"}, 0, 6, 0, 0, 1, cut_command, {}, {"world"}, 0, 0,
          {"hello "}},
         {"the repeat count is ignored with a block", {"abcdefg"}, 0, 5, 0, 2, 7, cut_command, {}, {"abfg"}, 0, 2, {"cde"}},
@@ -197,6 +197,68 @@ TEST(CutPaste, NothingToWorkOn)
         update_screen();
         EXPECT_EQ(scenario_snapshot().rows[24].substr(0, std::strlen(c.message) + 2),
                   std::string(" ") + c.message + " ");
+    }
+}
+
+// Without a marked block, Cut and Dup on an empty last line find no text:
+// the paste buffer and the document stay as they were.
+TEST(CutPaste, EmptyLastLineWithoutABlockIsNothingToWorkOn)
+{
+    scenario_start();
+    struct {
+        void (*command)();
+        const char* message;
+    } cases[] = {
+        {cut_command, "Nothing to cut!"},
+        {dup_command, "Nothing to duplicate!"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        use_document({"abc", ""}, 1, 0);
+        paste_buffer = make_chain({"kept"});
+        document_modified = false;
+        c.command();
+        EXPECT_STREQ(pending_message, c.message);
+        EXPECT_EQ(document_lines(), (Lines{"abc", ""}));
+        EXPECT_EQ(chain_lines(paste_buffer), Lines{"kept"});
+        EXPECT_EQ(mark_line, nullptr);
+        EXPECT_FALSE(document_modified);
+        update_screen();
+    }
+}
+
+// A block that ends past the end of its last line's text takes no blanks
+// from the space beyond it: Cut gives the same paste buffer as Dup.
+TEST(CutPaste, BlockEndPastTheLineEndTakesNoBlanks)
+{
+    scenario_start();
+    struct {
+        long mark_line;
+        int mark_column;
+        long cursor_line;
+        int cursor_column;
+        Lines left;
+        Lines buffer;
+    } cases[] = {
+        {0, 1, 1, 8, {"a", "xyz"}, {"bc", "de"}},
+        {0, 1, 0, 8, {"a", "de", "xyz"}, {"bc"}},
+        {1, 1, 1, 9, {"abc", "d", "xyz"}, {"e"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.cursor_column);
+        for (void (*command)() : {dup_command, cut_command}) {
+            use_document({"abc", "de", "xyz"}, c.cursor_line, c.cursor_column);
+            mark_line = first_line;
+            for (long i = 0; i < c.mark_line; ++i)
+                mark_line = mark_line->next;
+            mark_column = c.mark_column;
+            command();
+            EXPECT_EQ(chain_lines(paste_buffer), c.buffer);
+            if (command == cut_command) {
+                EXPECT_EQ(document_lines(), c.left);
+            }
+            update_screen();
+        }
     }
 }
 

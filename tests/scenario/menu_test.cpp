@@ -298,6 +298,18 @@ TEST(AskYesNo, IsDrawnAtOnceWhateverTheDelay)
     EXPECT_EQ(reversed_text(r), "No");
 }
 
+// On a narrow screen a question longer than the message row runs on to
+// row 25; its choices follow it there without blanking that part.
+TEST(AskYesNo, LongQuestionOnANarrowScreenKeepsItsEnd)
+{
+    start_with("", 40);
+    ScenarioResult r = screen_while_waiting(
+        [] { ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes"); });
+    EXPECT_EQ(r.rows[23].substr(0, 37), "Bold already used.  Underline instead");
+    EXPECT_EQ(r.rows[24].substr(0, 19), "everywhere? No Yes ");
+    EXPECT_EQ(reversed_text(r), "No");
+}
+
 TEST(ReadNumber, Cases)
 {
     struct Case {

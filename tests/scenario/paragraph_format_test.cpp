@@ -90,6 +90,16 @@ const FormatCase format_cases[] = {
      {"  lead\tin   \x0cwords", "  \tnext    line"},
      {"  lead\tin words next line"},
      {"  lead\tin words next line"}},
+    {"the indent is not widened when the right-hand scan runs past it",
+     9,
+     {"   a b", "   cccccccc"},
+     {"   a b", "   cccccccc"},
+     {"   a     b", "   cccccccc"}},
+    {"a first line indented more than the others keeps its indent",
+     19,
+     {"    aaa bb", "cc ddddddddd eeeeeeeeeeeeeeee"},
+     {"    aaa bb cc", "ddddddddd", "eeeeeeeeeeeeeeee"},
+     {"    aaa    bb     cc", "ddddddddd", "eeeeeeeeeeeeeeee"}},
     {"a typestyled blank joins a word; a typestyled full stop ends a sentence",
      19,
      {"ab\xa0" "cd ef\xae gh ij kl mn"},
@@ -146,6 +156,19 @@ TEST(Justify, BlanksAlternateAcrossTwoParagraphsOfOneCommand)
     scenario_queue("<Esc>aj");
     scenario_run_loop();
     EXPECT_EQ(document_lines()[0], "aaaa   bbbb     cccc");
+}
+
+// The second paragraph's indented first line gets its blanks from the
+// left: they go between its words, not into its indentation.
+TEST(Justify, BlanksFromTheLeftLeaveAFirstLineIndentAlone)
+{
+    scenario_start();
+    setup.right_margin = 19;
+    use_paragraphs({"aaaa bbbb cccc dddddddddd", "", "     aa bb cc dd eeeeeeeeee", ""});
+    scenario_queue("<Esc>2aj");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), (Lines{"aaaa   bbbb     cccc", "dddddddddd", "", "     aa   bb  cc  dd",
+                                       "eeeeeeeeee", ""}));
 }
 
 TEST(Justify, SingleWordLinesLeaveTheSideAsItWas)

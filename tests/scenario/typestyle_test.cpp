@@ -241,3 +241,25 @@ TEST(StyleRange, SetsAndClearsBetweenColumns)
     style_range(1, first_line, 40, 255);
     EXPECT_EQ(document_lines()[0], marked("ab cdef", "   ** "));
 }
+
+// Cursor keys in the TYPESTYLE menu go on moving the block's end; when it
+// moves back past the mark, the block is still the text between the two.
+TEST(Typestyle, BlockEndMovedAboveTheMarkInTheMenu)
+{
+    ScenarioResult r = run_scenario(
+        {}, typed({"aaaa aaaa", "bbbb bbbb", "cccc cccc", "dddd dddd", "eeee"})
+                + "<Down><Down><Right><Right><Esc><Down>t<Up><Up><Up>b");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{
+                                    marked("aaaa aaaa", "  ** ****"), marked("bbbb bbbb", "**** ****"),
+                                    marked("cccc cccc", "**"), "dddd dddd", "eeee"}));
+    EXPECT_FALSE(window_has_reverse_video(r));
+}
+
+TEST(Typestyle, BlockEndMovedBeforeTheMarkWithinALine)
+{
+    ScenarioResult r = run_scenario({}, typed({"abcdefgh"}) + "<Right><Right><Right><Right><Esc><Right>t"
+                                                            "<Left><Left><Left>b");
+    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("abcdefgh", "  **")}));
+    EXPECT_FALSE(window_has_reverse_video(r));
+    EXPECT_EQ(attribute_map(r, 1, 8), "..hh....");
+}

@@ -129,3 +129,18 @@ TEST(WindowScenario, PagingAheadOfTheScreenEndsWithTheWholeWindowDrawn) {
     EXPECT_GT(top, 1);
     expect_window_from(r, top, 24);
 }
+
+// A block that no command used is dropped by the screen update: its
+// reverse video goes with it. Here a repeat count in the BLOCK menu ends
+// with a cursor key, which leaves the menu and moves the cursor.
+TEST(WindowScenario, ABlockLeftByTheMenuLosesItsReverseVideo) {
+    scenario_start();
+    fill_document(5);
+    scenario_queue("<Esc><Down>3<Down>");
+    ScenarioResult r = scenario_run_loop();
+    EXPECT_EQ(mark_line, nullptr);
+    for (int row = 0; row < 24; ++row)
+        for (uint8_t a : r.attributes[row]) ASSERT_NE(a, 0x70) << "row " << row + 1;
+    EXPECT_EQ(trimmed(r.rows[0]), "line 1");
+    EXPECT_EQ(r.cursor_row, 3);
+}
