@@ -385,6 +385,13 @@ int read_document(const char* name, TextStream* stream, int insert)
                 complete = false;
         }
         cursor_column = r.column;
+        // A line that found no room in memory is not part of the document:
+        // the edit buffer lets go of it, so that the document just read does
+        // not count as changed and the line never reaches the screen or a file.
+        if (!complete && !insert && edited_line != nullptr && buffer_dirty != 0) {
+            buffer_dirty = 0;
+            edited_line = nullptr;
+        }
     }
 
     // A regular file is looked at once more for a settings trailer.

@@ -406,6 +406,34 @@ TEST_F(DocumentFile, BigFileFillsThePoolAndKeepsWhatWasRead)
     EXPECT_EQ(pool_other_bytes(), 0u);
 }
 
+TEST_F(DocumentFile, DocumentCutShortByMemoryDoesNotCountAsChanged)
+{
+    // Far more lines than the pool holds: the line that found no room must
+    // not stay behind as an unsaved change (Quit would offer to overwrite
+    // the file with the shortened document).
+    std::string line = "abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJ\r\n";
+    std::string text;
+    for (int i = 0; i < 400000; i++)
+        text += line;
+    {
+        int fd = open(path("long.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+    }
+    reset_document(2);
+    TextStream* s = open_document_stream("long.txt", "r");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(read_document("long.txt", s, 0), 0);
+    EXPECT_STREQ(pending_message, "Out of Memory!");
+    EXPECT_FALSE(document_modified);
+    EXPECT_EQ(buffer_dirty, 0);
+    EXPECT_EQ(cursor_line, first_line);
+    EXPECT_TRUE(line_store_consistent());
+    for (LineRecord* p = first_line; p != nullptr; p = p->next)
+        ASSERT_TRUE(p->text[0] == 0 || std::string(reinterpret_cast<const char*>(p->text)) + "\r\n" == line);
+}
+
 TEST_F(DocumentFile, DirectoriesCannotBeOpened)
 {
     ASSERT_EQ(mkdir(path("folder.txt").c_str(), 0755), 0);
