@@ -29,33 +29,11 @@
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-void set_document(const Lines& lines)
-{
-    reset_document(2);
-    for (size_t i = 0; i < lines.size(); i++) {
-        unsigned char text[256] = {};
-        std::memcpy(text, lines[i].data(), std::min<size_t>(lines[i].size(), 255));
-        if (i == 0) {
-            load_line(cursor_line);
-            std::memcpy(edit_buffer, text, sizeof edit_buffer);
-            buffer_dirty++;
-            write_back(cursor_line, nullptr);
-        } else {
-            keep_blanks = true;
-            append_line(make_line(text));
-        }
-    }
-    set_cursor_line(first_line);
-    top_line = first_line;
-    document_modified = false;
-}
 
 Lines numbered(int n, const char* prefix = "line ")
 {
@@ -140,7 +118,7 @@ void start(const char* device = "out.prn")
 // Prepares the job and gives back the spool file's bytes.
 std::string begin(const Lines& document)
 {
-    set_document(document);
+    replace_document(document);
     EXPECT_EQ(prepare_printing(), 1) << posted();
     return read_file(spool_file_name);
 }
@@ -441,7 +419,7 @@ TEST(PrintSpooler, NoJobWhenPreparationIsStopped)
 {
     start("lpt1:");
     write_script(scenario_snapshot().directory + "/lp", "echo started > lp.args\n/bin/cat > /dev/null\n");
-    set_document(numbered(20));
+    replace_document(numbered(20));
     scenario_queue("<Esc>");
     EXPECT_EQ(prepare_printing(), 0);
     EXPECT_EQ(posted(), "Esc detected.  Printing terminated.");

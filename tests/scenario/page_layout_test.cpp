@@ -15,33 +15,11 @@
 #include "files/print_preparation.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-void set_document(const Lines& lines)
-{
-    reset_document(2);
-    for (size_t i = 0; i < lines.size(); i++) {
-        unsigned char text[256] = {};
-        std::memcpy(text, lines[i].data(), std::min<size_t>(lines[i].size(), 255));
-        if (i == 0) {
-            load_line(cursor_line);
-            std::memcpy(edit_buffer, text, sizeof edit_buffer);
-            buffer_dirty++;
-            write_back(cursor_line, nullptr);
-        } else {
-            keep_blanks = true;
-            append_line(make_line(text));
-        }
-    }
-    set_cursor_line(first_line);
-    top_line = first_line;
-    document_modified = false;
-}
 
 Lines numbered(int n)
 {
@@ -56,13 +34,6 @@ ScenarioResult run(const std::string& keys)
 {
     scenario_queue(keys);
     return scenario_run_loop();
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
 }
 
 std::string message_row(const ScenarioResult& r)
@@ -203,7 +174,7 @@ TEST(PageText, HeaderPageNumberPrints)
     std::strcpy(setup.print_device, "out.prn");
     run("<Esc>APL11<Enter>");   // one text line a page
     run("<Esc>APHTPage <PgDn><Enter>");
-    set_document(numbered(12));
+    replace_document(numbered(12));
     ASSERT_EQ(prepare_printing(), 1);
     std::string spool = read_file(spool_file_name);
     EXPECT_NE(spool.find("\n        Page 12\n\n\n        L12\n"), std::string::npos);
@@ -289,7 +260,7 @@ TEST(PageWait, YesNoAndEsc)
 TEST(PageBreak, FormFeedFirstAndTheSectionSign)
 {
     scenario_start();
-    set_document({"one", "two"});
+    replace_document({"one", "two"});
     ScenarioResult r = run("<Down><Right><Esc>APB");
     EXPECT_EQ(document_lines(), (Lines{"one", "\ftwo"}));
     EXPECT_EQ(r.rows[1].substr(0, 4), "\x15two");
@@ -306,7 +277,7 @@ TEST(PageBreak, FormFeedFirstAndTheSectionSign)
 TEST(PageBreak, AFullLineGetsNone)
 {
     scenario_start();
-    set_document({std::string(255, 'x')});
+    replace_document({std::string(255, 'x')});
     run("<Esc>APB");
     EXPECT_EQ(document_lines(), (Lines{std::string(255, 'x')}));
 }
@@ -315,7 +286,7 @@ TEST(PagePreview, MarksAgreeWithThePrintedPages)
 {
     scenario_start();
     std::strcpy(setup.print_device, "out.prn");
-    set_document(numbered(22));
+    replace_document(numbered(22));
     // 20 lines a page: 10 body lines, 5 text lines at double spacing.
     run("<Esc>APL20<Enter><Esc>APSD");
     ScenarioResult r = run("<Esc>APP");
@@ -355,7 +326,7 @@ TEST(PagePreview, MarksAgreeWithThePrintedPages)
 TEST(PagePreview, BreakMarksTheLineBefore)
 {
     scenario_start();
-    set_document({"a", "b", "c"});
+    replace_document({"a", "b", "c"});
     run("<Esc>APP");
     ScenarioResult r = run("<Down><Esc>APB");
     EXPECT_EQ(r.rows[0][40], '_');
@@ -366,7 +337,7 @@ TEST(PagePreview, BreakMarksTheLineBefore)
 TEST(PagePreview, BreakMovesTheMarksBelowIt)
 {
     scenario_start();
-    set_document(numbered(12));
+    replace_document(numbered(12));
     // 13 lines a page: 3 text lines.
     run("<Esc>APL13<Enter><Esc>APP");
     ScenarioResult r = run("<Down><Esc>APB");

@@ -104,3 +104,24 @@ int cursor_line_index()
 {
     return static_cast<int>(line_number(cursor_line)) - 1;
 }
+
+void replace_document(const Lines& lines)
+{
+    reset_document(2);
+    for (size_t i = 0; i < lines.size(); i++) {
+        unsigned char text[256] = {};
+        std::memcpy(text, lines[i].data(), std::min<size_t>(lines[i].size(), 255));
+        if (i == 0) {
+            load_line(cursor_line);
+            std::memcpy(edit_buffer, text, sizeof edit_buffer);
+            buffer_dirty++;
+            write_back(cursor_line, nullptr);
+        } else {
+            keep_blanks = true;
+            append_line(make_line(text));
+        }
+    }
+    set_cursor_line(first_line);
+    top_line = first_line;
+    document_modified = false;
+}

@@ -41,3 +41,8 @@ std::string shown_text(const std::string& text);
 void expect_window_shows_document(const ScenarioResult& r);
 // The 0-based index of the cursor line.
 int cursor_line_index();
+// Makes the document exactly these lines (bytes with bit 7 are styled; the
+// first line's trailing blanks are cut, the others' kept), the cursor at the
+// start of the first line, nothing marked as modified, the screen left as it
+// is.
+void replace_document(const Lines& lines);

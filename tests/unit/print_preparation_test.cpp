@@ -22,12 +22,11 @@
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 constexpr uint16_t bold = 0x0F00;
 constexpr uint16_t underline = 0x0100;
@@ -37,28 +36,6 @@ void start()
 {
     scenario_start();
     std::strcpy(setup.print_device, "out.prn");
-}
-
-// Makes the document exactly these lines (bytes with bit 7 are styled).
-void set_document(const Lines& lines)
-{
-    reset_document(2);
-    for (size_t i = 0; i < lines.size(); i++) {
-        unsigned char text[256] = {};
-        std::memcpy(text, lines[i].data(), std::min<size_t>(lines[i].size(), 255));
-        if (i == 0) {
-            load_line(cursor_line);
-            std::memcpy(edit_buffer, text, sizeof edit_buffer);
-            buffer_dirty++;
-            write_back(cursor_line, nullptr);
-        } else {
-            keep_blanks = true;
-            append_line(make_line(text));
-        }
-    }
-    set_cursor_line(first_line);
-    top_line = first_line;
-    document_modified = false;
 }
 
 std::string posted()
@@ -243,7 +220,7 @@ TEST(SpoolFile, BytesForSettingsAndDocument)
         setup = initial;
         document_typestyle = 0x0700;
         c.settings();
-        set_document(c.document);
+        replace_document(c.document);
         ASSERT_EQ(prepare_printing(), 1) << posted();
         EXPECT_TRUE(print_job_running());
         EXPECT_EQ(read_file(spool_file_name), c.expected);
@@ -257,7 +234,7 @@ TEST(SpoolFile, BytesForSettingsAndDocument)
 TEST(SpoolFile, TheEditedLineIsPrintedAsEdited)
 {
     start();
-    set_document({"old", "two"});
+    replace_document({"old", "two"});
     load_line(cursor_line);
     std::memcpy(edit_buffer, "new", 4);
     buffer_dirty++;
@@ -269,7 +246,7 @@ TEST(SpoolFile, TheEditedLineIsPrintedAsEdited)
 TEST(SpoolFile, CopiesComeFromTheRepeatCount)
 {
     start();
-    set_document({"a"});
+    replace_document({"a"});
     repeat_count = 3;
     ASSERT_EQ(prepare_printing(), 1);
     EXPECT_EQ(copies_left, 3);
@@ -294,7 +271,7 @@ TEST(SpoolFile, BeginShowsTheDocumentNameWhilePreparing)
 {
     start();
     std::strcpy(document_name, "letter.txt");
-    set_document({"a"});
+    replace_document({"a"});
     headless_wait = device_backend.wait_input;
     device_backend.wait_input = note_message_row;
     ASSERT_EQ(prepare_printing(), 1);
@@ -307,7 +284,7 @@ TEST(PrintFailures, DeviceThatCannotBeOpened)
 {
     start();
     std::strcpy(setup.print_device, "BAD:");
-    set_document({"a"});
+    replace_document({"a"});
     EXPECT_EQ(prepare_printing(), 0);
     EXPECT_EQ(posted(), "Cannot print to selected device!");
     EXPECT_FALSE(print_job_running());
@@ -318,7 +295,7 @@ TEST(PrintFailures, SpoolFileThatCannotBeCreated)
 {
     start();
     ASSERT_EQ(mkdir(spool_file_name, 0755), 0);
-    set_document({"a"});
+    replace_document({"a"});
     EXPECT_EQ(prepare_printing(), 0);
     EXPECT_EQ(posted(), "Cannot prepare file.  Diskette write-enabled?");
     EXPECT_FALSE(print_job_running());
@@ -330,7 +307,7 @@ TEST(PrintFailures, SpoolFileThatCannotBeCreated)
 TEST(PrintFailures, EscDuringPreparation)
 {
     start();
-    set_document(numbered(5));
+    replace_document(numbered(5));
     scenario_queue("<Esc>");
     EXPECT_EQ(prepare_printing(), 0);
     EXPECT_EQ(posted(), "Esc detected.  Printing terminated.");
@@ -344,7 +321,7 @@ TEST(PrintFailures, EscDuringPreparation)
 TEST(PrintFailures, OtherKeysDuringPreparationAreLost)
 {
     start();
-    set_document(numbered(3));
+    replace_document(numbered(3));
     scenario_queue("xy");
     EXPECT_EQ(prepare_printing(), 1);
     EXPECT_EQ(read_file(spool_file_name), block() + numbered_text(1, 3) + ff);
@@ -361,7 +338,7 @@ TEST(PrintFailures, LineEndThatCannotBeWritten)
         SCOPED_TRACE(lines);
         unlink(spool_file_name);
         ASSERT_EQ(symlink("/dev/full", spool_file_name), 0);
-        set_document(numbered(lines, "a line of some length to fill the buffer soon "));
+        replace_document(numbered(lines, "a line of some length to fill the buffer soon "));
         EXPECT_EQ(prepare_printing(), 0);
         EXPECT_EQ(posted(), "Problem preparing file.  Try another diskette.");
         EXPECT_FALSE(print_job_running());
@@ -375,7 +352,7 @@ TEST(PrintFailures, DeviceThatIsTheSpoolFileItself)
 {
     start();
     std::strcpy(setup.print_device, spool_file_name);
-    set_document({"a"});
+    replace_document({"a"});
     EXPECT_EQ(prepare_printing(), 0);
     EXPECT_EQ(posted(), "Cannot print to selected device!");
     EXPECT_FALSE(print_job_running());
@@ -385,7 +362,7 @@ TEST(PrintFailures, DeviceThatIsTheSpoolFileItself)
 TEST(PrintFailures, RefusalsWhileAJobIsUnderWay)
 {
     start();
-    set_document({"a"});
+    replace_document({"a"});
     ASSERT_EQ(prepare_printing(), 1);
     const std::string spool = read_file(spool_file_name);
 
