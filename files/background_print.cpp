@@ -194,17 +194,15 @@ TextStream* create_spool_file()
         errno = error;
         return nullptr;
     }
-    TextStream* s = stream_attach(fd, stream_write | stream_binary);
-    if (s == nullptr) {
-        close(fd);
-        close(kept);
-        unlink(spool_file_name);
-        errno = EMFILE;
-        return nullptr;
-    }
     spool_fd = kept;
     spool_device = st.st_dev;
     spool_inode = st.st_ino;
+    TextStream* s = stream_attach(fd, stream_write | stream_binary);
+    if (s == nullptr) {
+        close(fd);
+        remove_spool_file();
+        errno = EMFILE;
+    }
     return s;
 }
 

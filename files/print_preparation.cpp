@@ -3,10 +3,9 @@
 // to the print device while editing goes on.
 #include "files/print_preparation.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/key_input.h"
@@ -133,9 +132,7 @@ bool may_print_over(const char* device)
     }
     if (st.st_size > 0) {
         char question[sizeof "Overwrite ? " + sizeof setup.print_device];
-        std::strcpy(question, "Overwrite ");
-        std::strcat(question, device);
-        std::strcat(question, "? ");
+        std::snprintf(question, sizeof question, "Overwrite %s? ", device);
         if (ask_yes_no(question, "No Yes") != 1)
             return false;
     }
