@@ -120,6 +120,8 @@ void BM_PrintSomeToFile(benchmark::State& state)
     size_t spool = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Printing over the last printout would ask first.
+        unlink("out.prn");
         if (prepare_printing() != 1)
             std::abort();
         spool = spool_size();

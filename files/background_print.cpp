@@ -5,8 +5,10 @@
 #include "files/background_print.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "files/print_device.h"
@@ -27,6 +29,32 @@ bool sending;                   // the spool file is being sent
 bool pause_pending;             // a pause mark was read; the pause follows once the device has the page
 bool failure_reported;          // the job's printer problem has been posted
 PrintDevice* closing_printer;   // a finished job's device, still taking its last bytes
+
+// The spool file this job created, held open from its creation to the
+// job's end so that the job reads back what it wrote; and its identity,
+// to tell whether QL.SPF still names it when the job ends.
+int spool_fd = -1;
+dev_t spool_device;
+ino_t spool_inode;
+
+bool names_spool_file(const struct stat& st)
+{
+    return st.st_dev == spool_device && st.st_ino == spool_inode;
+}
+
+// Closes the job's hold on the spool file and removes the name QL.SPF
+// when it is still that file (something else may have been put there
+// since, by the user or by another Quillet).
+void remove_spool_file()
+{
+    if (spool_fd < 0)
+        return;
+    struct stat st;
+    if (lstat(spool_file_name, &st) == 0 && names_spool_file(st))
+        unlink(spool_file_name);
+    close(spool_fd);
+    spool_fd = -1;
+}
 
 void report_printer_problem()
 {
@@ -140,11 +168,60 @@ void abandon_printer()
     closing_printer = nullptr;
 }
 
+TextStream* create_spool_file()
+{
+    remove_spool_file();
+    struct stat st;
+    if (lstat(spool_file_name, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        if (unlink(spool_file_name) != 0)
+            return nullptr;
+    }
+    // O_EXCL with O_NOFOLLOW: whatever appears under the name after the
+    // look above makes the creation fail instead of being written.
+    int fd = open(spool_file_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        const int error = kept < 0 ? errno : EEXIST;
+        if (kept >= 0)
+            close(kept);
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    spool_fd = kept;
+    spool_device = st.st_dev;
+    spool_inode = st.st_ino;
+    TextStream* s = stream_attach(fd, stream_write | stream_binary);
+    if (s == nullptr) {
+        close(fd);
+        remove_spool_file();
+        errno = EMFILE;
+    }
+    return s;
+}
+
 bool start_sending_spool()
 {
-    spool_stream = stream_open(spool_file_name, O_RDONLY, 0, stream_read | stream_binary);
-    if (spool_stream == nullptr)
+    if (spool_fd < 0)
         return false;
+    int fd = fcntl(spool_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return false;
+    }
+    spool_stream = stream_attach(fd, stream_read | stream_binary);
+    if (spool_stream == nullptr) {
+        close(fd);
+        return false;
+    }
     if (copies_left < 1)
         copies_left = 1;
     sending = true;
@@ -158,8 +235,8 @@ void end_printing()
     if (spool_stream != nullptr) {
         stream_discard(spool_stream);
         spool_stream = nullptr;
-        unlink(spool_file_name);
     }
+    remove_spool_file();
     sending = false;
     pause_pending = false;
     copies_left = 0;

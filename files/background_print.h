@@ -27,8 +27,19 @@ void end_printing();
 // True from the moment the prepared spool file is opened for sending until
 // the job ends (the device may still be finishing afterwards).
 bool print_job_under_way();
-// Makes the prepared QL.SPF the job being sent: opens it for reading.
-// False (and no job) when it cannot be opened.
+// Creates QL.SPF anew and opens it for writing. A regular file left in
+// its place by an earlier job is removed first, never emptied: emptying
+// would empty its other names too (a hard link), and another Quillet
+// still printing it keeps its own copy. A symbolic link, or anything else
+// that is not a regular file, under that name is refused and left alone,
+// so that preparing never writes through it into some other file (or
+// waits on a FIFO). nullptr when the file could not be created (errno
+// tells why). The spool file is held open until end_printing, which
+// removes the name only while it is still this file.
+TextStream* create_spool_file();
+// Makes the prepared QL.SPF the job being sent: reads back the file that
+// create_spool_file made, whatever stands under its name now. False (and
+// no job) when it cannot be read.
 bool start_sending_spool();
 // True while a finished or cancelled job's device is still taking its last
 // bytes (or the spooler has not yet ended).

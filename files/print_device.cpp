@@ -236,7 +236,7 @@ PrintDevice* print_device_open(const char* name, const char* title)
                 return nullptr;
         }
     } else {
-        fd = open(name, device_flags | O_CREAT | O_TRUNC, 0666);
+        fd = open(name, device_flags | O_CREAT, 0666);
         if (fd < 0)
             return nullptr;
     }
@@ -255,6 +255,23 @@ PrintDevice* print_device_open(const char* name, const char* title)
         d->title[sizeof d->title - 1] = 0;
     }
     return d;
+}
+
+bool print_device_file(const PrintDevice* d, struct stat* st)
+{
+    return d != nullptr && d->fd >= 0 && fstat(d->fd, st) == 0 && S_ISREG(st->st_mode);
+}
+
+bool print_device_empty_file(PrintDevice* d)
+{
+    struct stat st;
+    if (!print_device_file(d, &st))
+        return false;
+    int r;
+    do {
+        r = ftruncate(d->fd, 0);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool print_device_can_open(const char* name)

@@ -9,6 +9,7 @@
 // caller is told it is busy and tries again later, so editing goes on.
 #pragma once
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 constexpr uint32_t print_buffer_size = 32768;
@@ -37,8 +38,16 @@ struct PrintDevice {
 // Opens the named device for printing; `title` names the spooler's job.
 // The spooler itself is started when the first bytes go out, so a job
 // that never prints anything leaves no empty job behind. nullptr when the
-// name cannot be opened (errno tells why).
+// name cannot be opened (errno tells why). A plain file is opened as it
+// stands, not emptied: the caller looks at what was opened
+// (print_device_file) before it decides to print over it
+// (print_device_empty_file), so that the decision holds for the very file
+// that will be written whatever happens to its name meanwhile.
 PrintDevice* print_device_open(const char* name, const char* title);
+// True when the device is a regular file; `st` then describes it.
+bool print_device_file(const PrintDevice* d, struct stat* st);
+// Empties a device that is a regular file. False when that failed.
+bool print_device_empty_file(PrintDevice* d);
 // Whether the name could be opened for printing. Opens it and closes it
 // again at once; a plain file is created when missing but never emptied.
 bool print_device_can_open(const char* name);

@@ -3,10 +3,9 @@
 // to the print device while editing goes on.
 #include "files/print_preparation.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/key_input.h"
@@ -95,18 +94,53 @@ void copy_field(char* to, const char* from, size_t size)
     to[n] = 0;
 }
 
-bool same_file(int a, int b)
+// Whether `name` (its symbolic links followed) is the file `st` describes:
+// the same file by any of its names, hard links included.
+bool names_file(const char* name, const struct stat& st)
 {
-    struct stat sa;
-    struct stat sb;
-    return a >= 0 && b >= 0 && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    struct stat other;
+    return name != nullptr && name[0] != 0 && stat(name, &other) == 0 && other.st_dev == st.st_dev &&
+           other.st_ino == st.st_ino;
 }
 
 void close_printer_at_once()
 {
     print_device_abandon(printer_stream);
     printer_stream = nullptr;
+}
+
+// A print device that is a regular file is printed over only when that
+// cannot lose anything the user did not mean to lose: never the
+// document's own file, nor the spool file (printing it into itself would
+// never end); an existing file with something in it only when the user
+// says so. The file as opened is judged, so the answer holds for it
+// whatever its name stands for meanwhile. True when printing may go on,
+// with the file emptied; false when the user said No or it was refused
+// (the reason posted), the file untouched.
+bool may_print_over(const char* device)
+{
+    struct stat st;
+    if (!print_device_file(printer_stream, &st))
+        return true;
+    if (names_file(document_name, st)) {
+        post_message("Cannot print over the document itself.");
+        return false;
+    }
+    if (names_file(spool_file_name, st)) {
+        post_message("Cannot print to selected device!");
+        return false;
+    }
+    if (st.st_size > 0) {
+        char question[sizeof "Overwrite ? " + sizeof setup.print_device];
+        std::snprintf(question, sizeof question, "Overwrite %s? ", device);
+        if (ask_yes_no(question, "No Yes") != 1)
+            return false;
+    }
+    if (!print_device_empty_file(printer_stream)) {
+        post_message("Cannot print to selected device!");
+        return false;
+    }
+    return true;
 }
 
 // The spool file could not be finished: nothing prints.
@@ -211,22 +245,17 @@ int prepare_printing()
         post_message("Cannot print to selected device!");
         return 0;
     }
-    show_text("Preparing %s for printing...");
-    print_arg(document_name);
-
-    spool_stream = stream_open(spool_file_name, O_WRONLY | O_CREAT | O_TRUNC, 0666,
-                               stream_write | stream_binary);
-    if (spool_stream == nullptr) {
-        post_message("Cannot prepare file.  Diskette write-enabled?");
+    if (!may_print_over(device)) {
         close_printer_at_once();
         return 0;
     }
-    if (same_file(spool_stream->fd, printer_stream->fd)) {
-        // Printing the spool file into itself would never end.
-        stream_discard(spool_stream);
-        spool_stream = nullptr;
+    show_text("Preparing %s for printing...");
+    print_arg(document_name);
+
+    spool_stream = create_spool_file();
+    if (spool_stream == nullptr) {
+        post_message("Cannot prepare file.  Diskette write-enabled?");
         close_printer_at_once();
-        post_message("Cannot print to selected device!");
         return 0;
     }
     copies_left = repeat_count > 0 ? repeat_count : 1;
@@ -252,14 +281,11 @@ int prepare_printing()
     int closed = stream_close(spool_stream);
     spool_stream = nullptr;
     if (closed != 0) {
-        unlink(spool_file_name);
         preparation_failed("Problem preparing file.  Try another diskette.");
         return 0;
     }
-    if (!start_sending_spool()) {
-        unlink(spool_file_name);
+    if (!start_sending_spool())
         end_printing();
-    }
     restore_message_line();
     return 1;
 }

@@ -152,9 +152,32 @@ TEST(BackgroundPrint, TheJobGoesToAFileWhileIdleAndEnds)
     EXPECT_EQ(streams_open(), 0);
     EXPECT_EQ(posted(), "");
 
-    // Begin is accepted again.
+    // Begin is accepted again (into a new out.prn: printing over the
+    // printout would ask first).
+    unlink("out.prn");
     EXPECT_EQ(prepare_printing(), 1);
     end_printing();
+}
+
+TEST(BackgroundPrint, TheJobSendsTheSpoolFileItWrote)
+{
+    // Another file put in QL.SPF's place while the job is prepared (by the
+    // user, or by another Quillet in the same folder) is neither printed
+    // nor removed when the job ends.
+    start();
+    write_file("other", "another file's text");
+    bool replaced = false;
+    on_wait = [&](int) {
+        if (!replaced && exists(spool_file_name))
+            replaced = rename("other", spool_file_name) == 0;
+    };
+    replace_document({"a"});
+    ASSERT_EQ(prepare_printing(), 1) << posted();
+    ASSERT_TRUE(replaced);
+    idle();
+    EXPECT_EQ(read_file("out.prn"), crlf("\n\n\n\n\n        a\n\f"));
+    EXPECT_FALSE(print_job_running());
+    EXPECT_EQ(read_file(spool_file_name), "another file's text");
 }
 
 TEST(BackgroundPrint, CopiesFromTheRepeatCountFollowEachOther)
@@ -365,11 +388,15 @@ TEST(BackgroundPrint, QuitAsksToAbortPrinting)
     EXPECT_FALSE(print_job_running());
     EXPECT_NE(read_file("out.prn"), "");
 
+    // Each job prints into a new out.prn (printing over the last one would
+    // ask first).
+    unlink("out.prn");
     begin(numbered(5));
     scenario_queue("<Esc>Q");
     idle();
     EXPECT_EQ(message_row_text().substr(0, 22), "Abort printing? No Yes");
 
+    unlink("out.prn");
     begin(numbered(5));
     scenario_queue("<Esc>QY");
     r = idle();

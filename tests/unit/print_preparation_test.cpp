@@ -2,10 +2,12 @@
 // failures of Begin, Cancel and Device with what they leave behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -94,6 +96,30 @@ std::string styled(const std::string& s)
         out.push_back(static_cast<char>(static_cast<unsigned char>(c) | 0x80));
     return out;
 }
+
+// Writes past `bytes` bytes into any file fail (EFBIG) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_;
+    void (*old_handler_)(int);
+};
 
 struct SpoolCase {
     const char* name;
@@ -304,6 +330,64 @@ TEST(PrintFailures, SpoolFileThatCannotBeCreated)
     EXPECT_TRUE(exists(spool_file_name)) << "what stands in its place is left alone";
 }
 
+TEST(PrintFailures, WhatStandsForTheSpoolFileIsNeitherFollowedNorWaitedOn)
+{
+    // A symbolic link in QL.SPF's place would have the spool file written
+    // into whatever it points to; a FIFO would leave Begin waiting for a
+    // reader that never comes.
+    struct Case {
+        const char* name;
+        void (*make)();
+        mode_t type;   // of what stands under the name afterwards
+    } cases[] = {
+        {"a link to a file", [] { ASSERT_EQ(symlink("victim.txt", spool_file_name), 0); }, S_IFLNK},
+        {"a link to no file", [] { ASSERT_EQ(symlink("absent.txt", spool_file_name), 0); }, S_IFLNK},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo(spool_file_name, 0600), 0); }, S_IFIFO},
+        {"a folder", [] { ASSERT_EQ(mkdir(spool_file_name, 0755), 0); }, S_IFDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        write_file("victim.txt", "the victim's own text\n");
+        c.make();
+        replace_document({"a"});
+        EXPECT_EQ(prepare_printing(), 0);
+        EXPECT_EQ(posted(), "Cannot prepare file.  Diskette write-enabled?");
+        EXPECT_FALSE(print_job_running());
+        EXPECT_EQ(printer_stream, nullptr);
+        EXPECT_EQ(streams_open(), 0);
+        EXPECT_EQ(read_file("victim.txt"), "the victim's own text\n");
+        EXPECT_FALSE(exists("absent.txt"));
+        struct stat st;
+        ASSERT_EQ(lstat(spool_file_name, &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "what stands in its place is left alone";
+    }
+}
+
+TEST(PrintFailures, ALeftoverSpoolFileIsReplacedNotEmptied)
+{
+    // A QL.SPF left by an earlier run is a new file for the new job, so
+    // that another name of the old one keeps its text.
+    for (bool hard_linked : {false, true}) {
+        SCOPED_TRACE(hard_linked ? "with another name" : "with one name");
+        start();
+        write_file("keep.txt", "kept text");
+        if (hard_linked)
+            ASSERT_EQ(link("keep.txt", spool_file_name), 0);
+        else
+            write_file(spool_file_name, "old spool");
+        replace_document({"a"});
+        ASSERT_EQ(prepare_printing(), 1) << posted();
+        EXPECT_EQ(read_file(spool_file_name), block() + text_line("a") + ff);
+        struct stat st;
+        ASSERT_EQ(lstat(spool_file_name, &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        end_printing();
+        EXPECT_FALSE(exists(spool_file_name));
+        EXPECT_EQ(read_file("keep.txt"), "kept text");
+    }
+}
+
 TEST(PrintFailures, EscDuringPreparation)
 {
     start();
@@ -332,13 +416,13 @@ TEST(PrintFailures, OtherKeysDuringPreparationAreLost)
 TEST(PrintFailures, LineEndThatCannotBeWritten)
 {
     // A spool file on a full disk: once in the middle of a long document,
-    // once when a short one is closed.
+    // once when a short one is closed. A file size limit of a few bytes
+    // stands in for the full disk.
     start();
     for (int lines : {2000, 2}) {
         SCOPED_TRACE(lines);
-        unlink(spool_file_name);
-        ASSERT_EQ(symlink("/dev/full", spool_file_name), 0);
         replace_document(numbered(lines, "a line of some length to fill the buffer soon "));
+        FileSizeLimit full_disk(16);
         EXPECT_EQ(prepare_printing(), 0);
         EXPECT_EQ(posted(), "Problem preparing file.  Try another diskette.");
         EXPECT_FALSE(print_job_running());
