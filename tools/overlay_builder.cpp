@@ -1,6 +1,5 @@
 #include "tools/overlay_builder.h"
 
-#include "app/setup_record.h"
 #include "tools/help_page_format.h"
 
 #include <fstream>
@@ -181,9 +180,9 @@ bool assemble_overlay(const HelpPages& pages, std::vector<unsigned char>& image,
         put_uint16(image, narrow_table + 2 * page, offset_of.at(pages.narrow_page[page]));
     }
 
-    const SetupRecord record = default_setup_record();
-    const auto* record_bytes = reinterpret_cast<const unsigned char*>(&record);
-    image.insert(image.end(), record_bytes, record_bytes + sizeof record);
+    // No record, only its place: a shipped record would replace the margin
+    // start-up chose for a narrow screen with the one of an 80-column screen.
+    image.resize(image.size() + setup_record_size, 0);
     return true;
 }
 

@@ -1,5 +1,10 @@
 // Building QL.OVL: the help pages, then the two tables of page offsets, then
-// the default settings record.
+// the place of the settings record.
+//
+// The record's place is shipped empty (zero bytes, so no valid signature):
+// start-up then keeps the built-in defaults, with the right margin that suits
+// the screen, exactly as on a first installation. Setup Write overwrites the
+// place in place, so it must be there and be the last bytes of the file.
 //
 // The page sources live in one directory with three subdirectories:
 //   wide/    pages for 80-column screens (at most 80 x 24)
@@ -9,6 +14,8 @@
 // 00 to 59. Each set takes page NN from its own directory or from shared/,
 // never from both. Other files (not ending in .txt) are ignored.
 #pragma once
+
+#include "app/setup_record.h"
 
 #include <array>
 #include <cstddef>
@@ -21,7 +28,7 @@ constexpr int help_page_count = 60;
 constexpr std::size_t help_area_limit = 65536;
 constexpr std::size_t offset_table_size = 2 * help_page_count;
 // Offset tables and settings record at the end of the file.
-constexpr std::size_t overlay_tail_size = 2 * offset_table_size + 610;
+constexpr std::size_t overlay_tail_size = 2 * offset_table_size + setup_record_size;
 
 // The pages of both sets, each distinct page text stored once.
 struct HelpPages {
@@ -38,8 +45,8 @@ struct HelpPages {
 bool collect_help_pages(const std::filesystem::path& help_dir, HelpPages& pages, std::string& error);
 
 // Lays out the complete file image: pages (each followed by 0x01) from
-// offset 0, the 80-column offset table, the other table and the default
-// settings record. Returns false when the pages do not fit in 64 KB.
+// offset 0, the 80-column offset table, the other table and the empty place
+// of the settings record. Returns false when the pages do not fit in 64 KB.
 bool assemble_overlay(const HelpPages& pages, std::vector<unsigned char>& image, std::string& error);
 
 // Writes the image to `output` through a temporary file in the same

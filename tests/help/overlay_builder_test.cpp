@@ -1,14 +1,11 @@
 // The QL.OVL builder on small help directories, good and bad.
 #include "tools/overlay_builder.h"
 
-#include "app/setup_record.h"
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -112,8 +109,8 @@ TEST_F(HelpDirectory, SharedPagesAreStoredOnceForBothScreens)
     EXPECT_EQ(offset(true, 0), 0u);
     EXPECT_EQ(image.size(), help_bytes + 850);
 
-    const SetupRecord defaults = default_setup_record();
-    EXPECT_EQ(std::memcmp(&image[image.size() - 610], &defaults, 610), 0);
+    // The settings record's place is there for Setup Write, but empty.
+    EXPECT_EQ(std::count(image.end() - 610, image.end(), 0), 610);
 }
 
 TEST_F(HelpDirectory, EachScreenTakesItsOwnPageBeforeNone)

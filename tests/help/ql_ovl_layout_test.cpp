@@ -1,15 +1,12 @@
 // Checks the QL.OVL that the build produced: its tail (two offset tables and
-// the default settings record), that every table entry leads to a complete
+// the empty place of the settings record), that every table entry leads to a complete
 // page inside the first 64 KB, and that every page shows within its screen
 // when laid out the way the help viewer lays it out.
-#include "app/setup_record.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -121,15 +118,14 @@ std::string upper(std::string s)
 
 }  // namespace
 
-TEST_F(OverlayFile, EndsWithTheDefaultSettingsRecord)
+// A shipped record would replace the defaults at every start-up, the right
+// margin a narrow screen gets among them; only Setup Write stores one.
+TEST_F(OverlayFile, ShipsTheSettingsRecordPlaceWithoutARecord)
 {
     const std::size_t at = bytes.size() - record_from_end;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[at])), "QL1.04");
-    EXPECT_EQ(read_uint16(bytes, bytes.size() - 2), 610u) << "record_size field";
-
-    const SetupRecord defaults = default_setup_record();
-    EXPECT_EQ(std::memcmp(&bytes[at], &defaults, sizeof defaults), 0)
-        << "the last 610 bytes differ from the built-in default record";
+    EXPECT_EQ(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), 0),
+              static_cast<std::ptrdiff_t>(record_from_end))
+        << "the last 610 bytes are not the empty place of the settings record";
 }
 
 TEST_F(OverlayFile, EveryOffsetLeadsToACompletePageInsideTheFirst64K)
