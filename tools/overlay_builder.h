@@ -3,8 +3,8 @@
 //
 // The record's place is shipped empty (zero bytes, so no valid signature):
 // start-up then keeps the built-in defaults, with the right margin that suits
-// the screen, exactly as on a first installation. Setup Write overwrites the
-// place in place, so it must be there and be the last bytes of the file.
+// the screen, exactly as on a first installation. Setup Write writes its
+// record over those bytes, so they must be there, as the file's last bytes.
 //
 // The page sources live in one directory with two subdirectories, one full
 // set of pages each, since a page written for one width reads badly on the
