@@ -1,6 +1,5 @@
 #include "tools/overlay_builder.h"
 
-#include "app/setup_record.h"
 #include "tools/help_page_format.h"
 
 #include <fstream>
@@ -12,9 +11,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum PageSet { wide_set, narrow_set, shared_set, set_count };
+enum PageSet { wide_set, narrow_set, set_count };
 
-constexpr const char* set_directory[set_count] = {"wide", "narrow", "shared"};
+struct SetSource {
+    const char* directory;
+    const char* screens;   // for messages
+    PageSize limit;
+};
+
+constexpr SetSource set_sources[set_count] = {
+    {"wide", "80-column screens", wide_screen_page},
+    {"narrow", "narrow screens", narrow_screen_page},
+};
 
 // The page number a file name stands for: "NN-topic.txt" or "NN.txt".
 std::optional<int> page_number_of(const std::string& name)
@@ -100,55 +108,32 @@ bool collect_help_pages(const fs::path& help_dir, HelpPages& pages, std::string&
 
     std::array<std::array<fs::path, help_page_count>, set_count> files;
     for (int s = 0; s < set_count; ++s) {
-        if (!scan_directory(help_dir / set_directory[s], files[s], error))
+        if (!scan_directory(help_dir / set_sources[s].directory, files[s], error))
             return false;
     }
 
-    // Each source file is read and stored once, even when both sets use it.
-    std::array<std::array<int, help_page_count>, set_count> stored;
-    for (auto& set : stored)
-        set.fill(-1);
-    auto store = [&](int set, int page, PageSize limit) -> int {
-        if (stored[set][page] >= 0)
-            return stored[set][page];
-        const fs::path& path = files[set][page];
-        std::string source;
-        if (!read_file(path, source, error))
-            return -1;
-        std::string text = stored_page_text(source);
-        const std::string fault = check_page_text(text, limit);
-        if (!fault.empty()) {
-            error = path.string() + ": " + fault;
-            return -1;
-        }
-        pages.texts.push_back(std::move(text));
-        pages.origins.push_back(path.string());
-        stored[set][page] = static_cast<int>(pages.texts.size()) - 1;
-        return stored[set][page];
-    };
-
     for (int page = 0; page < help_page_count; ++page) {
         for (int set : {wide_set, narrow_set}) {
-            const bool own = !files[set][page].empty();
-            const bool shared = !files[shared_set][page].empty();
-            const char* screens = set == wide_set ? "80-column screens" : "narrow screens";
-            if (own && shared) {
-                error = "help page " + two_digits(page) + " for " + screens + " is given twice: " +
-                        files[set][page].string() + " and " + files[shared_set][page].string();
+            const SetSource& source = set_sources[set];
+            const fs::path& path = files[set][page];
+            if (path.empty()) {
+                error = "help page " + two_digits(page) + " for " + source.screens + " is missing: add " +
+                        (help_dir / source.directory / (two_digits(page) + "-topic.txt")).string();
                 return false;
             }
-            if (!own && !shared) {
-                error = "help page " + two_digits(page) + " for " + screens + " is missing: add " +
-                        (help_dir / set_directory[set] / (two_digits(page) + "-topic.txt")).string() + " or " +
-                        (help_dir / "shared" / (two_digits(page) + "-topic.txt")).string();
+            std::string contents;
+            if (!read_file(path, contents, error))
+                return false;
+            std::string text = stored_page_text(contents);
+            const std::string fault = check_page_text(text, source.limit);
+            if (!fault.empty()) {
+                error = path.string() + ": " + fault;
                 return false;
             }
-            // Shared pages are shown on both screens, so they must fit the smaller one.
-            const int index = own ? store(set, page, set == wide_set ? wide_screen_page : narrow_screen_page)
-                                  : store(shared_set, page, narrow_screen_page);
-            if (index < 0)
-                return false;
-            (set == wide_set ? pages.wide_page : pages.narrow_page)[page] = index;
+            pages.texts.push_back(std::move(text));
+            pages.origins.push_back(path.string());
+            (set == wide_set ? pages.wide_page : pages.narrow_page)[page] =
+                static_cast<int>(pages.texts.size()) - 1;
         }
     }
     return true;
@@ -181,9 +166,9 @@ bool assemble_overlay(const HelpPages& pages, std::vector<unsigned char>& image,
         put_uint16(image, narrow_table + 2 * page, offset_of.at(pages.narrow_page[page]));
     }
 
-    const SetupRecord record = default_setup_record();
-    const auto* record_bytes = reinterpret_cast<const unsigned char*>(&record);
-    image.insert(image.end(), record_bytes, record_bytes + sizeof record);
+    // No record, only its place: a shipped record would replace the margin
+    // start-up chose for a narrow screen with the one of an 80-column screen.
+    image.resize(image.size() + setup_record_size, 0);
     return true;
 }
 

@@ -1,14 +1,11 @@
 // The QL.OVL builder on small help directories, good and bad.
 #include "tools/overlay_builder.h"
 
-#include "app/setup_record.h"
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,12 +53,14 @@ protected:
         std::ofstream(dir / set / name, std::ios::binary) << contents;
     }
 
-    // One short shared page per number, except those the test gives itself.
-    void put_shared_pages(std::initializer_list<int> except = {})
+    // One short page per number in each set, except those the test gives itself.
+    void put_pages(std::initializer_list<int> except = {})
     {
-        for (int page = 0; page < help_page_count; ++page) {
-            if (std::find(except.begin(), except.end(), page) == except.end())
-                put("shared", two_digits(page) + "-topic.txt", "Page " + std::to_string(page) + "\n");
+        for (const char* set : {"wide", "narrow"}) {
+            for (int page = 0; page < help_page_count; ++page) {
+                if (std::find(except.begin(), except.end(), page) == except.end())
+                    put(set, two_digits(page) + "-topic.txt", std::string(set) + " " + std::to_string(page) + "\n");
+            }
         }
     }
 
@@ -96,62 +95,65 @@ protected:
 
 }  // namespace
 
-TEST_F(HelpDirectory, SharedPagesAreStoredOnceForBothScreens)
+TEST_F(HelpDirectory, EachScreenHasAFullSetOfItsOwn)
 {
-    put_shared_pages();
-    put("shared", "README.md", "not a page\n");  // ignored
+    put_pages();
+    put("narrow", "README.md", "not a page\n");  // ignored
     ASSERT_EQ(build(), "");
 
-    EXPECT_EQ(pages.texts.size(), 60u);
+    EXPECT_EQ(pages.texts.size(), 120u);
     std::size_t help_bytes = 0;
     for (int page = 0; page < help_page_count; ++page) {
-        EXPECT_EQ(offset(true, page), offset(false, page));
-        EXPECT_EQ(page_at(offset(true, page)), "Page " + std::to_string(page));  // final line end dropped
-        help_bytes += page_at(offset(true, page)).size() + 1;
+        EXPECT_EQ(page_at(offset(true, page)), "wide " + std::to_string(page));  // final line end dropped
+        EXPECT_EQ(page_at(offset(false, page)), "narrow " + std::to_string(page));
+        help_bytes += page_at(offset(true, page)).size() + page_at(offset(false, page)).size() + 2;
     }
     EXPECT_EQ(offset(true, 0), 0u);
     EXPECT_EQ(image.size(), help_bytes + 850);
 
-    const SetupRecord defaults = default_setup_record();
-    EXPECT_EQ(std::memcmp(&image[image.size() - 610], &defaults, 610), 0);
+    // The settings record's place is there for Setup Write, but empty.
+    EXPECT_EQ(std::count(image.end() - 610, image.end(), 0), 610);
 }
 
-TEST_F(HelpDirectory, EachScreenTakesItsOwnPageBeforeNone)
+TEST_F(HelpDirectory, PagesMayFillTheirScreen)
 {
-    put_shared_pages({5});
+    put_pages({5});
     put("wide", "05-fill.txt", rows_of(24, 80));
     put("narrow", "05.txt", rows_of(23, 40));
     ASSERT_EQ(build(), "");
 
-    EXPECT_EQ(pages.texts.size(), 61u);
-    EXPECT_NE(offset(true, 5), offset(false, 5));
     EXPECT_EQ(page_at(offset(true, 5)).size(), 24u * 81 - 1);
     EXPECT_EQ(page_at(offset(false, 5)).size(), 23u * 41 - 1);
-    EXPECT_EQ(offset(true, 6), offset(false, 6));
 }
 
 TEST_F(HelpDirectory, ReportsAMissingPage)
 {
-    put_shared_pages({37});
+    put_pages({37});
     put("wide", "37-read.txt", "Read\n");
-    const std::string error = build();
-    EXPECT_NE(error.find("help page 37 for narrow screens is missing"), std::string::npos) << error;
+    std::string error = build();
+    EXPECT_NE(error.find("help page 37 for narrow screens is missing: add " + (dir / "narrow" / "37-topic.txt").string()),
+              std::string::npos)
+        << error;
+
+    // Only wide/ and narrow/ hold pages: one in another folder stands in for neither set.
+    fs::remove_all(dir);
+    put_pages({20});
+    put("narrow", "20-wait.txt", "Wait\n");
+    put("shared", "20-wait.txt", "Wait\n");
+    error = build();
+    EXPECT_NE(error.find("help page 20 for 80-column screens is missing"), std::string::npos) << error;
 }
 
 TEST_F(HelpDirectory, ReportsAPageGivenTwice)
 {
-    put_shared_pages();
-    put("wide", "12-header.txt", "Header\n");
-    EXPECT_NE(build().find("help page 12 for 80-column screens is given twice"), std::string::npos);
-
-    fs::remove(dir / "wide" / "12-header.txt");
-    put("shared", "12-other.txt", "Header again\n");
+    put_pages();
+    put("wide", "12-other.txt", "Header again\n");
     EXPECT_NE(build().find("help page 12 is given twice"), std::string::npos);
 }
 
 TEST_F(HelpDirectory, ReportsMisnamedPageFiles)
 {
-    put_shared_pages();
+    put_pages();
     put("narrow", "60-extra.txt", "one too many\n");
     EXPECT_NE(build().find("60-extra.txt: page files are named NN-topic.txt"), std::string::npos);
 
@@ -172,22 +174,15 @@ TEST_F(HelpDirectory, ReportsPagesTooLargeForTheirScreen)
         {"wide", rows_of(25, 10), "has 25 rows; at most 24 fit"},
         {"narrow", rows_of(2, 41), "row 1 is 41 columns wide; at most 40 fit"},
         {"narrow", rows_of(24, 10), "has 24 rows; at most 23 fit"},
-        // Shared pages must fit the narrower screen too.
-        {"shared", rows_of(1, 41), "row 1 is 41 columns wide; at most 40 fit"},
-        {"shared", rows_of(24, 40), "has 24 rows; at most 23 fit"},
         {"wide", "x\n" + std::string(75, 'y') + "\tz\n", "row 2 is 81 columns wide"},
         {"wide", "dos line\r\nend\r\n", "carriage return at row 1"},
         {"wide", "\n\n   \n", "is empty"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir);
-        put_shared_pages({20});
-        if (std::string(c.set) == "shared") {
-            put("shared", "20-wait.txt", c.contents);
-        } else {
-            put("wide", "20-wait.txt", c.set == std::string("wide") ? c.contents : "Wait\n");
-            put("narrow", "20-wait.txt", c.set == std::string("narrow") ? c.contents : "Wait\n");
-        }
+        put_pages({20});
+        put("wide", "20-wait.txt", c.set == std::string("wide") ? c.contents : "Wait\n");
+        put("narrow", "20-wait.txt", c.set == std::string("narrow") ? c.contents : "Wait\n");
         const std::string error = build();
         EXPECT_NE(error.find(std::string(c.set) + "/20-wait.txt: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
@@ -196,8 +191,9 @@ TEST_F(HelpDirectory, ReportsPagesTooLargeForTheirScreen)
 
 TEST_F(HelpDirectory, TrailingBlankRowsDoNotCountAgainstTheHeight)
 {
-    put_shared_pages({1});
-    put("shared", "01-keyboard.txt", rows_of(23, 40) + "\n\n  \n");
+    put_pages({1});
+    put("wide", "01-keyboard.txt", "Keyboard\n");
+    put("narrow", "01-keyboard.txt", rows_of(23, 40) + "\n\n  \n");
     EXPECT_EQ(build(), "");
 }
 

@@ -1,15 +1,12 @@
 // Checks the QL.OVL that the build produced: its tail (two offset tables and
-// the default settings record), that every table entry leads to a complete
+// the empty place of the settings record), that every table entry leads to a complete
 // page inside the first 64 KB, and that every page shows within its screen
 // when laid out the way the help viewer lays it out.
-#include "app/setup_record.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,9 +37,11 @@ struct ScreenSet {
     int rows;
 };
 
+constexpr int narrow_width = 40;
+
 constexpr ScreenSet screen_sets[] = {
     {"80-column", wide_table_from_end, 80, 24},
-    {"40-column", narrow_table_from_end, 40, 23},
+    {"40-column", narrow_table_from_end, narrow_width, 23},
 };
 
 class OverlayFile : public ::testing::Test {
@@ -121,15 +120,14 @@ std::string upper(std::string s)
 
 }  // namespace
 
-TEST_F(OverlayFile, EndsWithTheDefaultSettingsRecord)
+// A shipped record would replace the defaults at every start-up, the right
+// margin a narrow screen gets among them; only Setup Write stores one.
+TEST_F(OverlayFile, ShipsTheSettingsRecordPlaceWithoutARecord)
 {
     const std::size_t at = bytes.size() - record_from_end;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[at])), "QL1.04");
-    EXPECT_EQ(read_uint16(bytes, bytes.size() - 2), 610u) << "record_size field";
-
-    const SetupRecord defaults = default_setup_record();
-    EXPECT_EQ(std::memcmp(&bytes[at], &defaults, sizeof defaults), 0)
-        << "the last 610 bytes differ from the built-in default record";
+    EXPECT_EQ(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), 0),
+              static_cast<std::ptrdiff_t>(record_from_end))
+        << "the last 610 bytes are not the empty place of the settings record";
 }
 
 TEST_F(OverlayFile, EveryOffsetLeadsToACompletePageInsideTheFirst64K)
@@ -171,6 +169,44 @@ TEST_F(OverlayFile, EveryPageFitsItsScreen)
                 const auto b = static_cast<unsigned char>(ch);
                 EXPECT_TRUE(b == 0x09 || b == 0x0A || (b >= 0x20 && b < 0x7F))
                     << "byte " << static_cast<int>(b) << " is not plain ASCII";
+            }
+        }
+    }
+}
+
+// Each table points at a set of its own: a page written for 40 columns
+// shows on an 80-column screen as a narrow strip with its page number in
+// the middle of the top row.
+TEST_F(OverlayFile, EachScreenHasItsOwnSetOfPages)
+{
+    for (int page = 0; page < page_count; ++page) {
+        EXPECT_NE(page_offset(screen_sets[0], page), page_offset(screen_sets[1], page))
+            << "page " << page << " is the same for both screens";
+    }
+}
+
+TEST_F(OverlayFile, EveryPageIsWrittenForItsScreenWidth)
+{
+    for (const ScreenSet& set : screen_sets) {
+        for (int page = 0; page < page_count; ++page) {
+            SCOPED_TRACE(std::string(set.name) + " page " + std::to_string(page));
+            const Layout layout = lay_out(page_text(set, page), set.width);
+            ASSERT_FALSE(layout.screen.empty());
+            // The page number ends the top row at the screen's right edge.
+            const std::string number = "page " + std::to_string(page);
+            const std::string& title = layout.screen[0];
+            EXPECT_EQ(static_cast<int>(title.size()), set.width) << "top row \"" << title << "\"";
+            EXPECT_TRUE(title.size() >= number.size() &&
+                        title.compare(title.size() - number.size(), number.size(), number) == 0)
+                << "top row \"" << title << "\" does not end with \"" << number << "\"";
+            // The text below uses the width: a wide page has rows that would
+            // not fit a narrow screen.
+            if (set.width > narrow_width) {
+                const bool uses_width = std::any_of(layout.screen.begin() + 1, layout.screen.end(),
+                                                    [](const std::string& row) {
+                                                        return static_cast<int>(row.size()) > narrow_width;
+                                                    });
+                EXPECT_TRUE(uses_width) << "no row below the title is wider than " << narrow_width << " columns";
             }
         }
     }

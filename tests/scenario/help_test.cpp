@@ -194,6 +194,19 @@ TEST(Help, NarrowScreenUsesTheSecondSet)
     EXPECT_TRUE(row_has(r, 24, "HELP: "));
 }
 
+// Center's page was a 40-column page on both screens, its number at
+// columns 35 to 40 of an 80-column screen.
+TEST(Help, EachScreenShowsThePageWrittenForItsWidth)
+{
+    for (int columns : {80, 40}) {
+        ScenarioOptions o = built_overlay();
+        o.columns = columns;
+        ScenarioResult r = run_scenario(o, "<Esc>A?");
+        EXPECT_EQ(r.rows[0].substr(0, 6), "CENTER") << r.rows[0];
+        EXPECT_EQ(r.rows[0].substr(static_cast<size_t>(columns) - 6), "page 3") << columns << ": " << r.rows[0];
+    }
+}
+
 TEST(HelpPage, RowsAreFilledToTheScreenWidth)
 {
     std::string thirty(30, 'w');

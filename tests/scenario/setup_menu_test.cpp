@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/key_input.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "commands/help.h"
 #include "commands/setup_menu.h"
 #include "platform/headless_backend.h"
 #include "screen/message_line.h"
@@ -57,6 +60,21 @@ std::string trimmed(std::string s)
 std::string value_at(const ScenarioResult& r, int row)
 {
     return trimmed(r.rows[row - 1].substr(43));
+}
+
+// A run folder holding the built QL.OVL byte for byte, as it is installed.
+ScenarioOptions shipped_overlay(int columns)
+{
+    ScenarioOptions o;
+    o.columns = columns;
+    o.directory = scenario_temp_dir();
+    o.no_overlay_file = true;   // the run keeps the file copied here
+    const char* bin = std::getenv("QUILLET_BIN_DIR");
+    std::string image = read_file(std::string(bin ? bin : QUILLET_BIN_DIR) + "/QL.OVL");
+    if (image.size() <= 850)
+        throw std::runtime_error("no built QL.OVL");
+    write_file(o.directory + "/QL.OVL", image);
+    return o;
 }
 
 }  // namespace
@@ -463,4 +481,52 @@ TEST(SetupWrite, MissingQlOvl)
     run_setup("w");
     EXPECT_STREQ(pending_message, "QL.OVL not present or writable -- unable to save!");
     EXPECT_NE(access((dir + "/QL.OVL").c_str(), F_OK), 0);
+}
+
+// The shipped QL.OVL used to carry the 80-column defaults as its record, so a
+// 40-column screen started with its margin at column 65, off the screen.
+TEST(ShippedOverlay, NarrowScreenStartsWithTheMarginOnTheScreen)
+{
+    scenario_start(shipped_overlay(40));
+    EXPECT_EQ(+setup.right_margin, 34);
+    EXPECT_EQ(+setup.menu_delay, 500);   // the built-in defaults are in force
+    EXPECT_NE(help_page_offsets[1], 0);  // the help table is still read
+    ScenarioResult r = information_screen();
+    EXPECT_EQ(trimmed(r.rows[13]), "Appear Ruler Margin:       column 35");
+}
+
+TEST(ShippedOverlay, SetupWriteStoresARecordTheNextStartUpLoads)
+{
+    scenario_start(shipped_overlay(40));
+    std::string path = scenario_snapshot().directory + "/QL.OVL";
+    std::string before = read_file(path);
+    std::vector<uint16_t> table(help_page_offsets, help_page_offsets + 60);
+    setup.right_margin = 29;
+    setup.menu_delay = 200;
+    setup.macro_starts[0] = 1;
+    setup.macro_pool[1] = 'm';
+    run_setup("w");
+    EXPECT_STREQ(pending_message, "");
+    std::string after = read_file(path);
+    ASSERT_EQ(after.size(), before.size());
+    size_t keep = before.size() - 610;
+    EXPECT_EQ(after.compare(0, keep, before, 0, keep), 0) << "the help pages and tables stay";
+
+    setup = default_setup_record();
+    std::memset(help_page_offsets, 0, sizeof help_page_offsets);
+    startup_prepare();
+    EXPECT_EQ(+setup.right_margin, 29);
+    EXPECT_EQ(+setup.menu_delay, 200);
+    EXPECT_EQ(+setup.macro_starts[0], 1);
+    EXPECT_EQ(+setup.macro_pool[1], 'm');
+    // The record went into its own place, not over the help-page tables.
+    EXPECT_EQ(std::vector<uint16_t>(help_page_offsets, help_page_offsets + 60), table);
+    scenario_queue("");
+    try {
+        show_help(23);
+    } catch (const HeadlessInputExhausted&) {
+    }
+    ScenarioResult r = scenario_snapshot();
+    EXPECT_EQ(r.rows[0].rfind("MARGIN", 0), 0u) << r.rows[0];
+    EXPECT_NE(r.rows[0].find("page 23"), std::string::npos) << r.rows[0];
 }

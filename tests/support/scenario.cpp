@@ -111,6 +111,10 @@ void install_run_directory(const ScenarioOptions& options, std::string* director
     }
     SetupRecord r;
     std::memcpy(&r, image.data() + image.size() - sizeof r, sizeof r);
+    // The built QL.OVL ships without a record; the run gets the defaults in
+    // its place, so that the menu delay below takes effect.
+    if (std::memcmp(r.signature, "QL1.04", sizeof r.signature) != 0)
+        r = default_setup_record();
     r.menu_delay = options.menu_delay;
     std::memcpy(image.data() + image.size() - sizeof r, &r, sizeof r);
     write_file(*directory + "/QL.OVL", image);
