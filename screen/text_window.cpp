@@ -46,9 +46,6 @@ int text_length(const unsigned char* text) {
     return n;
 }
 
-// The line (N div 2 - 1) lines above the cursor line, or the first line.
-LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(rows() / 2 - 1)); }
-
 // The line shown in the given window row, counted from top_line; none when
 // the document ends above it.
 LineRecord* line_at_row(int row) {
@@ -58,6 +55,10 @@ LineRecord* line_at_row(int row) {
 }
 
 }  // namespace
+
+bool is_page_break(const LineRecord* line) { return line != nullptr && shown_text(line)[0] == page_break_byte; }
+
+LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(rows() / 2 - 1)); }
 
 int window_row(const LineRecord* line) {
     if (line == nullptr) return 0;
@@ -134,7 +135,7 @@ long page_end_number(const LineRecord* line) {
     long on_page = 1;
     while (l != line && l->next != nullptr) {
         const LineRecord* next = l->next;
-        if (shown_text(next)[0] == 0x0C || on_page >= per_page) {
+        if (is_page_break(next) || on_page >= per_page) {
             on_page = 0;
             ++page;
         }
@@ -142,7 +143,7 @@ long page_end_number(const LineRecord* line) {
         ++on_page;
     }
     if (l != line || l->next == nullptr) return 0;
-    if (on_page == per_page || shown_text(l->next)[0] == 0x0C) return page;
+    if (on_page == per_page || is_page_break(l->next)) return page;
     return 0;
 }
 
@@ -199,7 +200,7 @@ void draw_line(LineRecord* line, bool at_cursor) {
     ScreenCell cells[max_screen_columns];
     int i = 0;
     const unsigned char* p = text + first_column;
-    if (*p == 0x0C) {
+    if (*p == page_break_byte) {
         cells[i++] = static_cast<ScreenCell>(0x0700 | 0x15);
         ++p;
     }
@@ -249,6 +250,15 @@ void redraw_from(LineRecord* line) {
     }
     restore_message_line();
     pending_redraw = nullptr;
+}
+
+int redraw_page_ends(LineRecord* changed) {
+    if (setup.page_preview == 0 || setting_body_lines() == 0) return 0;
+    const int r = window_row(changed);
+    if (r == 0) return 0;
+    LineRecord* from = r > 1 ? previous_line(changed) : changed;
+    redraw_from(from != nullptr ? from : changed);
+    return 1;
 }
 
 int ensure_cursor_visible() {
