@@ -346,7 +346,7 @@ void format_paragraphs(int justify)
     if (top_line != nullptr && start != nullptr && window_row(start) != 0 && window_row(cursor_line) != 0) {
         redraw_from(start);
     } else {
-        top_line = move_lines(cursor_line, -(window_rows / 2 - 1));
+        top_line = centred_top();
         redraw_from(top_line);
     }
     cursor_column = first_column;
