@@ -345,14 +345,18 @@ int read_line(int first, AcceptTest accept, char* buffer, int size)
     }
 }
 
-int read_number()
+int read_number(int digits)
 {
-    char digits[5];
-    int n = read_line(last_key, accept_digit, digits, 5);
+    if (digits < 1)
+        digits = 1;
+    if (digits > max_number_digits)
+        digits = max_number_digits;
+    char text[max_number_digits + 1];
+    int n = read_line(last_key, accept_digit, text, digits + 1);
     if (n < 0)
         return -1;
     int value = 0;
     for (int i = 0; i < n; i++)
-        value = value * 10 + (digits[i] - '0');
+        value = value * 10 + (text[i] - '0');
     return value;
 }

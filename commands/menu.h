@@ -37,7 +37,14 @@ using AcceptTest = bool (*)(int key);
 int read_line(int first, AcceptTest accept, char* buffer, int size);
 bool accept_any_but_enter(int key);
 bool accept_digit(int key);
-int read_number();
+// The digits read_number takes unless its caller needs more, and the most
+// any caller may ask for (every such number fits an int).
+constexpr int number_digits = 4;
+constexpr int max_number_digits = 9;
+// Reads up to `digits` digits (number_digits when not given; at most
+// max_number_digits), the first from last_key; a further digit beeps.
+// The value, 0 when no digit was typed, or -1 when cancelled.
+int read_number(int digits = number_digits);
 
 // The lower-case first letter of the keyword chosen by a letter (either
 // case; position 0) or by its 1-based position; 0 when none matches.

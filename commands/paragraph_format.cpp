@@ -120,6 +120,10 @@ bool is_text_line(const LineRecord* line)
     unsigned char first = t[0] & 0x7F;
     if (first == 0 || first == '.')
         return false;
+    // A page break keeps its form feed first, where Fill would drop it as
+    // white space: the line stands apart like a '.' line.
+    if (is_page_break(line))
+        return false;
     for (int i = 0; i < buffer_limit && t[i] != 0; i++)
         if (!is_white(t[i]))
             return true;
@@ -342,7 +346,7 @@ void format_paragraphs(int justify)
     if (top_line != nullptr && start != nullptr && window_row(start) != 0 && window_row(cursor_line) != 0) {
         redraw_from(start);
     } else {
-        top_line = move_lines(cursor_line, -(window_rows / 2 - 1));
+        top_line = centred_top();
         redraw_from(top_line);
     }
     cursor_column = first_column;
@@ -364,7 +368,9 @@ void center_lines()
         while (is_white(*t))
             t++;
         const int length = text_length(t);
-        if (length < margin) {
+        // The form feed of a page break is not leading white space: centring
+        // would take the break away. The line counts but stays as it is.
+        if (length < margin && !is_page_break(line)) {
             std::memcpy(text, t, static_cast<size_t>(length));
             clear_buffer();
             const int pad = (margin - length) / 2;

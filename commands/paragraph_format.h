@@ -27,6 +27,6 @@ int fill_paragraph(int justify);
 void justify_line(int indent);
 // Whether the word whose last character is edit_buffer[k] ends a sentence.
 bool ends_sentence(int k);
-// A line that belongs to a paragraph: it does not start with NUL or '.'
-// and holds something other than white space.
+// A line that belongs to a paragraph: it does not start with NUL, '.' or
+// the form feed of a page break, and holds something other than white space.
 bool is_text_line(const LineRecord* line);

@@ -10,12 +10,28 @@
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/memory_pool.h"
 
 char remembered_string[search_string_size];
 
 namespace {
 
 constexpr int max_text = 255;
+
+// Go To Line takes as many digits as the number of the last line of the
+// longest document: one of empty lines filling the whole pool.
+constexpr long most_lines = pool_capacity / (line_header_size + 1);
+
+constexpr int decimal_digits(long n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        digits++;
+    return digits;
+}
+
+constexpr int line_number_digits = decimal_digits(most_lines);
+static_assert(line_number_digits <= max_number_digits);
 
 // A pattern byte matches a text byte when, typestyle bit aside, they are
 // equal, or the pattern byte is a lower-case letter and the text byte its
@@ -243,7 +259,7 @@ void go_to_line_command()
 {
     show_text("Go To Line Number: ");
     last_key = 0;
-    int n = read_number();
+    int n = read_number(line_number_digits);
     if (n <= 0) {
         restore_message_line();
         return;

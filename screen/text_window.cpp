@@ -46,9 +46,6 @@ int text_length(const unsigned char* text) {
     return n;
 }
 
-// The line (N div 2 - 1) lines above the cursor line, or the first line.
-LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(rows() / 2 - 1)); }
-
 // The line shown in the given window row, counted from top_line; none when
 // the document ends above it.
 LineRecord* line_at_row(int row) {
@@ -58,6 +55,10 @@ LineRecord* line_at_row(int row) {
 }
 
 }  // namespace
+
+bool is_page_break(const LineRecord* line) { return line != nullptr && shown_text(line)[0] == page_break_byte; }
+
+LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(rows() / 2 - 1)); }
 
 int window_row(const LineRecord* line) {
     if (line == nullptr) return 0;
@@ -119,31 +120,80 @@ int selection_span(const LineRecord* line, int* first_cell, int* last_cell) {
     return 1;
 }
 
-long page_end_number(const LineRecord* line) {
-    if (line == nullptr) return 0;
+namespace {
+
+// Where a walk through the pages stands: a line, its page, and its place
+// on that page (1-based).
+struct PageWalk {
+    const LineRecord* line;
+    long page;
+    long on_page;
+};
+
+// Text lines a page holds; 0 without pagination.
+long lines_per_page() {
     const long body = setting_body_lines();
     if (body == 0) return 0;
-    long per_page = body / setting_line_spacing();
+    const long per_page = body / setting_line_spacing();
     // Fewer body lines than the spacing needs: printing puts every text
     // line on a page of its own, so the window marks every line.
-    if (per_page < 1) per_page = 1;
+    return per_page < 1 ? 1 : per_page;
+}
 
-    const LineRecord* l = first_line;
-    if (l == nullptr) return 0;
-    long page = 1;
-    long on_page = 1;
-    while (l != line && l->next != nullptr) {
-        const LineRecord* next = l->next;
-        if (shown_text(next)[0] == 0x0C || on_page >= per_page) {
-            on_page = 0;
-            ++page;
+// Steps the walk on until it stands on `line` or on the last line.
+void walk_to(PageWalk& w, const LineRecord* line, long per_page) {
+    while (w.line != line && w.line->next != nullptr) {
+        const LineRecord* next = w.line->next;
+        if (is_page_break(next) || w.on_page >= per_page) {
+            w.on_page = 0;
+            ++w.page;
         }
-        l = next;
-        ++on_page;
+        w.line = next;
+        ++w.on_page;
     }
-    if (l != line || l->next == nullptr) return 0;
-    if (on_page == per_page || shown_text(l->next)[0] == 0x0C) return page;
+}
+
+long page_end_at(const PageWalk& w, const LineRecord* line, long per_page) {
+    if (w.line != line || w.line->next == nullptr) return 0;
+    if (w.on_page == per_page || is_page_break(w.line->next)) return w.page;
     return 0;
+}
+
+// A redraw draws the window's lines in document order, so the page walk of
+// each row goes on from the row above instead of starting again at the
+// first line (a window near the end of a long document would otherwise
+// cost a walk through it for every row). Valid only while redraw_from
+// runs: nothing changes the document meanwhile.
+bool row_walk_on = false;
+PageWalk row_walk = {nullptr, 0, 0};
+
+long row_page_end(const LineRecord* line) {
+    if (!row_walk_on) return page_end_number(line);
+    const long per_page = lines_per_page();
+    if (line == nullptr || per_page == 0 || first_line == nullptr) return 0;
+    if (row_walk.line == nullptr || (row_walk.line != line && row_walk.line->next != line))
+        row_walk = {first_line, 1, 1};
+    walk_to(row_walk, line, per_page);
+    return page_end_at(row_walk, line, per_page);
+}
+
+// Turns the carried walk on for one redraw, and off on every way out.
+struct RowWalkScope {
+    RowWalkScope() {
+        row_walk = {nullptr, 0, 0};
+        row_walk_on = true;
+    }
+    ~RowWalkScope() { row_walk_on = false; }
+};
+
+}  // namespace
+
+long page_end_number(const LineRecord* line) {
+    const long per_page = lines_per_page();
+    if (line == nullptr || per_page == 0 || first_line == nullptr) return 0;
+    PageWalk w = {first_line, 1, 1};
+    walk_to(w, line, per_page);
+    return page_end_at(w, line, per_page);
 }
 
 void draw_page_end_row(long page) {
@@ -178,7 +228,7 @@ void draw_line(LineRecord* line, bool at_cursor) {
     const unsigned char* text = shown_text(line);
 
     if (setup.page_preview) {
-        const long page = page_end_number(line);
+        const long page = row_page_end(line);
         if (page > 0) draw_page_end_row(page);
     }
 
@@ -199,7 +249,7 @@ void draw_line(LineRecord* line, bool at_cursor) {
     ScreenCell cells[max_screen_columns];
     int i = 0;
     const unsigned char* p = text + first_column;
-    if (*p == 0x0C) {
+    if (*p == page_break_byte) {
         cells[i++] = static_cast<ScreenCell>(0x0700 | 0x15);
         ++p;
     }
@@ -223,6 +273,7 @@ void redraw_from(LineRecord* line) {
         resume_top = top_line;
         line = top_line;
     }
+    const RowWalkScope walk;
     const int n = rows();
     int r = window_row(line);
     if (r == 0) {
@@ -249,6 +300,15 @@ void redraw_from(LineRecord* line) {
     }
     restore_message_line();
     pending_redraw = nullptr;
+}
+
+int redraw_page_ends(LineRecord* changed) {
+    if (setup.page_preview == 0 || setting_body_lines() == 0) return 0;
+    const int r = window_row(changed);
+    if (r == 0) return 0;
+    LineRecord* from = r > 1 ? previous_line(changed) : changed;
+    redraw_from(from != nullptr ? from : changed);
+    return 1;
 }
 
 int ensure_cursor_visible() {

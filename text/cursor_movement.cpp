@@ -75,15 +75,20 @@ int advance_line(int scroll) {
     if (scroll == 0 && append_hint != nullptr && append_hint->next == cursor_line)
         hint = append_hint;
     if (write_back(cursor_line, hint) == nullptr) return 0;
+    bool appended = false;
     if (cursor_line->next == nullptr) {
         if (macro_state == 2) play_count = 1;
         LineRecord* line = new_empty_line();
         if (line == nullptr) return 0;
         cursor_line->next = line;
         append_hint = cursor_line;
+        appended = true;
     }
     if (scroll != 0 && cursor_line == last_window_line()) scroll_window_up(1);
     cursor_line = cursor_line->next;
+    // The old last line may end a page now that a line follows it (the
+    // document reader, scroll 0, draws the window when it is done).
+    if (appended && scroll != 0) redraw_page_ends(cursor_line);
     return 1;
 }
 

@@ -47,10 +47,15 @@ LineRecord* last_of_chain(LineRecord* first)
 
 // Moves the window's references off the lines [first, first + n) that are
 // about to leave the document; `before` is the line in front of them.
-void move_window_references(LineRecord* first, long n, LineRecord* before)
+// Returns whether the window's top line is one of them: the window then
+// has lost its place and must be placed afresh around the cursor.
+bool move_window_references(LineRecord* first, long n, LineRecord* before)
 {
+    bool top_taken = false;
     LineRecord* line = first;
     for (long i = 0; i < n && line != nullptr; ++i, line = line->next) {
+        if (top_line == line)
+            top_taken = true;
         if (line == first)
             continue;  // detach_lines moves references to the first one
         if (top_line == line)
@@ -60,6 +65,7 @@ void move_window_references(LineRecord* first, long n, LineRecord* before)
         if (resume_top == line)
             resume_top = nullptr;
     }
+    return top_taken;
 }
 
 // A command stopped after changing the document: the mark goes and the
@@ -206,6 +212,7 @@ void cut_command()
     paste_buffer = nullptr;
 
     bool one_line = mark_line == cursor_line;
+    const bool from_line_start = mark_column == 0;
     LineRecord* head = split_line(mark_line, mark_column);
     if (head == nullptr) {
         abandon_with_redraw();
@@ -232,28 +239,42 @@ void cut_command()
     cursor_column = 0;
 
     long n = count_lines(mark_line->next, before_end);
-    move_window_references(mark_line->next, n, mark_line);
+    // A block that begins above the window takes the window's top line with
+    // it; the lines left in front of the cursor are not the view the user
+    // had, so the window is centred on the cursor as after any jump.
+    const bool top_taken = move_window_references(mark_line->next, n, mark_line);
     paste_buffer = detach_lines(n, mark_line->next);
 
     int join_column = join_line(mark_line);
     if (join_column < 0) {
         // The block is cut; only the two ends could not be joined again.
+        if (top_taken)
+            top_line = centred_top();
         abandon_with_redraw();
         return;
     }
     cursor_column = join_column;
 
+    if (top_taken)
+        top_line = centred_top();
     int row = window_row(cursor_line);
     if (row != 0)
         set_output_position(row, 1);
     mark_line = nullptr;
 
-    if (one_line && row != 0)
+    if (top_taken) {
+        redraw_from(top_line);
+    } else if (one_line && row != 0) {
         draw_line(cursor_line, true);
-    else if (r == 1 && row != 0)
+        // Text taken from the start of a line can make or unmake a page break.
+        if (from_line_start)
+            redraw_page_ends(cursor_line);
+    } else if (r == 1 && row != 0) {
         close_window_row();
-    else
+        redraw_page_ends(cursor_line);
+    } else if (!redraw_page_ends(cursor_line)) {
         redraw_from(cursor_line);
+    }
     restore_message_line();
 }
 
@@ -274,6 +295,7 @@ void paste_command()
             break;
         LineRecord* copy_last = last_of_chain(copy);
 
+        const int start_column = cursor_column;
         LineRecord* start = split_line(cursor_line, cursor_column);
         if (start == nullptr) {
             free_lines(copy);
@@ -306,7 +328,10 @@ void paste_command()
         if (one_record) {
             if (window_row(cursor_line) != 0)
                 draw_line(cursor_line, false);
-        } else {
+            // Text put at the start of a line can make or unmake a page break.
+            if (start_column == 0)
+                redraw_page_ends(cursor_line);
+        } else if (!redraw_page_ends(joined)) {
             redraw_from(joined);
         }
     }

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr unsigned char typestyle_bit = 0x80;
-constexpr unsigned char form_feed = 0x0C;
 
 // The cursor's screen column, 1-based; outside 1..W when the cursor stands
 // beside the view.
@@ -55,25 +54,6 @@ unsigned char buffer_char(int k)
     return edit_buffer[k];
 }
 
-// A page break shown in preview goes away with the character at column k
-// when that character is the form feed that starts the line.
-bool removes_page_break(int k)
-{
-    return setup.page_preview != 0 && k == 0 && edit_buffer[0] == form_feed;
-}
-
-// After a leading form feed went away, the previous line's page-end mark
-// may change. The mark is worked out from the records, so the cursor line
-// is written back first.
-void redraw_previous_page_end()
-{
-    LineRecord* previous = previous_line(cursor_line);
-    if (previous == nullptr || window_row(previous) == 0)
-        return;
-    if (write_back(cursor_line, previous) != nullptr)
-        draw_line(previous, false);
-}
-
 }  // namespace
 
 void type_char()
@@ -83,31 +63,42 @@ void type_char()
     if (cursor_column < 0)
         cursor_column = 0;
 
-    int ch = last_key & 0x7F;
+    // The key's whole code is the byte: Quote types any key, and a code of
+    // 0x80 or more (an extended key) is a typestyled character.
+    int ch = last_key & 0xFF;
     // A NUL would end the line's text there and hide the rest of the line:
     // a key that gives none (a quoted 0x00 0x00, a key of a macro from a
-    // damaged settings record) types nothing.
-    if (ch == 0)
+    // damaged settings record) types nothing, styled or not.
+    if ((ch & ~typestyle_bit) == 0)
         return;
     if ((buffer_char(cursor_column) & typestyle_bit) && ch != ' ') {
         ch |= typestyle_bit;
         last_key = static_cast<uint16_t>(ch);
     }
 
+    const bool was_page_break = is_page_break(cursor_line);
     int stored = setup.insert_mode ? buffer_insert(ch, cursor_column) : buffer_put(ch, cursor_column);
     if (!stored) {
         post_message("Line too long");
         return;
     }
+    // A quoted form feed put first makes the line a page break; a character
+    // put on or before one unmakes it. Either way the line shows differently
+    // from its first cell on, and the page ends below it move.
+    const bool page_break_changed = is_page_break(cursor_line) != was_page_break;
 
-    if (setup.insert_mode) {
+    if (setup.insert_mode || page_break_changed) {
         if (output_to_cursor())
             draw_line(cursor_line, true);
         else
             draw_if_shown(cursor_line);
     } else if (output_to_cursor()) {
-        put_char(ch);
+        // The cell shows the byte as the window draws it: a quoted control
+        // character is a glyph here, not an instruction to the screen.
+        put_glyph(ch);
     }
+    if (page_break_changed)
+        redraw_page_ends(cursor_line);
 
     ++cursor_column;
 
@@ -143,6 +134,8 @@ int break_line(int k)
     if (window_row(cursor_line) != 0 && cursor_line == last_window_line())
         scroll_window_up(1);
     open_window_row(new_line);
+    // The rows below moved down with their page-end marks.
+    redraw_page_ends(cursor_line);
 
     if (!written)
         return 0;
@@ -187,6 +180,8 @@ int join_with_next(LineRecord* p)
 
     cursor_column = n;
     draw_if_shown(cursor_line);
+    // The rows below moved up with their page-end marks.
+    redraw_page_ends(cursor_line);
     return 1;
 }
 
@@ -203,15 +198,15 @@ void delete_key()
         return;
     }
 
-    bool page_break_removed = removes_page_break(cursor_column);
+    const bool was_page_break = is_page_break(cursor_line);
     std::memmove(edit_buffer + cursor_column, edit_buffer + cursor_column + 1,
                  static_cast<size_t>(255 - cursor_column));
     edit_buffer[255] = 0;
     ++buffer_dirty;
 
     draw_if_shown(cursor_line);
-    if (page_break_removed)
-        redraw_previous_page_end();
+    if (is_page_break(cursor_line) != was_page_break)
+        redraw_page_ends(cursor_line);
 }
 
 void backspace_key()
@@ -233,13 +228,13 @@ void backspace_key()
 
     if (cursor_column <= 0)
         return;
-    bool page_break_removed = removes_page_break(cursor_column - 1);
+    const bool was_page_break = is_page_break(cursor_line);
     if (output_to_cursor())
         put_char(0x08);
     --cursor_column;
     buffer_put(' ', cursor_column);
-    if (page_break_removed)
-        redraw_previous_page_end();
+    if (is_page_break(cursor_line) != was_page_break)
+        redraw_page_ends(cursor_line);
 }
 
 void toggle_insert()

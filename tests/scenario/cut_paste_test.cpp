@@ -377,6 +377,33 @@ TEST(CutPasteScreen, CutOfABlockThatBeginsAboveTheWindow)
     EXPECT_EQ(r.cursor_row, window_row(cursor_line));
 }
 
+// Found in use: marking from line 20 two pages down and cutting took the
+// window's top line with the block, and the cursor line was left on row 1
+// with nothing of the text above it in view.
+TEST(CutPasteScreen, CutThatTakesTheWindowsTopLineCentresTheCursor)
+{
+    scenario_start();
+    use_document(numbered_lines(100), 19, 3, 0);
+    ScenarioResult r = run_keys("<Esc><PgDn><PgDn>c");
+    // The block ran from column 3 of line 20 to column 3 of line 68.
+    ASSERT_EQ(chain_lines(paste_buffer).size(), 49u);
+    EXPECT_EQ(document_lines()[19], "line 67");
+    EXPECT_EQ(cursor_line_index(), 19);
+    EXPECT_EQ(cursor_column, 3);
+    EXPECT_EQ(line_index(top_line), 19 - (window_rows / 2 - 1));
+    EXPECT_EQ(r.cursor_row, window_rows / 2);
+    EXPECT_EQ(r.cursor_column, 4);
+    expect_window_shows_document(r);
+    EXPECT_TRUE(line_store_consistent());
+
+    // A block that the window holds whole keeps the view.
+    use_document(numbered_lines(100), 30, 0, 25);
+    r = run_keys("<Esc><Down><Down>c");
+    EXPECT_EQ(line_index(top_line), 25);
+    EXPECT_EQ(r.cursor_row, 6);
+    expect_window_shows_document(r);
+}
+
 TEST(CutPasteScreen, MenuKeysCutALineAndPasteItBelow)
 {
     scenario_start();

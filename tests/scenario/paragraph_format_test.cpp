@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "commands/command_menu.h"
 #include "commands/paragraph_format.h"
+#include "platform/headless_backend.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
@@ -426,6 +427,77 @@ TEST(Center, StopsAtTheEndAndWhenMemoryRunsOut)
     EXPECT_TRUE(line_store_consistent());
 }
 
+// Found in use: Center took a break line's form feed for leading white
+// space and dropped it, and Fill and Justify joined a break line into the
+// paragraph around it, dropping its form feed as well. A page-break line
+// stands apart from the paragraphs and is never changed.
+TEST(PageBreakLine, CenterLeavesItAsItIs)
+{
+    scenario_start();
+    use_paragraphs({"abc", "\x0c" "def", "\x0c", "ghi"});
+    repeat_count = 4;
+    center_lines();
+    EXPECT_EQ(document_lines(),
+              (Lines{std::string(30, ' ') + "abc", "\x0c" "def", "\x0c", std::string(30, ' ') + "ghi"}));
+    EXPECT_TRUE(line_store_consistent());
+}
+
+TEST(PageBreakLine, FillAndJustifyLeaveItAsItIs)
+{
+    struct Case {
+        const char* what;
+        Lines document;
+        long cursor;
+        int repeat;
+        Lines filled;
+        Lines justified;
+    };
+    const std::string brk = "\x0c";
+    const Case cases[] = {
+        {"a break line inside a paragraph ends it",
+         {"aa bb cc", "dd", brk + "ee ff", "gg", "hh"}, 0, 1,
+         {"aa bb", "cc dd", brk + "ee ff", "gg", "hh"},
+         {"aa   bb", "cc dd", brk + "ee ff", "gg", "hh"}},
+        {"the paragraph after the break line comes next",
+         {"aa bb cc", "dd", brk + "ee ff", "gg", "hh"}, 0, 2,
+         {"aa bb", "cc dd", brk + "ee ff", "gg hh", ""},
+         {"aa   bb", "cc dd", brk + "ee ff", "gg hh", ""}},
+        {"a break line first: the paragraph starts after it",
+         {brk + "aa bb cc dd", "ee", "ff"}, 0, 1,
+         {brk + "aa bb cc dd", "ee ff", ""},
+         {brk + "aa bb cc dd", "ee ff", ""}},
+        {"a break line last: the paragraph ends before it",
+         {"aa", "bb", brk + "cc", ""}, 0, 1,
+         {"aa bb", brk + "cc", ""},
+         {"aa bb", brk + "cc", ""}},
+        {"the cursor in the lines after a break line",
+         {"aa", brk + "bb", "cc", "dd"}, 3, 1,
+         {"aa", brk + "bb", "cc dd", ""},
+         {"aa", brk + "bb", "cc dd", ""}},
+        {"a break line long enough to fill stays whole",
+         {brk + "aaa bbb ccc ddd", "eee", "", "fff"}, 0, 2,
+         {brk + "aaa bbb ccc ddd", "eee", "", "fff", ""},
+         {brk + "aaa bbb ccc ddd", "eee", "", "fff", ""}},
+        {"a lone form feed between paragraphs",
+         {"aa", "bb", brk, "cc", "dd"}, 0, 2,
+         {"aa bb", brk, "cc dd", ""},
+         {"aa bb", brk, "cc dd", ""}},
+    };
+    scenario_start();
+    setup.right_margin = 6;
+    for (int justify = 0; justify <= 1; justify++) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (justify ? " (Justify)" : " (Fill)"));
+            justify_from_left = 0;
+            use_paragraphs(c.document, c.cursor);
+            repeat_count = static_cast<uint16_t>(c.repeat);
+            format_paragraphs(justify);
+            EXPECT_EQ(document_lines(), justify ? c.justified : c.filled);
+            EXPECT_TRUE(line_store_consistent());
+        }
+    }
+}
+
 TEST(Quote, PutsEscIntoTheText)
 {
     ScenarioResult r = run_scenario({}, "ab<Esc>aq<Esc>c");
@@ -433,6 +505,55 @@ TEST(Quote, PutsEscIntoTheText)
     EXPECT_EQ(cursor_column, 4);
     EXPECT_EQ(r.rows[0].substr(0, 4), "ab\x1b" "c");
     EXPECT_EQ(r.rows[24].find("Quote"), std::string::npos);
+}
+
+// Found in use: Quote kept only the low 7 bits of the key's code, so F1
+// (0xBB) typed a plain ';' instead of a typestyled one, and in overtype
+// mode a quoted control character moved the screen cursor instead of
+// showing in its cell.
+TEST(Quote, TypesTheKeysWholeCode)
+{
+    scenario_start();
+    const uint8_t styled = static_cast<uint8_t>(highlight_attribute >> 8);
+    struct {
+        const char* what;
+        bool insert;
+        const char* key;
+        std::string text;     // "abcd" after the key at column 1
+        char cell;            // what column 2 of the row shows
+        uint8_t attribute;
+    } cases[] = {
+        {"F1 in insert mode", true, "<F1>", "a\xBB" "bcd", ';', styled},
+        {"F1 in overtype mode", false, "<F1>", "a\xBB" "cd", ';', styled},
+        {"Alt-, (0xB3) in overtype mode", false, "<0xB3>", "a\xB3" "cd", '3', styled},
+        {"Ctrl-M in overtype mode", false, "<C-M>", "a\x0D" "cd", '\x0D', 0x07},
+        {"Ctrl-G in overtype mode", false, "<C-G>", "a\x07" "cd", '\x07', 0x07},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.insert_mode = c.insert ? 1 : 0;
+        use_document({"abcd"}, 0, 1);
+        const int bells = headless_bell_count();
+        ScenarioResult r = run_keys(std::string("<Esc>aq") + c.key);
+        EXPECT_EQ(document_lines(), (Lines{c.text}));
+        EXPECT_EQ(cursor_column, 2);
+        EXPECT_EQ(r.rows[0][1], c.cell);
+        EXPECT_EQ(r.attributes[0][1], c.attribute);
+        EXPECT_EQ(r.rows[0][2], c.text[2]);
+        EXPECT_EQ(r.cursor_column, 3);
+        EXPECT_EQ(headless_bell_count(), bells);
+        EXPECT_TRUE(line_store_consistent());
+    }
+}
+
+TEST(Quote, ATypestyledKeyIsWrittenBetweenTypestyleMarks)
+{
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    run_scenario(o, "ab<Esc>AQ<F1><Esc>FWq.txt<Enter>");
+    EXPECT_EQ(document_lines(), (Lines{"ab\xBB"}));
+    const std::string file = read_file(o.directory + "/q.txt");
+    EXPECT_EQ(file.substr(0, file.find('\x1a') + 1), "ab\\{;\\}\r\n\x1a");
 }
 
 TEST(Quote, ShowsItsPromptWhileWaiting)

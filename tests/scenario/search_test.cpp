@@ -9,13 +9,14 @@
 #include "app/settings.h"
 #include "commands/search.h"
 #include "files/document_file.h"
+#include "platform/headless_backend.h"
 #include "screen/message_line.h"
+#include "screen/text_window.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 ScenarioOptions with_document(const std::string& bytes)
 {
@@ -204,4 +205,40 @@ TEST(Search, GoToLine)
     scenario_queue("<Esc>SL0<Enter>");
     scenario_run_loop();
     EXPECT_EQ(cursor_line_number(), 1);
+}
+
+// Found in use: Go To Line took at most four digits, so in a document of
+// 35001 lines typing 35000 went to line 3500 without a word.
+TEST(Search, GoToLineTakesTheDigitsOfTheLongestDocument)
+{
+    scenario_start();
+    Lines document;
+    for (int i = 1; i <= 35001; i++)
+        document.push_back("L" + std::to_string(i));
+    use_document(document, 0, 1);
+    struct {
+        const char* digits;
+        long line;          // where the cursor ends (it starts on line 1)
+        int bells;
+        const char* message;
+    } cases[] = {
+        {"35000", 35000, 0, ""},
+        {"35001", 35001, 0, ""},
+        {"0035000", 35000, 0, ""},          // seven digits
+        {"00035001", 3500, 1, ""},          // an eighth digit beeps
+        {"35002", 1, 0, "Not that many lines in file!"},
+        {"1234567", 1, 0, "Not that many lines in file!"},
+        {"0", 1, 0, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        go_to(first_line, 1);
+        update_screen();
+        const int bells = headless_bell_count();
+        ScenarioResult r = run_keys(std::string("<Esc>SL") + c.digits + "<Enter>");
+        EXPECT_EQ(cursor_line_number(), c.line);
+        EXPECT_EQ(cursor_column, 1);
+        EXPECT_EQ(trimmed(r.rows[24].substr(0, 60)), c.message[0] ? std::string(" ") + c.message : "");
+        EXPECT_EQ(headless_bell_count() - bells, c.bells + (c.message[0] ? 1 : 0));
+    }
 }

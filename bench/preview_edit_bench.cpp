@@ -1,0 +1,50 @@
+// Editing with page preview on near the end of a long document: Enter and
+// a join move every page end below them, so the window's marks are drawn
+// again from the changed line down each time.
+#include <benchmark/benchmark.h>
+
+#include "app/settings.h"
+#include "commands/command_menu.h"
+#include "screen/text_window.h"
+#include "tests/support/scenario.h"
+#include "text/line_store.h"
+#include "text/typing.h"
+
+namespace {
+
+void fill_document(long count)
+{
+    reset_document(2);
+    for (long i = 0; i < count; i++) {
+        unsigned char text[] = "A line of ordinary prose with several words in it.";
+        LineRecord* line = make_line(text);
+        if (i == 0) {
+            load_line(nullptr);
+            first_line = top_line = cursor_line = line;
+        } else {
+            append_line(line);
+        }
+    }
+    set_cursor_line(first_line);
+    cursor_column = 0;
+}
+
+void BM_EnterAndJoinWithPreviewAtTheEnd(benchmark::State& state)
+{
+    scenario_start();
+    fill_document(100000);
+    setup.page_preview = 1;
+    setup.insert_mode = 1;
+    setup.line_spacing = 2;
+    LineRecord* line = move_lines(first_line, 100000 - 12);
+    go_to(line, 10);
+    update_screen();
+    for (auto _ : state) {
+        enter_key();      // splits the line at column 10
+        backspace_key();  // and joins it again
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_EnterAndJoinWithPreviewAtTheEnd)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
