@@ -32,20 +32,33 @@ constexpr int answer_room = 20;
 void show_default_name(const char* name)
 {
     const int brackets = 5;   // " <" and ">: "
-    int cells = message_cells_from(output_row, output_column);
-    int length = static_cast<int>(std::strlen(name));
+    const int row = output_row;
+    const int column = output_column;
+    const int cells = message_cells_from(row, column);
+    const int length = static_cast<int>(std::strlen(name));
     if (length + brackets + answer_room <= cells) {
         print_format(" <%s>: ");
         print_arg(name);
-        return;
+        // A narrow screen breaks the prompt at a word onto row 25, which
+        // can leave the answer too little room: then it is shown again
+        // without the break.
+        if (message_cells_from(output_row, output_column) >= answer_room)
+            return;
+        set_output_position(row, column);
+        for (int i = 0; i < cells; i++)
+            print_run_on(" ");
+        set_output_position(row, column);
     }
-    int shown = cells - brackets - answer_room - 1;
-    if (shown < 0)
-        shown = 0;
-    const char mark[2] = {static_cast<char>(scrolled_text_mark), 0};
+    const int room = cells - brackets - answer_room;
     print_run_on(" <");
-    print_run_on(mark);
-    print_run_on(name + length - shown);
+    if (length <= room) {
+        print_run_on(name);
+    } else {
+        const char mark[2] = {static_cast<char>(scrolled_text_mark), 0};
+        print_run_on(mark);
+        if (room > 1)
+            print_run_on(name + length - (room - 1));
+    }
     print_run_on(">: ");
 }
 

@@ -128,6 +128,30 @@ TEST(LongFileNames, LongDefaultNameShowsItsEndAndLeavesRoomToType)
     run_scenario(o, "<Esc>FW<Enter>");
     EXPECT_EQ(std::string(document_name), path);
     EXPECT_TRUE(exists(path));
+
+    // On a narrow screen the prompt runs on to row 25 and keeps the room.
+    o.columns = 40;
+    r = run_scenario(o, "<Esc>FWab");
+    std::string shown = "Write to File <" + std::string(1, scrolled_mark) + path.substr(path.size() - 41) + ">: ab";
+    EXPECT_EQ(r.rows[23], shown.substr(0, 40));
+    EXPECT_EQ(r.rows[24].substr(0, shown.size() - 40), shown.substr(40));
+    EXPECT_EQ(r.cursor_row, 25);
+    EXPECT_EQ(r.cursor_column, static_cast<int>(shown.size()) - 40 + 1);
+}
+
+TEST(LongFileNames, DefaultThatABreakAtAWordWouldCrowdIsShownUnbroken)
+{
+    // Whole, the name fits the two message rows of a narrow screen, but
+    // broken before it onto row 25 it would leave the answer no room.
+    std::string name = std::string(36, 'q') + ".txt";
+    ScenarioOptions o;
+    o.columns = 40;
+    o.args = {name};
+    ScenarioResult r = run_scenario(o, "<Esc>FWab");
+    std::string shown = "Write to File <" + name + ">: ab";
+    EXPECT_EQ(r.rows[23], shown.substr(0, 40));
+    EXPECT_EQ(r.rows[24].substr(0, shown.size() - 40 + 1), shown.substr(40) + " ");
+    EXPECT_EQ(r.cursor_column, static_cast<int>(shown.size()) - 40 + 1);
 }
 
 TEST(LongFileNames, DeviceNameLongerThanItsStoredFieldIsRefused)
