@@ -42,9 +42,9 @@ void clear_bottom_rows();
 // The row of the message line: 25 on wide screens, 24 on narrow ones.
 int message_row();
 
-// Text that runs past the message line: typed input and the names prompts
-// show. On a narrow screen such text on message row 24 runs on to row 25.
-// The cells from (row, column) to the end of the message rows.
+// Text that may not fit the message line: typed input, and the names the
+// file prompts offer. On a narrow screen such text on message row 24 runs
+// on to row 25. The cells from (row, column) to the end of the message rows.
 int message_cells_from(int row, int column);
 // Where cell `index` (0-based) of a text starting at (row, column) lies.
 void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column);
