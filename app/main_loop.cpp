@@ -45,13 +45,18 @@ namespace {
 constexpr const char* banner = "Quillet 1.09  Type ? for help";
 const char spelling_mark[2] = {0x10, 0};
 
-// Copies a command-line name into document_name (at most 59 characters)
-// and gives it the default extension.
-void take_document_name(const char* argument)
+// Copies a command-line name whole into document_name and gives it the
+// default extension. A name too long to keep whole is not taken: false,
+// and document_name stays as it was.
+bool take_document_name(const char* argument)
 {
+    size_t length = std::strlen(argument);
+    if (length > static_cast<size_t>(file_name_length_limit))
+        return false;
     std::memset(document_name, 0, sizeof document_name);
-    std::strncpy(document_name, argument, 59);
+    std::memcpy(document_name, argument, length);
     apply_default_extension(document_name);
+    return true;
 }
 
 }  // namespace
@@ -78,14 +83,11 @@ int apply_extension(char* name, const char* extension, int replace)
             break;
         }
     }
-    // File names live in 64-byte buffers: the extension is cut so that the
-    // result always fits, and a name that fills its buffer gets none.
-    if (start + 1 >= file_name_size - 1)
-        return 0;
-    size_t room = file_name_size - 1 - (start + 1);
+    // A name with its extension cut would name another file: one that
+    // would not fit its buffer stays as it is.
     size_t length = std::strlen(extension);
-    if (length > room)
-        length = room;
+    if (start + 1 + length > static_cast<size_t>(file_name_size) - 1)
+        return 0;
     name[start] = '.';
     std::memcpy(name + start + 1, extension, length);
     name[start + 1 + length] = 0;
@@ -124,7 +126,10 @@ void startup_prepare()
 void startup_document(int argc, char** argv)
 {
     if (argc > 1) {
-        take_document_name(argv[1]);
+        if (!take_document_name(argv[1])) {
+            show_text_and_status(name_too_long_message);
+            return;
+        }
         TextStream* stream = open_document_stream(document_name, "r");
         if (stream == nullptr) {
             show_text_and_status("New File");

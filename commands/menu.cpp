@@ -83,45 +83,49 @@ void cursor_to_text()
     set_output_position(window_row(cursor_line), cursor_column + 1 - first_column);
 }
 
-// Writes one cell of the message rows directly (normal attribute).
-void write_cell(int row, int column, ScreenCell cell)
-{
-    if (column >= 1 && column <= screen_width())
-        put_cells(row - 1, column - 1, 1, 1, &cell);
-}
+// Where typed input is echoed: from the output position at the start of
+// the input to the end of the message rows.
+struct InputEcho {
+    int row;
+    int column;
+    int cells;
+};
 
-// Echoes one stored input byte. Bytes that put_char would take as control
-// codes (bell, line feed, the reverse-video switches) are shown as a glyph
-// in one column instead, so that the echo keeps one column per character
-// and never scrolls the screen.
-void echo_byte(int b)
+// Shows the n characters of the input: whole while they leave a cell for
+// the cursor behind them; a longer text scrolls, the mark in the first
+// cell and then as many of its last characters as fit, so that the end
+// being typed stays in sight. Each byte is one glyph, control codes
+// included, so the echo keeps one column per character and never scrolls
+// the screen. The rest of the echo's cells are blanked and the cursor goes
+// behind the text.
+void echo_input(const InputEcho& echo, const char* text, int n)
 {
-    if (b != 0x07 && b != 0x0A && b != 0xFE && b != 0xFF)
-        put_char(b);
-    else
-        put_glyph(b);
-}
-
-// Moves the echo back one column and blanks the cell left behind.
-void echo_backspace()
-{
-    int w = screen_width();
-    if (w < 80 && output_row == 25 && output_column == 1) {
-        // The input ran on from row 24: go back to its last column.
-        write_cell(24, w, ' ' | (attr_normal << 8));
-        set_output_position(24, w);
+    if (echo.cells < 1)
         return;
+    reverse_video_off();
+    set_output_position(echo.row, echo.column);
+    int shown = 0;
+    char glyph[2] = {0, 0};
+    if (n < echo.cells) {
+        for (; shown < n; shown++) {
+            glyph[0] = text[shown];
+            print_run_on(glyph);
+        }
+    } else if (echo.cells >= 2) {
+        glyph[0] = static_cast<char>(scrolled_text_mark);
+        print_run_on(glyph);
+        for (int i = n - (echo.cells - 2); i < n; i++) {
+            glyph[0] = text[i];
+            print_run_on(glyph);
+        }
+        shown = echo.cells - 1;
     }
-    if (output_column <= 1)
-        return;
-    int column = output_column - 1;
-    if (column <= w) {
-        write_cell(output_row, column, ' ' | (attr_normal << 8));
-        set_output_position(output_row, column);
-    } else {
-        // The character was past the right edge and never shown.
-        output_column = column;
-    }
+    for (int i = shown; i < echo.cells; i++)
+        print_run_on(" ");
+    int row = 0;
+    int column = 0;
+    message_cell_place(echo.row, echo.column, shown < echo.cells ? shown : echo.cells - 1, &row, &column);
+    set_output_position(row, column);
 }
 
 }  // namespace
@@ -310,9 +314,10 @@ bool accept_digit(int key)
     return key >= '0' && key <= '9';
 }
 
-int read_line(int first, AcceptTest accept, char* buffer, int size)
+int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys keys)
 {
     int n = 0;
+    const InputEcho echo = {output_row, output_column, message_cells_from(output_row, output_column)};
     int k = first != 0 ? first : next_key();
     for (;;) {
         if (!accept(k) && k != key::bksp && k != 127) {
@@ -325,21 +330,19 @@ int read_line(int first, AcceptTest accept, char* buffer, int size)
             if (n == 0)
                 return -1;
             n--;
-            echo_backspace();
+            echo_input(echo, buffer, n);
         } else if (k == key::tab) {
             put_char(0x07);
         } else if (k == key::esc) {
             return -1;
-        } else if (n >= size - 1) {
+        } else if (n >= size - 1 || (keys == LineKeys::text_only && !is_text_key(k))) {
             put_char(0x07);
         } else {
             int b = k;
             if (size == 81 && (k == key::pgup || k == key::pgdn))
                 b = 0x15;   // the page-number mark of headers and footers
             buffer[n++] = static_cast<char>(b);
-            echo_byte(b);
-            if (screen_width() < 80 && output_row == 24 && output_column > screen_width())
-                set_output_position(25, 1);
+            echo_input(echo, buffer, n);
         }
         k = next_key();
     }

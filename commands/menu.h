@@ -34,7 +34,14 @@ int run_menu(const char* title, const char* keywords, int count, const uint8_t* 
 int run_menu(const MenuTable& menu);
 int ask_yes_no(const char* question, const char* keywords);
 using AcceptTest = bool (*)(int key);
-int read_line(int first, AcceptTest accept, char* buffer, int size);
+// Which keys read_line stores in its buffer.
+enum class LineKeys {
+    any,         // every key's code: search strings keep cursor keys
+    text_only,   // text keys only, any other refused with the bell: names
+};
+// One line of input, echoed after the prompt; text longer than the message
+// rows scroll to show its end. See LineKeys for the keys it stores.
+int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys keys = LineKeys::any);
 bool accept_any_but_enter(int key);
 bool accept_digit(int key);
 // The digits read_number takes unless its caller needs more, and the most

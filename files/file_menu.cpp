@@ -18,11 +18,49 @@
 #include "text/line_store.h"
 
 char other_file_name[file_name_size];
-char insert_file_name[insert_file_name_size];
+char insert_file_name[file_name_size];
 
 namespace {
 
-constexpr int file_name_input_size = 63;   // at most 62 characters
+// The cells the prompt keeps for the answer behind a default name: a
+// longer default shows only its end.
+constexpr int answer_room = 20;
+
+// " <name>: ", with the whole name when the answer keeps answer_room
+// cells behind it; otherwise the scrolled-text mark and as much of the
+// name's end (the file's own name) as leaves that room.
+void show_default_name(const char* name)
+{
+    const int brackets = 5;   // " <" and ">: "
+    const int row = output_row;
+    const int column = output_column;
+    const int cells = message_cells_from(row, column);
+    const int length = static_cast<int>(std::strlen(name));
+    if (length + brackets + answer_room <= cells) {
+        print_format(" <%s>: ");
+        print_arg(name);
+        // A narrow screen breaks the prompt at a word onto row 25, which
+        // can leave the answer too little room: then it is shown again
+        // without the break.
+        if (message_cells_from(output_row, output_column) >= answer_room)
+            return;
+        set_output_position(row, column);
+        for (int i = 0; i < cells; i++)
+            print_run_on(" ");
+        set_output_position(row, column);
+    }
+    const int room = cells - brackets - answer_room;
+    print_run_on(" <");
+    if (length <= room) {
+        print_run_on(name);
+    } else {
+        const char mark[2] = {static_cast<char>(scrolled_text_mark), 0};
+        print_run_on(mark);
+        if (room > 1)
+            print_run_on(name + length - (room - 1));
+    }
+    print_run_on(">: ");
+}
 
 // The "File to Read" step of Read and Transfer, printed where the message
 // line has got to.
@@ -47,14 +85,12 @@ void read_named_document()
 
 char* ask_file_name(char* name)
 {
-    if (name[0] != 0) {
-        print_format(" <%s>: ");
-        print_arg(name);
-    } else {
+    if (name[0] != 0)
+        show_default_name(name);
+    else
         print_format(": ");
-    }
-    char answer[file_name_input_size];
-    int n = read_line(0, accept_any_but_enter, answer, file_name_input_size);
+    char answer[file_name_length_limit + 1];
+    int n = read_line(0, accept_any_but_enter, answer, sizeof answer, LineKeys::text_only);
     if (n < 0) {
         restore_message_line();
         return nullptr;
@@ -69,7 +105,8 @@ TextStream* open_named_file(char* name, const char* mode)
     if (ask_file_name(name) == nullptr)
         return nullptr;
     // An empty answer to an empty prompt names no file: it gets no
-    // extension either, so that it is refused below.
+    // extension either, so that it is refused below. Every name fits its
+    // buffer with the extension (file_name_length_limit).
     if (name[0] != 0)
         apply_default_extension(name);
     if (mode == nullptr) {
@@ -86,7 +123,7 @@ TextStream* open_named_file(char* name, const char* mode)
         // Posted, so that it is shown even when a redraw that gave way to
         // typed-ahead keys finishes first and restores the message line.
         char message[file_name_size + 24];
-        std::snprintf(message, sizeof message, "\aCannot write to %.63s", name);
+        std::snprintf(message, sizeof message, "\aCannot write to %s", name);
         post_message(message);
     }
     return nullptr;

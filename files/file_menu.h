@@ -5,18 +5,19 @@
 
 struct TextStream;
 
-constexpr int insert_file_name_size = 79;
-
 // The second name that Transfer exchanges with document_name.
 extern char other_file_name[file_name_size];
 // The name last given to File Insert, offered again by the next Insert.
-extern char insert_file_name[insert_file_name_size];
+extern char insert_file_name[file_name_size];
 
 void file_menu();
 void quit_command();
 // Continues the prompt line the caller began with a label: " <name>: " or
-// ": ", then reads a name of at most 62 characters into `name` (Enter alone
-// keeps it). The buffer, or nullptr when cancelled.
+// ": ", then reads a name of at most file_name_length_limit characters into
+// `name`, a buffer of file_name_size bytes (Enter alone keeps it). Only
+// text keys are taken: any other key is refused with the bell. A default
+// too long for the prompt row shows its end. The buffer, or nullptr when
+// cancelled.
 char* ask_file_name(char* name);
 // ask_file_name, the default extension, then opens the file: mode "r" for
 // reading, "w" for writing without a backup, nullptr for a document write

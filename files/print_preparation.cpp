@@ -326,13 +326,20 @@ void device_command()
     }
     show_text("Print to Device");
     char name[file_name_size];
-    copy_field(name, setup.print_device, sizeof name);
+    copy_field(name, setup.print_device, sizeof setup.print_device);
     if (ask_file_name(name) == nullptr)
         return;
     if (name[0] != 0) {
         char extension[sizeof setup.default_extension];
         copy_field(extension, setup.default_extension, sizeof extension);
         apply_extension(name, extension, 0);
+    }
+    // The device is a field of the settings record: a name too long for it
+    // is refused whole, and the device stays what it was.
+    if (std::strlen(name) >= sizeof setup.print_device) {
+        post_message(name_too_long_message);
+        restore_message_line();
+        return;
     }
     std::memset(setup.print_device, 0, sizeof setup.print_device);
     std::memcpy(setup.print_device, name, field_length(name, sizeof name));

@@ -26,10 +26,6 @@
 
 namespace {
 
-// Room for any Linux path: the directories of PATH are often longer than
-// the file-name buffers of the documents.
-constexpr int program_path_size = 4096;
-
 constexpr char checker_name[] = "SPELL.EXE";
 constexpr char dictionary_name[] = "DICTNARY.SPL";
 constexpr char additions_name[] = "ADDDICT.SPL";
@@ -325,10 +321,10 @@ void check_spelling()
     }
     show_text("Switching to spelling checker...");
 
+    // The checker is a program: found beside this one or along PATH, never
+    // in the current folder, where a received SPELL.EXE could lie.
     char path[program_path_size];
-    int fd = find_on_path(checker_name, O_RDONLY, path, sizeof path);
-    if (fd >= 0) {
-        close(fd);
+    if (find_program(checker_name, path, sizeof path)) {
         // The mark follows -w in the same argument; the document's name is
         // given twice, each in an argument of its own, so that names with
         // blanks arrive whole.

@@ -78,6 +78,40 @@ void print_number_argument(unsigned long value, bool wide) {
 
 int message_row() { return screen_width() < 80 ? 24 : 25; }
 
+namespace {
+
+// True when text at (row, ...) runs on to row 25 at the end of its row.
+bool runs_on(int row) { return screen_width() < 80 && row == 24; }
+
+}  // namespace
+
+int message_cells_from(int row, int column) {
+    const int w = screen_width();
+    int cells = column >= 1 && column <= w ? w - column + 1 : 0;
+    if (runs_on(row)) cells += w;
+    return cells;
+}
+
+void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column) {
+    const int w = screen_width();
+    int first = column <= w ? w - column + 1 : 0;
+    if (runs_on(row) && index >= first) {
+        *cell_row = 25;
+        *cell_column = 1 + index - first;
+    } else {
+        *cell_row = row;
+        *cell_column = column + index;
+    }
+}
+
+void print_run_on(const char* text) {
+    const int w = screen_width();
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        put_glyph(*p);
+        if (runs_on(output_row) && output_column > w) set_output_position(25, 1);
+    }
+}
+
 void set_output_position(int row, int column) {
     output_column = column;
     set_cursor(row, column);

@@ -41,3 +41,16 @@ void show_pending_message();
 void clear_bottom_rows();
 // The row of the message line: 25 on wide screens, 24 on narrow ones.
 int message_row();
+
+// Text that may not fit the message line: typed input, and the names the
+// file prompts offer. On a narrow screen such text on message row 24 runs
+// on to row 25. The cells from (row, column) to the end of the message rows.
+int message_cells_from(int row, int column);
+// Where cell `index` (0-based) of a text starting at (row, column) lies.
+void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column);
+// Writes each byte as one glyph (put_glyph) from the output position on,
+// running on from the end of row 24 to the start of row 25 of a narrow
+// screen; nothing is broken at words.
+void print_run_on(const char* text);
+// The glyph put in front of a text whose start is scrolled out of sight.
+constexpr int scrolled_text_mark = 0x11;

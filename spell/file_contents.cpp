@@ -8,15 +8,28 @@
 
 bool read_file_contents(const std::string& path, std::string& contents, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO with no writer would hold the open for ever.
+    // Only a regular file is read at all, since a device such as /dev/zero
+    // never ends.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "Cannot open " + path + ": " + std::strerror(errno) + ".";
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        error = "Cannot read " + path + ": " + std::strerror(errno) + ".";
+        ::close(fd);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         error = "Cannot read " + path + ": it is a directory.";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "Cannot read " + path + ": Not a regular file.";
         return false;
     }
     contents.clear();

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Reads the whole file into contents. False, with a message naming the
-// file and the reason in error, when it cannot be read.
+// Reads the whole regular file into contents. False, with a message naming
+// the file and the reason in error, when it cannot be read or is not a
+// regular file (a FIFO or a device is refused at once, never waited on).
 bool read_file_contents(const std::string& path, std::string& contents, std::string& error);
 
 // Writes all of data to the open descriptor fd (which stays open).

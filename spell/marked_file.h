@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-// The word processor keeps only the first 59 characters of the file name it
-// is started with, and gives a name without an extension its default one.
-inline constexpr std::size_t editor_name_limit = 59;
+// The longest file name the word processor takes whole when it is started
+// with it (a Linux path of 4,095 bytes, less room for the default
+// extension it gives a name without one); it refuses a longer one.
+inline constexpr std::size_t editor_name_limit = 4079;
 
 // The mkstemps template for the marked file of document_name: a name with an
 // extension in the document's directory, or in the current directory when

@@ -16,19 +16,31 @@ std::string own_directory()
     return path.substr(0, slash);
 }
 
-std::vector<std::string> path_directories(const char* path_value)
+namespace {
+
+// The entries of a PATH value as they stand, empty ones included.
+std::vector<std::string> path_entries(const char* path_value)
 {
-    std::vector<std::string> dirs;
-    if (path_value == nullptr) return dirs;
+    std::vector<std::string> entries;
+    if (path_value == nullptr) return entries;
     std::string value = path_value;
     std::size_t start = 0;
     for (;;) {
         std::size_t colon = value.find(':', start);
-        std::string entry = value.substr(start, colon == std::string::npos ? colon : colon - start);
-        dirs.push_back(entry.empty() ? "." : entry);
+        entries.push_back(value.substr(start, colon == std::string::npos ? colon : colon - start));
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> path_directories(const char* path_value)
+{
+    std::vector<std::string> dirs = path_entries(path_value);
+    for (std::string& dir : dirs)
+        if (dir.empty()) dir.push_back('.');
     return dirs;
 }
 
@@ -69,8 +81,11 @@ std::string find_beside_or_on_path(const std::string& name, const std::string& o
         std::string beside = join_path(own_dir, name);
         if (usable(beside)) return beside;
     }
-    for (const std::string& dir : path_directories(path_value)) {
-        std::string candidate = join_path(dir, name);
+    for (const std::string& dir : path_entries(path_value)) {
+        // To a shell an empty entry is the current directory: no place to
+        // pick up a program from, whatever a data file may do.
+        if (dir.empty() && executable) continue;
+        std::string candidate = join_path(dir.empty() ? "." : dir, name);
         if (usable(candidate)) return candidate;
     }
     return {};

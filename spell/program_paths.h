@@ -24,6 +24,8 @@ bool is_executable_file(const std::string& path);
 
 // The first of own_dir/name and dir/name for each PATH directory that is a
 // readable (or, with executable set, executable) regular file; empty when
-// there is none.
+// there is none. A program (executable set) is never taken from the
+// current directory for an empty PATH entry: only a PATH that names the
+// directory itself (".") leads there.
 std::string find_beside_or_on_path(const std::string& name, const std::string& own_dir,
                                    const char* path_value, bool executable);

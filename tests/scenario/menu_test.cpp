@@ -452,3 +452,38 @@ TEST(ReadLine, NarrowScreenEchoRunsFromRow24OntoRow25AndBack)
     EXPECT_EQ(r.rows[23], "Find: " + std::string(34, 'x'));
     EXPECT_EQ(r.rows[24].substr(0, 3), "xx ");
 }
+
+TEST(ReadLine, TextLongerThanTheMessageRowsScrollsToShowItsEnd)
+{
+    std::string text;
+    for (int i = 0; i < 100; i++)
+        text += static_cast<char>('a' + i % 26);
+    const std::string mark(1, static_cast<char>(scrolled_text_mark));
+    char buffer[128];
+
+    // "Find: " leaves 74 cells: the mark, the last 72 characters and the
+    // cursor behind them.
+    start_with(text);
+    show_text("Find: ");
+    ScenarioResult r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, buffer, 128); });
+    EXPECT_EQ(r.rows[24], "Find: " + mark + text.substr(100 - 72) + " ");
+    EXPECT_EQ(r.cursor_column, 80);
+
+    // Back within the row, the text shows from its start again.
+    start_with(text + std::string(30, '\b'));
+    show_text("Find: ");
+    r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, buffer, 128); });
+    EXPECT_EQ(r.rows[24], "Find: " + text.substr(0, 70) + std::string(4, ' '));
+    EXPECT_EQ(r.cursor_column, 77);
+
+    // A narrow screen scrolls across rows 24 and 25 together.
+    start_with(text + "<Enter>", 40);
+    show_text("Find: ");
+    EXPECT_EQ(read_line(0, accept_any_but_enter, buffer, 128), 100);
+    EXPECT_EQ(std::string(buffer), text) << "the text is kept whole";
+    r = scenario_snapshot();
+    EXPECT_EQ(r.rows[23], "Find: " + mark + text.substr(100 - 72, 33));
+    EXPECT_EQ(r.rows[24], text.substr(100 - 39) + " ");
+    EXPECT_EQ(r.cursor_row, 25);
+    EXPECT_EQ(r.cursor_column, 40);
+}

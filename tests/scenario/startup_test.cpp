@@ -53,7 +53,7 @@ TEST(Startup, CommandLineNamesAndExtensions)
     struct { std::string arg; std::string name; } cases[] = {
         {"NOTES.DOC", "NOTES.DOC"},
         {"A:", "A:"},
-        {std::string(70, 'n'), std::string(59, 'n') + ".txt"},
+        {std::string(70, 'n'), std::string(70, 'n') + ".txt"},   // kept whole
     };
     for (auto& c : cases) {
         ScenarioOptions o;
@@ -86,11 +86,16 @@ TEST(ApplyExtension, Cases)
 
 TEST(ApplyExtension, NeverOverrunsTheNameBuffer)
 {
+    // A name whose extension would not fit stays as it is: an extension
+    // cut short would name another file.
     char buffer[file_name_size] = {};
-    std::memset(buffer, 'a', 62);
+    std::memset(buffer, 'a', file_name_size - 1);
     EXPECT_EQ(apply_extension(buffer, "txt", 0), 0);
-    EXPECT_EQ(std::strlen(buffer), 62u);
-    buffer[60] = 0;
+    EXPECT_EQ(std::strlen(buffer), size_t{file_name_size - 1});
+    buffer[file_name_size - 4] = 0;
+    EXPECT_EQ(apply_extension(buffer, "txt", 0), 0);
+    EXPECT_EQ(std::string(buffer), std::string(file_name_size - 4, 'a'));
+    buffer[file_name_size - 5] = 0;
     EXPECT_EQ(apply_extension(buffer, "txt", 0), 1);
-    EXPECT_EQ(std::string(buffer), std::string(60, 'a') + ".tx");
+    EXPECT_EQ(std::string(buffer), std::string(file_name_size - 5, 'a') + ".txt");
 }

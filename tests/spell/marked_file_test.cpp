@@ -19,11 +19,16 @@ TEST(MarkedFile, NameBesideTheDocumentWithAnExtension)
 
 TEST(MarkedFile, TooLongForTheEditorGoesToTheCurrentDirectory)
 {
-    std::string dir46(45, 'd');
-    dir46 += '/';
-    EXPECT_EQ(marked_file_template(dir46 + "x.txt"), dir46 + "SPLXXXXXX.TMP");  // 59 characters
-    std::string dir47 = std::string(46, 'd') + "/";
-    EXPECT_EQ(marked_file_template(dir47 + "x.txt"), "SPLXXXXXX.TMP");
+    // The name "SPLXXXXXX.TMP" takes 13 characters behind the directory.
+    const std::size_t fits = editor_name_limit - 13;
+    std::string longest = std::string(fits - 1, 'd') + "/";
+    EXPECT_EQ(marked_file_template(longest + "x.txt"), longest + "SPLXXXXXX.TMP");
+    EXPECT_EQ((longest + "SPLXXXXXX.TMP").size(), editor_name_limit);
+    std::string longer = std::string(fits, 'd') + "/";
+    EXPECT_EQ(marked_file_template(longer + "x.txt"), "SPLXXXXXX.TMP");
+    // Far longer than DOS names: still beside the document.
+    std::string deep = std::string(100, 'd') + "/";
+    EXPECT_EQ(marked_file_template(deep + "x.txt"), deep + "SPLXXXXXX.TMP");
 }
 
 TEST(MarkedFile, WritesANewFileWithTheContents)

@@ -1,12 +1,14 @@
 // SPELL.EXE itself, run as the word processor runs it, with a stand-in
 // quillet beside it that records how it was started and what it was given.
 
+#include "spell/marked_file.h"
 #include "spell_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,20 @@ const char fake_quillet[] =
     "i=0\n"
     "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$log/arg$i\"; done\n"
     "if [ \"$#\" -ge 1 ] && [ -f \"$1\" ]; then cat -- \"$1\" > \"$log/received\"; fi\n";
+
+constexpr unsigned run_time_limit_seconds = 20;
+
+// Bounds the address space of the process and what it executes. Left out
+// under AddressSanitizer, which maps far more address space than any bound
+// that would still protect the machine.
+void limit_memory()
+{
+#ifndef __SANITIZE_ADDRESS__
+    constexpr rlim_t limit = rlim_t{1} << 31;
+    struct rlimit memory = {limit, limit};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+}
 
 struct RunResult {
     int status = -1;  // exit status, -1 when killed
@@ -75,6 +91,11 @@ struct SpellProgram : ::testing::Test {
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            // A checker that hangs is killed instead of hanging the test
+            // (the alarm outlives execve), and one that reads without end
+            // runs out of memory long before the machine does.
+            ::alarm(run_time_limit_seconds);
+            limit_memory();
             ::execve(program.c_str(), argv.data(), envp);
             ::_exit(127);
         }
@@ -126,7 +147,7 @@ TEST_F(SpellProgram, MarksTheDocumentAndStartsQuilletOnTheMarkedCopy)
     EXPECT_EQ(args[1], document);
     EXPECT_EQ(marked.substr(0, 11), "my docs/SPL");
     EXPECT_EQ(marked.substr(marked.size() - 4), ".TMP");
-    EXPECT_LE(marked.size(), 59u);
+    EXPECT_LE(marked.size(), editor_name_limit);
 
     std::string expected = handed_over_document(with_marks(
         "@Teh quick brown fox\r\n\\<@recieve\\> don't 1990 txconfig\r\n\r\n"));
@@ -216,6 +237,57 @@ TEST_F(SpellProgram, FailuresRestartQuilletOnTheDocumentAlone)
             EXPECT_EQ(left[0], "my letter.txt");
         }
     }
+}
+
+TEST_F(SpellProgram, InputThatIsNotARegularFileIsRefusedAtOnce)
+{
+    // A FIFO nobody writes to would block the open; /dev/zero never ends.
+    std::string fifo = scratch.path + "/my docs/pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string input : {std::string("/dev/zero"), std::string("my docs/pipe.txt")}) {
+        SCOPED_TRACE(input);
+        fs::remove_all(bin + "/run");
+        RunResult result = run({"-w\x10", input, input}, system_path);
+        EXPECT_EQ(result.status, 0) << "killed or failed: " << result.err;
+        EXPECT_NE(result.err.find("Cannot read " + input + ": Not a regular file."), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("No spelling check performed."), std::string::npos) << result.err;
+        EXPECT_EQ(quillet_arguments(bin), std::vector<std::string>{input});
+    }
+}
+
+TEST_F(SpellProgram, QuilletIsNotTakenFromTheCurrentDirectoryForAnEmptyPathEntry)
+{
+    // No quillet beside SPELL.EXE; one planted in the current directory.
+    fs::remove(bin + "/quillet");
+    install_fake_quillet(scratch.path);
+    write_whole_file(scratch.path + "/" + document, handed_over_document("teh\r\n"));
+    for (std::string path_value : {":" + system_path, system_path + ":", system_path + "::/nowhere"}) {
+        SCOPED_TRACE(path_value);
+        RunResult result = run({"-w\x10", document, document}, path_value);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("Cannot find quillet"), std::string::npos) << result.err;
+        EXPECT_FALSE(file_exists(scratch.path + "/run")) << "the planted quillet ran";
+    }
+    // A PATH that names the directory itself leads there.
+    RunResult result = run({"-w\x10", document, document}, ".:" + system_path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(quillet_arguments(scratch.path).size(), 2u);
+}
+
+TEST_F(SpellProgram, LongDocumentNamesComeBackWholeBesideTheDocument)
+{
+    // Far longer than the 59 characters DOS names had.
+    std::string deep = "my docs/" + std::string(90, 'd');
+    fs::create_directories(scratch.path + "/" + deep);
+    std::string name = deep + "/" + std::string(80, 'n') + ".txt";
+    write_whole_file(scratch.path + "/" + name, handed_over_document("teh\r\n"));
+    RunResult result = run({"-w\x10", name, name}, system_path);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> args = quillet_arguments(bin);
+    ASSERT_EQ(args.size(), 2u) << args[0];
+    EXPECT_EQ(args[0].substr(0, deep.size() + 4), deep + "/SPL");
+    EXPECT_EQ(args[1], name);
 }
 
 TEST_F(SpellProgram, ArgumentErrorsEndWithUsage)

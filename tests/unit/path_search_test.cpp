@@ -1,9 +1,13 @@
-// Finding the program's files under their plain name and along PATH.
+// Finding the program's data files under their plain name and along PATH,
+// and the programs it starts beside it and along PATH only.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 #include "app/path_search.h"
@@ -56,4 +60,71 @@ TEST(PathSearch, DirectoriesAreNotFiles)
     mkdir("QL.OVL", 0755);
     setenv("PATH", top.c_str(), 1);
     EXPECT_EQ(open_on_path("QL.OVL", O_RDONLY), -1);
+}
+
+// ---------------------------------------------------------------------------
+// The program search
+
+namespace {
+
+void make_program(const std::string& path, mode_t mode = 0755)
+{
+    write_file(path, "#!/bin/sh\n");
+    chmod(path.c_str(), mode);
+}
+
+}  // namespace
+
+TEST(FindProgram, NeverTheCurrentFolderUnlessPathNamesIt)
+{
+    std::string here = scenario_temp_dir();
+    std::string elsewhere = scenario_temp_dir();
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    make_program(here + "/PROG");
+    program_folder[0] = 0;
+    char buffer[program_path_size];
+    // Neither the plain name nor an empty entry of PATH leads here.
+    for (std::string path : {elsewhere, ":" + elsewhere, elsewhere + ":", elsewhere + "::" + elsewhere,
+                             std::string()}) {
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_FALSE(find_program("PROG", buffer, sizeof buffer)) << "PATH=" << path;
+    }
+    unsetenv("PATH");
+    EXPECT_FALSE(find_program("PROG", buffer, sizeof buffer));
+
+    setenv("PATH", (elsewhere + ":.").c_str(), 1);
+    ASSERT_TRUE(find_program("PROG", buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "./PROG");
+}
+
+TEST(FindProgram, BesideTheProgramFirstThenTheFirstRunnableOneAlongPath)
+{
+    std::string own = scenario_temp_dir();
+    std::string plain = scenario_temp_dir();
+    std::string runnable = scenario_temp_dir();
+    make_program(plain + "/PROG", 0644);
+    mkdir((plain + "/DIR").c_str(), 0755);
+    make_program(runnable + "/PROG");
+    make_program(runnable + "/DIR");
+    setenv("PATH", (plain + ":" + runnable + "/").c_str(), 1);
+    char buffer[program_path_size];
+
+    program_folder[0] = 0;
+    ASSERT_TRUE(find_program("PROG", buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), runnable + "/PROG") << "not executable, not taken";
+    ASSERT_TRUE(find_program("DIR", buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), runnable + "/DIR") << "a folder is no program";
+
+    std::strcpy(program_folder, own.c_str());
+    make_program(own + "/PROG");
+    ASSERT_TRUE(find_program("PROG", buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), own + "/PROG");
+    program_folder[0] = 0;
+}
+
+TEST(FindProgram, ProgramFolderIsTheFolderOfTheRunningExecutable)
+{
+    learn_program_folder();
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
+    EXPECT_EQ(std::string(program_folder), exe.parent_path().string());
 }
