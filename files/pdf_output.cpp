@@ -383,10 +383,14 @@ int pdf_columns(Paper paper)
     return static_cast<int>(paper_dimensions(paper).width_pt / character_width);
 }
 
-PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* result)
+namespace {
+
+// The fonts and their measures; the file comes after, so that a missing
+// font leaves no empty file behind.
+PdfOutput* prepare_output(const PdfOptions& options, PdfResult* result)
 {
     PdfOutput* out = new PdfOutput();
-    out->fd = fd;
+    out->fd = -1;
     out->result = {pdf_ok, 0};
     FcPattern* regular = find_font(options, false);
     FcPattern* bold = regular != nullptr ? find_font(options, true) : nullptr;
@@ -405,6 +409,12 @@ PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* re
         destroy(out);
         return nullptr;
     }
+    return out;
+}
+
+PdfOutput* start_output(PdfOutput* out, int fd, const PdfOptions& options, PdfResult* result)
+{
+    out->fd = fd;
     const PaperDimensions& paper = paper_dimensions(options.paper);
     out->surface = cairo_pdf_surface_create_for_stream(write_to_file, out, paper.width_pt, paper.height_pt);
     cairo_pdf_surface_set_metadata(out->surface, CAIRO_PDF_METADATA_CREATOR, creator);
@@ -422,14 +432,30 @@ PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* re
     return out;
 }
 
+}  // namespace
+
+PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* result)
+{
+    PdfOutput* out = prepare_output(options, result);
+    if (out == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    return start_output(out, fd, options, result);
+}
+
 PdfOutput* pdf_output_create(const char* path, const PdfOptions& options, PdfResult* result)
 {
+    PdfOutput* out = prepare_output(options, result);
+    if (out == nullptr)
+        return nullptr;
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         *result = {pdf_cannot_create, errno};
+        destroy(out);
         return nullptr;
     }
-    return pdf_output_create_on(fd, options, result);
+    return start_output(out, fd, options, result);
 }
 
 PdfResult pdf_output_feed(PdfOutput* out, const uint8_t* bytes, size_t count)
