@@ -412,6 +412,22 @@ PdfOutput* prepare_output(const PdfOptions& options, PdfResult* result)
     return out;
 }
 
+// The title as the printer would print it: cairo refuses the whole file
+// for a title that is not UTF-8, and a document's name may be any bytes.
+std::string title_text(const char* title)
+{
+    LinePrinter p;
+    line_printer_start(&p, line_printer_max_line, 1);
+    std::vector<PrintedPage> pages;
+    line_printer_feed(&p, reinterpret_cast<const uint8_t*>(title), std::strlen(title), &pages);
+    line_printer_finish(&p, &pages);
+    std::string text;
+    if (!pages.empty())
+        for (const PrintedCell& cell : pages[0].rows[0])
+            put_utf8(&text, cell.glyph);
+    return text;
+}
+
 PdfOutput* start_output(PdfOutput* out, int fd, const PdfOptions& options, PdfResult* result)
 {
     out->fd = fd;
@@ -419,7 +435,7 @@ PdfOutput* start_output(PdfOutput* out, int fd, const PdfOptions& options, PdfRe
     out->surface = cairo_pdf_surface_create_for_stream(write_to_file, out, paper.width_pt, paper.height_pt);
     cairo_pdf_surface_set_metadata(out->surface, CAIRO_PDF_METADATA_CREATOR, creator);
     if (options.title != nullptr && options.title[0] != 0)
-        cairo_pdf_surface_set_metadata(out->surface, CAIRO_PDF_METADATA_TITLE, options.title);
+        cairo_pdf_surface_set_metadata(out->surface, CAIRO_PDF_METADATA_TITLE, title_text(options.title).c_str());
     out->cr = cairo_create(out->surface);
     check_cairo(out);
     if (out->result.status != pdf_ok) {

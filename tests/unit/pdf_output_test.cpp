@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -412,6 +413,19 @@ TEST(PdfOutput, AnEmptyPrintoutIsAFileOfNoPagesThatStillOpens)
     const std::string pdf = scenario_temp_dir() + "/empty.pdf";
     ASSERT_EQ(write_pdf(pdf, "").status, pdf_ok);
     EXPECT_NE(pdfinfo_field(pdf, "Producer"), "");
+}
+
+TEST(PdfOutput, ATitleThatIsNotUtf8StillMakesTheFile)
+{
+    // cairo gives up on the whole file for such a title; a document's name
+    // may be any bytes. The title is read as the printer reads text.
+    NEED_POPPLER();
+    const std::string pdf = scenario_temp_dir() + "/title.pdf";
+    PdfResult r;
+    PdfOutput* out = pdf_output_create(pdf.c_str(), {paper_letter, "R\x82sum\x82.txt", nullptr}, &r);
+    ASSERT_NE(out, nullptr) << r.status;
+    ASSERT_EQ(pdf_output_finish(out).status, pdf_ok);
+    EXPECT_EQ(pdfinfo_field(pdf, "Title"), "R\xc3\xa9sum\xc3\xa9.txt");
 }
 
 TEST(PdfOutput, ColumnsOfEachPaper)
