@@ -457,6 +457,11 @@ PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* re
         close(fd);
         return nullptr;
     }
+    // Each piece is written whole before drawing goes on; a descriptor
+    // opened without waiting (as print devices are) would refuse some.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return start_output(out, fd, options, result);
 }
 

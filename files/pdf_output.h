@@ -53,7 +53,9 @@ int pdf_columns(Paper paper);
 // with the reason in *result, when it cannot.
 PdfOutput* pdf_output_create(const char* path, const PdfOptions& options, PdfResult* result);
 // The same, writing to a file already open for writing; the output owns
-// the descriptor from now on, and closes it even when it fails.
+// the descriptor from now on, and closes it even when it fails. It is
+// written with writes that wait: meant for a file, not a pipe to a slow
+// reader.
 PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* result);
 // Prints bytes of the stream; every page they complete is written to the
 // file. After a failure nothing more is printed and the failure is

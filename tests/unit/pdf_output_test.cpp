@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -426,6 +428,39 @@ TEST(PdfOutput, ATitleThatIsNotUtf8StillMakesTheFile)
     ASSERT_NE(out, nullptr) << r.status;
     ASSERT_EQ(pdf_output_finish(out).status, pdf_ok);
     EXPECT_EQ(pdfinfo_field(pdf, "Title"), "R\xc3\xa9sum\xc3\xa9.txt");
+}
+
+TEST(PdfOutput, ADescriptorOpenedWithoutWaitingGetsTheWholeFile)
+{
+    // Print devices are opened without waiting; a reader that is slower
+    // than the writer must not make the output fail.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[1024];
+        ssize_t n;
+        while ((n = read(p[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<size_t>(n));
+            usleep(100);
+        }
+    });
+    PdfResult r;
+    PdfOutput* out = pdf_output_create_on(p[1], {paper_letter, nullptr, nullptr}, &r);
+    EXPECT_NE(out, nullptr);
+    if (out != nullptr) {
+        std::string pages;
+        for (int i = 0; i < 300; i++)
+            pages += "        Page " + std::to_string(i) + " of a printout that goes to a pipe.\n\f";
+        EXPECT_EQ(pdf_output_feed(out, reinterpret_cast<const uint8_t*>(pages.data()), pages.size()).status,
+                  pdf_ok);
+        EXPECT_EQ(pdf_output_finish(out).status, pdf_ok);
+    }
+    reader.join();   // the output has closed the pipe's end, failed or not
+    close(p[0]);
+    EXPECT_EQ(received.substr(0, 5), "%PDF-");
+    EXPECT_NE(received.find("%%EOF", received.size() - 8), std::string::npos);
 }
 
 TEST(PdfOutput, ColumnsOfEachPaper)
