@@ -4,7 +4,7 @@
 
 quillet_packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
                   libbenchmark-dev libhunspell-dev hunspell-en-us tmux valgrind
-                  cups cups-bsd)
+                  cups cups-bsd libcairo2-dev fonts-dejavu-core poppler-utils)
 
 quillet_install_packages() {
     local missing=()

@@ -1,0 +1,231 @@
+// The virtual line printer: bytes in, pages of struck cells out.
+#include "files/line_printer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr uint8_t backspace = 0x08;
+constexpr uint8_t tab = 0x09;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t form_feed = 0x0C;
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t delete_code = 0x7F;
+constexpr uint32_t blank = ' ';
+constexpr uint32_t underscore = '_';
+// C1 control characters have no glyph, like the C0 ones.
+constexpr uint32_t first_c1 = 0x80;
+constexpr uint32_t last_c1 = 0x9F;
+
+const PrintedCell blank_cell = {blank, 0, 0};
+
+void new_page(LinePrinter* p, bool by_overflow)
+{
+    p->page.rows.assign(static_cast<size_t>(p->lines), PrintedRow());
+    p->row = 0;
+    p->page_marked = false;
+    p->page_by_overflow = by_overflow;
+}
+
+void emit_page(LinePrinter* p, std::vector<PrintedPage>* out, bool next_by_overflow)
+{
+    out->push_back(std::move(p->page));
+    new_page(p, next_by_overflow);
+}
+
+// The paper moves up one line; past the last row it is at the top of the
+// next page.
+void advance_row(LinePrinter* p, std::vector<PrintedPage>* out)
+{
+    p->page_marked = true;
+    if (++p->row >= p->lines)
+        emit_page(p, out, true);
+}
+
+// Columns up to the line's last character.
+size_t ink_length(const std::vector<PrintedCell>& line)
+{
+    size_t n = line.size();
+    while (n > 0 && line[n - 1].glyph == blank)
+        n--;
+    return n;
+}
+
+// Puts the current line on the page, a row for each page width of it, and
+// leaves the head at the start of a new, empty line on the last of those
+// rows.
+void place_line(LinePrinter* p, std::vector<PrintedPage>* out)
+{
+    const size_t n = ink_length(p->line);
+    const size_t width = static_cast<size_t>(p->columns);
+    for (size_t from = 0; from < n; from += width) {
+        if (from > 0)
+            advance_row(p, out);
+        PrintedRow& row = p->page.rows[static_cast<size_t>(p->row)];
+        row.assign(p->line.begin() + static_cast<long>(from),
+                   p->line.begin() + static_cast<long>(std::min(n, from + width)));
+        while (!row.empty() && row.back().glyph == blank)
+            row.pop_back();
+        p->page_marked = true;
+    }
+    p->line.clear();
+    p->column = 0;
+}
+
+void strike(LinePrinter* p, uint32_t glyph)
+{
+    const int c = p->column;
+    if (p->column < line_printer_max_line)
+        p->column++;
+    if (glyph == blank || c >= line_printer_max_line)
+        return;
+    if (p->line.size() <= static_cast<size_t>(c))
+        p->line.resize(static_cast<size_t>(c) + 1, blank_cell);
+    PrintedCell& cell = p->line[static_cast<size_t>(c)];
+    p->page_marked = true;
+    if (cell.glyph == blank) {
+        cell.glyph = glyph;
+    } else if (cell.glyph == glyph) {
+        cell.style |= cell_bold;
+    } else if (glyph == underscore) {
+        cell.style |= cell_underline;
+    } else if (cell.glyph == underscore) {
+        cell.glyph = glyph;
+        cell.style |= cell_underline;
+    } else {
+        cell.overstrike = glyph;
+    }
+}
+
+void take_character(LinePrinter* p, uint32_t code_point)
+{
+    if (code_point >= first_c1 && code_point <= last_c1)
+        return;
+    strike(p, code_point);
+}
+
+void take_control(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
+{
+    switch (b) {
+    case carriage_return:
+        p->column = 0;
+        break;
+    case backspace:
+        if (p->column > 0)
+            p->column--;
+        break;
+    case tab:
+        p->column = std::min(line_printer_max_line, (p->column / line_printer_tab_width + 1) * line_printer_tab_width);
+        break;
+    case line_feed:
+        place_line(p, out);
+        advance_row(p, out);
+        break;
+    case form_feed:
+        place_line(p, out);
+        if (p->page_marked || !p->page_by_overflow)
+            emit_page(p, out, false);
+        else
+            p->page_by_overflow = false;   // this form feed ended the page that ran over
+        break;
+    default:
+        break;   // no glyph, no movement
+    }
+}
+
+int utf8_length(uint8_t lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+
+bool is_utf8_lead(uint8_t b)
+{
+    return b >= 0xC2 && b <= 0xF4;
+}
+
+// Whether b can be the next byte of the pending character. The ranges of
+// the second byte leave out overlong forms, surrogates and code points
+// past U+10FFFF.
+bool continues_utf8(const LinePrinter* p, uint8_t b)
+{
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (p->utf8_count == 1) {
+        switch (p->utf8[0]) {
+        case 0xE0: low = 0xA0; break;
+        case 0xED: high = 0x9F; break;
+        case 0xF0: low = 0x90; break;
+        case 0xF4: high = 0x8F; break;
+        default: break;
+        }
+    }
+    return b >= low && b <= high;
+}
+
+// The bytes of a character that did not complete print as themselves.
+void flush_utf8(LinePrinter* p)
+{
+    const int n = p->utf8_count;
+    p->utf8_count = 0;
+    for (int i = 0; i < n; i++)
+        strike(p, cp437_unicode[p->utf8[i]]);
+}
+
+void take_byte(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
+{
+    if (p->utf8_count > 0) {
+        if (continues_utf8(p, b)) {
+            p->utf8[p->utf8_count++] = b;
+            const int length = utf8_length(p->utf8[0]);
+            if (p->utf8_count < length)
+                return;
+            uint32_t cp = p->utf8[0] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+            for (int i = 1; i < length; i++)
+                cp = (cp << 6) | (p->utf8[i] & 0x3F);
+            p->utf8_count = 0;
+            take_character(p, cp);
+            return;
+        }
+        flush_utf8(p);
+    }
+    if (b < 0x20 || b == delete_code) {
+        take_control(p, b, out);
+    } else if (b < 0x80) {
+        strike(p, b);
+    } else if (is_utf8_lead(b)) {
+        p->utf8[0] = b;
+        p->utf8_count = 1;
+    } else {
+        strike(p, cp437_unicode[b]);
+    }
+}
+
+}  // namespace
+
+void line_printer_start(LinePrinter* p, int columns, int lines)
+{
+    p->columns = columns > 0 ? columns : 1;
+    p->lines = lines > 0 ? lines : 1;
+    p->line.clear();
+    p->column = 0;
+    p->utf8_count = 0;
+    new_page(p, false);
+}
+
+void line_printer_feed(LinePrinter* p, const uint8_t* bytes, size_t count, std::vector<PrintedPage>* out)
+{
+    for (size_t i = 0; i < count; i++)
+        take_byte(p, bytes[i], out);
+}
+
+void line_printer_finish(LinePrinter* p, std::vector<PrintedPage>* out)
+{
+    flush_utf8(p);
+    place_line(p, out);
+    if (p->page_marked)
+        emit_page(p, out, false);
+    line_printer_start(p, p->columns, p->lines);
+}
