@@ -2,7 +2,12 @@
 // terminal and turns the terminal's input bytes into DOS key bytes.
 //
 // Keys are read as raw bytes from standard input with poll() and read()
-// (curses' own key handling stays off) and go through the key decoder.
+// (curses' own key handling stays off) and go through the key decoder. The
+// decoder is told that time is up for a pending sequence only after a look
+// has found no byte waiting, so a sequence that a read cut in two stays one
+// key however long the program works before it reads the rest. Modified
+// keys (Ctrl-Enter) are asked for when the editor's screen comes up and
+// given back whenever the terminal is.
 // The curses screen is brought up to date only before the program waits
 // for a key, so drawing a screenful costs one terminal update. While idle
 // the process sleeps in poll() with no timeout.
@@ -48,6 +53,22 @@ constexpr const char* too_small_message = "Quillet needs a terminal of at least 
 // up to date at most this often when the program merely looks for keys.
 constexpr int busy_refresh_interval_ms = 50;
 
+// Modified keys. Most terminals send Ctrl-Enter as a plain Enter unless
+// asked for more: xterm (and tmux, with its extended-keys option) by
+// modifyOtherKeys level 1, the terminals of the progressive keyboard form
+// by pushing its first level, which is done only once the terminal has
+// answered the query of its flags. The query is followed by one for the
+// primary device attributes, which every terminal answers: once that answer
+// is in, no other will come.
+constexpr const char modified_keys_on[] = "\033[>4;1m";
+constexpr const char modified_keys_off[] = "\033[>4m";     // the terminal's own setting again
+constexpr const char keyboard_query[] = "\033[?u\033[c";
+constexpr const char progressive_keys_push[] = "\033[>1u";
+constexpr const char progressive_keys_pop[] = "\033[<u";
+// How long giving the terminal back waits for answers still due, so that
+// they reach neither the next program nor the shell.
+constexpr int terminal_answer_wait_ms = 200;
+
 struct TerminalState {
     SCREEN* screen = nullptr;
     int columns = 80;            // W
@@ -58,6 +79,9 @@ struct TerminalState {
     int64_t last_present_ms = 0;
     bool bell_pending = false;
     bool exit_handler_registered = false;
+    bool keyboard_requests_due = false;  // modified keys and the query go out with the first screen
+    bool answers_awaited = false;        // the query has been sent, its answers are not all in
+    bool progressive_keys_known = false; // the terminal answered the query of its keyboard flags
 };
 
 TerminalState term;
@@ -66,6 +90,8 @@ TerminalState term;
 volatile sig_atomic_t curses_active = 0;
 volatile sig_atomic_t resize_requested = 0;
 volatile sig_atomic_t termination_requested = 0;
+volatile sig_atomic_t modified_keys_asked = 0;
+volatile sig_atomic_t progressive_keys_pushed = 0;
 int wake_pipe[2] = {-1, -1};
 struct termios original_termios;
 bool have_original_termios = false;
@@ -107,10 +133,30 @@ void wake_main_flow() {
     errno = saved;
 }
 
+void send_to_terminal(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= size_t(n);
+    }
+}
+
 // Puts the terminal back using only async-signal-safe calls.
 void emergency_restore() {
     if (!curses_active) return;
     curses_active = 0;
+    // Before leaving the alternate screen: the progressive form keeps a
+    // stack of its own for each screen.
+    if (progressive_keys_pushed) {
+        progressive_keys_pushed = 0;
+        send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
+    }
+    if (modified_keys_asked) {
+        modified_keys_asked = 0;
+        send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
+    }
     if (emergency_reset_length > 0) {
         ssize_t ignored = write(STDOUT_FILENO, emergency_reset, emergency_reset_length);
         (void)ignored;
@@ -283,6 +329,14 @@ void present(bool repaint_all) {
     int x = cursor_col < cols ? cursor_col : cols - 1;
     if (y >= 0 && x >= 0) move(y, x);
     refresh();
+    if (term.keyboard_requests_due) {
+        // Only now is curses on the alternate screen (and its output sent).
+        term.keyboard_requests_due = false;
+        modified_keys_asked = 1;
+        send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
+        send_to_terminal(keyboard_query, sizeof keyboard_query - 1);
+        term.answers_awaited = true;
+    }
     if (term.bell_pending) {
         term.bell_pending = false;
         beep();
@@ -312,6 +366,62 @@ void drain_wake_pipe() {
     char buf[64];
     while (read(wake_pipe[0], buf, sizeof buf) > 0) {
     }
+}
+
+// --- reading ------------------------------------------------------------
+
+// Reads what standard input has now (it was found readable) into the
+// decoder. Ends the program when the terminal has gone.
+void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
+    unsigned char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
+    if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+    for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, decoded);
+}
+
+// The terminal's answers to the keyboard query, noted by the decoder.
+void act_on_terminal_answers() {
+    if (term.decoder.keyboard_flags_reported) {
+        term.decoder.keyboard_flags_reported = false;
+        term.progressive_keys_known = true;
+        if (curses_active && !progressive_keys_pushed) {
+            progressive_keys_pushed = 1;
+            send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
+        }
+    }
+    if (term.decoder.device_attributes_reported) {
+        term.decoder.device_attributes_reported = false;
+        term.answers_awaited = false;
+    }
+}
+
+// Before the terminal is given back: answers still due are read here and
+// dropped (with any key that comes with them, which nobody would read).
+void await_terminal_answers() {
+    const int64_t start = monotonic_ms();
+    std::vector<uint8_t> dropped;
+    while (term.answers_awaited) {
+        int left = int(start + terminal_answer_wait_ms - monotonic_ms());
+        if (left <= 0) break;
+        struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !(fd.revents & POLLIN)) break;
+        unsigned char buf[256];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], monotonic_ms(), &dropped);
+        if (term.decoder.keyboard_flags_reported) {
+            term.decoder.keyboard_flags_reported = false;
+            term.progressive_keys_known = true;
+        }
+        if (term.decoder.device_attributes_reported) {
+            term.decoder.device_attributes_reported = false;
+            term.answers_awaited = false;
+        }
+    }
+    term.answers_awaited = false;
 }
 
 // --- the back end's hooks ----------------------------------------------
@@ -370,15 +480,15 @@ void terminal_wait_input(int timeout_ms) {
 
         if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
         if (ready > 0 && (fds[0].revents & POLLIN)) {
-            unsigned char buf[256];
-            ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-            if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
-            if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
-            for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, &decoded);
+            read_terminal_bytes(now, &decoded);
+            // The rest of a sequence may be waiting behind what was read:
+            // no timeout fires before the next look has found nothing.
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             end_on_hangup_or_terminate();
+        } else if (ready >= 0) {
+            key_decoder_tick(&term.decoder, now, &decoded);
         }
-        key_decoder_tick(&term.decoder, now, &decoded);
+        act_on_terminal_answers();
 
         if (!decoded.empty()) {
             for (uint8_t b : decoded) device_push_key_byte(b);
@@ -519,6 +629,7 @@ bool terminal_install() {
     key_decoder_reset(&term.decoder);
     key_decoder_set_utf8(utf8);
     register_terminfo_keys();
+    term.keyboard_requests_due = true;
 
     device_backend.detect = terminal_detect;
     device_backend.wait_input = terminal_wait_input;
@@ -539,11 +650,21 @@ bool terminal_install() {
 
 void terminal_restore() {
     if (!curses_active) return;
+    await_terminal_answers();
     if (term.bell_pending) {
         term.bell_pending = false;
         beep();
     }
     curses_active = 0;
+    // The keyboard as it was, before curses leaves the alternate screen.
+    if (progressive_keys_pushed) {
+        progressive_keys_pushed = 0;
+        send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
+    }
+    if (modified_keys_asked) {
+        modified_keys_asked = 0;
+        send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
+    }
     endwin();
 }
 
@@ -553,6 +674,13 @@ void terminal_resume() {
     curses_active = 1;
     clearok(curscr, TRUE);
     present(true);
+    // present() has put curses back on the alternate screen and sent all.
+    modified_keys_asked = 1;
+    send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
+    if (term.progressive_keys_known) {
+        progressive_keys_pushed = 1;
+        send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
+    }
 }
 
 void end_on_hangup_or_terminate() {
