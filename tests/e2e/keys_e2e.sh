@@ -126,4 +126,28 @@ wait_for "EXIT-STATUS=0" || fail "Quit did not end the program"
 log=$(output_log)
 [[ "$log" == *'^[[?1049h'*'^[[>1u'*'^[[<u'*'^[[?1049l'* ]] ||
     fail "the progressive form was not popped before leaving the screen: $log"
+
+# --- program chaining: the keyboard is given back before SPELL.EXE takes
+# quillet's place, and asked for again by the quillet it starts -----------
+if [ -x "$bin_dir/SPELL.EXE" ]; then
+    printf '# test word list\n' > "$work_dir/DICTNARY.SPL"
+    printf 'The quikc fox.\r\n\x1a' > "$work_dir/story.txt"
+    start_logged 80 25 story.txt
+    wait_for "The quikc fox." || fail "the document did not open"
+    send -H 1b 5b 3f 30 75
+    for ((i = 0; i < 40; i++)); do
+        output_log | grep -qF '^[[>1u' && break
+        sleep 0.05
+    done
+    send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+    send -l F; wait_for "FILE:" || fail "no FILE menu"
+    send -l S; wait_for "Check spelling of File" || fail "no Spelling prompt"
+    send Enter
+    wait_for "SPELL: Ignore Change Add_to_Dictionary ExitSpell" 20 || fail "no correction mode after the checker"
+    log=$(output_log)
+    [[ "$log" == *'^[[>1u'*'^[[<u'*'^[[>4m'*'^[[?1049l'*'^[[?1049h'*'^[[>4;1m'* ]] ||
+        fail "the keyboard was not given back around the program switch: $log"
+else
+    echo "no SPELL.EXE in $bin_dir: program chaining not tried"
+fi
 echo "keys e2e passed"
