@@ -12,10 +12,13 @@
 // for a key, so drawing a screenful costs one terminal update. While idle
 // the process sleeps in poll() with no timeout.
 //
-// Signals: SIGWINCH, SIGHUP and SIGTERM only write a byte into a pipe that
-// poll() watches; the work is done in the normal flow. Fatal signals and
-// SIGINT/SIGQUIT put the terminal back with async-signal-safe calls and
-// then take their default action.
+// Signals: SIGWINCH and the requests to end (SIGHUP, SIGTERM, SIGINT from
+// kill, and every other signal whose default would end the process) only
+// note the request and write a byte into a pipe that poll() watches; the
+// work is done in the normal flow: unsaved work is saved with the requests
+// held back, the terminal restored, the program ended. Faults (SIGSEGV and
+// the like) put the terminal back with async-signal-safe calls, try to save
+// the work from the handler, and then take their default action.
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>
@@ -27,6 +30,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -98,8 +102,47 @@ bool have_original_termios = false;
 char emergency_reset[512];
 size_t emergency_reset_length = 0;
 
-const int handled_signals[] = {SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT,
-                               SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action would end the process is handled, so
+// that no way of ending loses the user's work or leaves the terminal raw.
+enum class SignalRole {
+    resize,      // SIGWINCH
+    request,     // someone asks the program to end: the work is saved in the normal flow
+    fault,       // the program cannot go on: saved from the handler, then the default action
+    own_error,   // caused by a write of the program's own: ignored, the write reports the error
+};
+
+struct HandledSignal {
+    int number;
+    SignalRole role;
+};
+
+const HandledSignal handled_signals[] = {
+    {SIGWINCH, SignalRole::resize},
+    {SIGHUP, SignalRole::request},    {SIGTERM, SignalRole::request},   {SIGINT, SignalRole::request},
+    {SIGQUIT, SignalRole::request},   {SIGUSR1, SignalRole::request},   {SIGUSR2, SignalRole::request},
+    {SIGALRM, SignalRole::request},   {SIGVTALRM, SignalRole::request}, {SIGPROF, SignalRole::request},
+    {SIGIO, SignalRole::request},     {SIGPWR, SignalRole::request},    {SIGXCPU, SignalRole::request},
+    {SIGSTKFLT, SignalRole::request},
+    {SIGSEGV, SignalRole::fault},     {SIGBUS, SignalRole::fault},      {SIGFPE, SignalRole::fault},
+    {SIGILL, SignalRole::fault},      {SIGABRT, SignalRole::fault},     {SIGTRAP, SignalRole::fault},
+    {SIGSYS, SignalRole::fault},
+    {SIGPIPE, SignalRole::own_error}, {SIGXFSZ, SignalRole::own_error},
+};
+// The real-time signals (SIGRTMIN to SIGRTMAX) end the process too; they
+// are requests.
+
+// A request to end that the program has not acted on within this time
+// (it is stuck, say in a write to a device that takes nothing) ends it at
+// once when it is repeated, without saving.
+constexpr int64_t stuck_request_grace_ms = 3000;
+std::atomic<int64_t> termination_requested_ms{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "read and written by signal handlers");
+
+// How long the save after a fault may take before the default action of
+// SIGALRM ends it: the program's state may be broken enough to loop.
+constexpr unsigned fault_save_limit_s = 20;
+// The stack fault handlers run on, so that a stack overflow can be handled.
+alignas(16) char fault_stack[1 << 17];
 
 int64_t monotonic_ms() {
     struct timespec ts;
@@ -169,44 +212,116 @@ void on_resize(int) {
     wake_main_flow();
 }
 
-void on_termination(int) {
-    if (termination_requested || !curses_active) {
-        // Asked twice (the program is not coming back to its key wait), or
-        // the editor is not on the screen at all: end at once.
-        emergency_restore();
+void on_ending_request(int) {
+    if (!curses_active) {
+        // The editor is not on the screen (starting, or handing the
+        // terminal over): nothing to keep, end as the signal would.
         _exit(1);
     }
-    termination_requested = 1;
+    int64_t now = monotonic_ms();
+    if (termination_requested) {
+        if (now - termination_requested_ms.load() >= stuck_request_grace_ms) {
+            emergency_restore();
+            _exit(1);
+        }
+    } else {
+        termination_requested_ms.store(now);
+        termination_requested = 1;
+    }
     wake_main_flow();
 }
 
-void on_fatal(int sig) {
-    emergency_restore();
+// Writes to standard error from a signal handler.
+void write_stderr(const char* text) {
+    size_t length = std::strlen(text);
+    while (length > 0) {
+        ssize_t n = write(STDERR_FILENO, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= size_t(n);
+    }
+}
+
+void on_fault(int sig, siginfo_t* info, void*) {
+    // Sent by another process (kill): a request like the others. abort()
+    // sends its SIGABRT from this very process.
+    if (info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) {
+        on_ending_request(sig);
+        return;
+    }
+    static volatile sig_atomic_t faulted = 0;
+    if (!faulted) {
+        faulted = 1;
+        // The terminal first: whatever the save does, the user gets it back.
+        emergency_restore();
+        if (program_hangup_hook) {
+            void (*save)() = program_hangup_hook;
+            program_hangup_hook = nullptr;
+            signal(SIGALRM, SIG_DFL);
+            alarm(fault_save_limit_s);
+            save();
+            alarm(0);
+        }
+        if (exit_message[0]) write_stderr(exit_message);
+    }
+    // A fault again (the save ran into one) comes back here: the default
+    // action, at once.
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
+// The signals whose requests wait while unsaved work is written.
+void request_signals(sigset_t* set) {
+    sigemptyset(set);
+    for (const HandledSignal& h : handled_signals)
+        if (h.role == SignalRole::request) sigaddset(set, h.number);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(set, sig);
+}
+
 void install_signal_handlers() {
-    for (int sig : handled_signals) {
+    stack_t stack;
+    std::memset(&stack, 0, sizeof stack);
+    stack.ss_sp = fault_stack;
+    stack.ss_size = sizeof fault_stack;
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction request;
+    std::memset(&request, 0, sizeof request);
+    request_signals(&request.sa_mask);
+    request.sa_handler = on_ending_request;
+    request.sa_flags = SA_RESTART;
+
+    for (const HandledSignal& h : handled_signals) {
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);
         sigemptyset(&sa.sa_mask);
-        if (sig == SIGWINCH) {
+        switch (h.role) {
+        case SignalRole::resize:
             sa.sa_handler = on_resize;
             sa.sa_flags = SA_RESTART;
-        } else if (sig == SIGHUP || sig == SIGTERM) {
-            sa.sa_handler = on_termination;
-            sa.sa_flags = SA_RESTART;
-        } else {
-            sa.sa_handler = on_fatal;
-            sa.sa_flags = SA_NODEFER;
+            break;
+        case SignalRole::request:
+            sa = request;
+            break;
+        case SignalRole::fault:
+            // Nothing else may interrupt the save made here.
+            request_signals(&sa.sa_mask);
+            sa.sa_sigaction = on_fault;
+            sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+            break;
+        case SignalRole::own_error:
+            sa.sa_handler = SIG_IGN;
+            break;
         }
-        sigaction(sig, &sa, nullptr);
+        sigaction(h.number, &sa, nullptr);
     }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &request, nullptr);
 }
 
 void reset_signal_handlers() {
-    for (int sig : handled_signals) signal(sig, SIG_DFL);
+    for (const HandledSignal& h : handled_signals) signal(h.number, SIG_DFL);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signal(sig, SIG_DFL);
 }
 
 void append_capability(const char* name) {
@@ -684,8 +799,12 @@ void terminal_resume() {
 }
 
 void end_on_hangup_or_terminate() {
-    // Unsaved work is written out first, while everything is still in place;
-    // a second request during the save ends at once (on_termination).
+    // Unsaved work is written out first, while everything is still in
+    // place. Nothing may cut the save short: further requests to end wait
+    // until the program has ended (and so never arrive).
+    sigset_t requests;
+    request_signals(&requests);
+    sigprocmask(SIG_BLOCK, &requests, nullptr);
     if (program_hangup_hook) {
         void (*save)() = program_hangup_hook;
         program_hangup_hook = nullptr;
