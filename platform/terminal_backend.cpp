@@ -121,8 +121,13 @@ const HandledSignal handled_signals[] = {
     {SIGHUP, SignalRole::request},    {SIGTERM, SignalRole::request},   {SIGINT, SignalRole::request},
     {SIGQUIT, SignalRole::request},   {SIGUSR1, SignalRole::request},   {SIGUSR2, SignalRole::request},
     {SIGALRM, SignalRole::request},   {SIGVTALRM, SignalRole::request}, {SIGPROF, SignalRole::request},
-    {SIGIO, SignalRole::request},     {SIGPWR, SignalRole::request},    {SIGXCPU, SignalRole::request},
+    {SIGIO, SignalRole::request},     {SIGXCPU, SignalRole::request},
+#ifdef SIGPWR
+    {SIGPWR, SignalRole::request},
+#endif
+#ifdef SIGSTKFLT
     {SIGSTKFLT, SignalRole::request},
+#endif
     {SIGSEGV, SignalRole::fault},     {SIGBUS, SignalRole::fault},      {SIGFPE, SignalRole::fault},
     {SIGILL, SignalRole::fault},      {SIGABRT, SignalRole::fault},     {SIGTRAP, SignalRole::fault},
     {SIGSYS, SignalRole::fault},

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Keys in a real terminal: a burst of cursor keys while the program is
 # busy; the modified keys asked for at start and given back at the end
-# (Ctrl-Enter through tmux's extended keys); the progressive keyboard form
-# pushed only when the terminal answers the query, and popped at the end.
+# (Ctrl-Enter through tmux's extended keys, in the text and at the pause
+# between printer sheets); the progressive keyboard form pushed only when
+# the terminal answers the query, and popped at the end and around a
+# program switch.
 source "$(dirname "$0")/tmux_lib.sh"
 
 # tmux passes on Ctrl-Enter only to a program that asked for modified keys,
@@ -96,6 +98,39 @@ log=$(output_log)
 [[ "$log" == *'^[[>4m'*'^[[?1049l'* ]] || fail "modifyOtherKeys was not reset before leaving the screen: $log"
 [[ "$log" != *'^[[>1u'* ]] || fail "the progressive form was pushed although the terminal never answered"
 [[ "$log" != *'^[[<u'* ]] || fail "the progressive form was popped although it was never pushed"
+
+# --- Ctrl-Enter ends the pause for the next single sheet; Enter does not --
+printf 'one\r\ntwo\r\nthree\r\nfour\r\n\x1a' > "$work_dir/PR.txt"
+start_quillet 80 25 PR
+wait_for "four" || fail "the document did not open"
+menu() {   # menu TITLE KEY: a key once its menu shows
+    wait_for "$1" || fail "no menu $1"
+    send -l "$2"
+}
+# Pages of two lines (ten go to header and footer), a pause between sheets,
+# printing into a file.
+send Escape; menu "COMMAND: " a; menu "APPEAR: " p; menu "PAGE: " l
+wait_for "Page length" || fail "no Page length prompt"
+send -l 12; send Enter
+wait_for "Page length set to 12 lines" || fail "the page length was not taken"
+send Escape; menu "COMMAND: " a; menu "APPEAR: " p; menu "PAGE: " w; menu "Wait between single sheets?" y
+send Escape; menu "COMMAND: " f; menu "FILE: " p; menu "PRINT: " d
+wait_for "Print to Device" || fail "no Device prompt"
+send -l out.prn; send Enter
+send Escape; menu "COMMAND: " f; menu "FILE: " p; menu "PRINT: " b
+wait_for "Insert next printer sheet and press Ctrl-Enter to continue..." || fail "no pause between sheets"
+first_sheet=$(wc -l < "$work_dir/out.prn")
+send Enter
+send -l x
+sleep 0.3
+[ "$(wc -l < "$work_dir/out.prn")" = "$first_sheet" ] || fail "a key other than Ctrl-Enter ended the pause"
+send C-Enter
+for ((i = 0; i < 40; i++)); do
+    [ "$(wc -l < "$work_dir/out.prn")" -gt "$first_sheet" ] && break
+    sleep 0.05
+done
+[ "$(wc -l < "$work_dir/out.prn")" -gt "$first_sheet" ] || fail "Ctrl-Enter did not end the pause"
+grep -q "four" "$work_dir/out.prn" || fail "the second sheet was not printed"
 
 # --- the progressive form: pushed on the terminal's answer, popped at the
 # end; the answer itself never becomes keys, also when it comes late ------
