@@ -500,12 +500,14 @@ void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
     for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, decoded);
 }
 
-// The terminal's answers to the keyboard query, noted by the decoder.
-void act_on_terminal_answers() {
+// The terminal's answers to the keyboard query, noted by the decoder. The
+// progressive form is pushed when the terminal has it, unless the terminal
+// is being given back.
+void act_on_terminal_answers(bool staying) {
     if (term.decoder.keyboard_flags_reported) {
         term.decoder.keyboard_flags_reported = false;
         term.progressive_keys_known = true;
-        if (curses_active && !progressive_keys_pushed) {
+        if (staying && curses_active && !progressive_keys_pushed) {
             progressive_keys_pushed = 1;
             send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
         }
@@ -532,14 +534,7 @@ void await_terminal_answers() {
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) break;
         for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], monotonic_ms(), &dropped);
-        if (term.decoder.keyboard_flags_reported) {
-            term.decoder.keyboard_flags_reported = false;
-            term.progressive_keys_known = true;
-        }
-        if (term.decoder.device_attributes_reported) {
-            term.decoder.device_attributes_reported = false;
-            term.answers_awaited = false;
-        }
+        act_on_terminal_answers(false);
     }
     term.answers_awaited = false;
 }
@@ -608,7 +603,7 @@ void terminal_wait_input(int timeout_ms) {
         } else if (ready >= 0) {
             key_decoder_tick(&term.decoder, now, &decoded);
         }
-        act_on_terminal_answers();
+        act_on_terminal_answers(true);
 
         if (!decoded.empty()) {
             for (uint8_t b : decoded) device_push_key_byte(b);

@@ -4,11 +4,12 @@
 #pragma once
 
 bool terminal_install();
-// Restores the terminal (safe to call more than once, and from a signal
-// handler's exit path).
+// Restores the terminal, the keyboard's modified keys included (safe to
+// call more than once, and from a signal handler's exit path). The
+// program_exit_hook, so also run before a program switch.
 void terminal_restore();
 // Takes the terminal again after terminal_restore (a program switch that
-// failed) and repaints the whole screen.
+// failed), asks for modified keys again and repaints the whole screen.
 void terminal_resume();
 
 // Ends the program after a request to end (SIGHUP, SIGTERM and every other
