@@ -15,6 +15,8 @@ quillet_pid() {
     pgrep -P "$pid" -f quillet | head -n 1
 }
 
+# Read-only folders must not stop the clean-up of a user who is not root.
+trap 'umount "$work_dir/full" 2>/dev/null; chmod -R u+w "$work_dir" 2>/dev/null; cleanup' EXIT
 chmod 755 "$work_dir"
 mkdir -p "$work_dir/bin" "$work_dir/docs" "$work_dir/cwd" "$work_dir/home"
 cp "$bin_dir/quillet" "$bin_dir/QL.OVL" "$work_dir/bin/"
@@ -74,7 +76,6 @@ rm -rf "$(dirname "$where")"
 
 # A full document folder: the working folder, and nothing on the full one.
 if [ "$(id -u)" -eq 0 ] && mkdir -p "$work_dir/full" && mount -t tmpfs -o size=512k tmpfs "$work_dir/full" 2>/dev/null; then
-    trap 'umount "$work_dir/full" 2>/dev/null; cleanup' EXIT
     chmod 777 "$work_dir/cwd"
     # A document that fills two thirds of it: its save does not fit.
     { printf 'first line\r\n'; seq -f 'line %06g of the document that fills the disk' 1 7000 | sed 's/$/\r/'
