@@ -23,7 +23,7 @@
 
 char document_name[file_name_size];
 bool program_exit_throws;
-char exit_message[128];
+char exit_message[exit_message_size];
 void (*program_exit_hook)();
 void (*program_hangup_hook)();
 void (*program_resume_hook)();
@@ -112,7 +112,7 @@ void not_implemented()
 
 void startup_prepare()
 {
-    program_hangup_hook = [] { save_unsaved_work(); };
+    program_hangup_hook = keep_unsaved_work;
     detect_display();
     bool wide = screen_device.columns >= 80;
     highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;

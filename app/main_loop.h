@@ -1,5 +1,6 @@
 // Start-up, the main loop and the command table.
 #pragma once
+#include <climits>
 
 #include "app/setup_record.h"
 
@@ -51,11 +52,14 @@ struct ProgramExit {
 // ending the process.
 extern bool program_exit_throws;
 // A text to print on standard error once the terminal is restored (the
-// messages start-up shows before it ends the program).
-extern char exit_message[128];
+// messages start-up shows before it ends the program, and where unsaved
+// work went: room for a whole path).
+constexpr int exit_message_size = PATH_MAX + 128;
+extern char exit_message[exit_message_size];
 
 // Hook run when the program is made to end without the user (hang-up,
-// termination): it keeps unsaved work. Set by start-up.
+// termination, a fault): it keeps unsaved work and leaves the line that
+// says where in exit_message. Set by start-up.
 extern void (*program_hangup_hook)();
 
 // Run after the terminal was handed back for a program switch that then

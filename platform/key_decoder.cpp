@@ -218,6 +218,21 @@ int letter_modifier(const int* values, int count) {
     return 1;
 }
 
+// The keypad in the progressive keyboard form: its keys have codes of
+// their own, from this one on, in this order. Each is the key or character
+// it gives on the PC keypad.
+constexpr int keypad_first_code = 57399;
+struct KeypadKey {
+    char character;   // the character it types, or 0
+    int named;        // else the NamedKey, or -1 (Begin: the middle key)
+};
+const KeypadKey keypad_keys[] = {
+    {'0', -1}, {'1', -1}, {'2', -1}, {'3', -1}, {'4', -1}, {'5', -1}, {'6', -1}, {'7', -1},
+    {'8', -1}, {'9', -1}, {'.', -1}, {'/', -1}, {'*', -1}, {'-', -1}, {'+', -1}, {'\r', -1},
+    {'=', -1}, {',', -1}, {0, k_left}, {0, k_right}, {0, k_up}, {0, k_down}, {0, k_pgup},
+    {0, k_pgdn}, {0, k_home}, {0, k_end}, {0, k_ins}, {0, k_del}, {0, -1},
+};
+
 // A key reported by its character and modifiers: "Esc [ code ; m u" (tmux
 // extended keys, the fixterms/kitty form) and "Esc [ 27 ; m ; code ~"
 // (xterm's modifyOtherKeys). Terminals send these for combinations the
@@ -240,7 +255,15 @@ void emit_character_key(std::vector<uint8_t>* out, int code, int modifier) {
     case 0x08: case 0x7F: emit_byte(out, 0x08); return;
     default: break;
     }
-    if (code <= 0 || code > 0x10FFFF || (code >= 0xE000 && code <= 0xF8FF)) return;  // keypad and private keys
+    if (code >= keypad_first_code && code < keypad_first_code + int(sizeof keypad_keys / sizeof keypad_keys[0])) {
+        const KeypadKey& k = keypad_keys[code - keypad_first_code];
+        if (k.character != 0)
+            emit_character_key(out, k.character, modifier);
+        else if (k.named >= 0)
+            emit_key(out, NamedKey(k.named), modifier);
+        return;
+    }
+    if (code <= 0 || code > 0x10FFFF || (code >= 0xE000 && code <= 0xF8FF)) return;  // other private keys
     if (code < 0x20) {
         emit_byte(out, uint8_t(code));
         return;
@@ -270,7 +293,15 @@ void emit_character_key(std::vector<uint8_t>* out, int code, int modifier) {
 }
 
 // A complete CSI sequence: the bytes between "Esc [" and the final byte.
-void finish_csi(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t>* out) {
+void finish_csi(KeyDecoder* d, const uint8_t* params, int n, uint8_t final, std::vector<uint8_t>* out) {
+    if (n > 0 && params[0] == '?') {
+        // An answer to a query, never a key.
+        if (final == 'u')
+            d->keyboard_flags_reported = true;
+        else if (final == 'c')
+            d->device_attributes_reported = true;
+        return;
+    }
     int values[4] = {-1, -1, -1, -1};
     int count = 0;
     if (!parse_parameters(params, n, values, &count)) return;
@@ -437,7 +468,7 @@ void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8
             uint8_t copy[sizeof d->pending];
             std::memcpy(copy, params, size_t(n));
             clear_pending(d);
-            if (!skipped) finish_csi(copy, n, b, out);
+            if (!skipped) finish_csi(d, copy, n, b, out);
             return;
         }
     } else {  // 'O'
@@ -508,6 +539,8 @@ void key_decoder_reset(KeyDecoder* d) {
     d->pending_since_ms = 0;
     d->last_byte_ms = 0;
     d->overflowed = false;
+    d->keyboard_flags_reported = false;
+    d->device_attributes_reported = false;
 }
 
 int key_decoder_deadline(const KeyDecoder* d, int64_t now_ms) {
@@ -528,7 +561,6 @@ void key_decoder_tick(KeyDecoder* d, int64_t now_ms, std::vector<uint8_t>* out) 
 }
 
 void key_decoder_feed(KeyDecoder* d, uint8_t byte, int64_t now_ms, std::vector<uint8_t>* out) {
-    key_decoder_tick(d, now_ms, out);
     if (d->pending_count == 0)
         start_byte(d, byte, now_ms, out);
     else if (d->pending[0] == esc)

@@ -1,7 +1,14 @@
 // Turns the bytes a terminal sends into the key bytes DOS would deliver.
-// Pure: no I/O. It is fed bytes with the time they arrived and emits DOS
+// Pure: no I/O. It is fed bytes with the time they were read and emits DOS
 // key bytes; an incomplete escape sequence is completed by more bytes or
-// flushed as plain keys once enough time has passed (so a lone Esc is Esc).
+// flushed as plain keys once enough time has passed with no byte waiting
+// (so a lone Esc is Esc).
+//
+// Only the reader can tell "no byte has come" from "nobody looked": a busy
+// program may leave the rest of a sequence waiting unread for as long as it
+// likes. So time alone never ends a sequence: feeding a byte, however late,
+// continues what is pending, and a sequence is given up only when the reader
+// reports with key_decoder_tick that it found no byte waiting.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,9 +16,13 @@
 struct KeyDecoder {
     uint8_t pending[32];
     int pending_count;
-    int64_t pending_since_ms;   // arrival time of the first pending byte
-    int64_t last_byte_ms;       // arrival time of the latest pending byte
+    int64_t pending_since_ms;   // when the first pending byte was read
+    int64_t last_byte_ms;       // when the latest pending byte was read
     bool overflowed;            // a sequence too long for `pending` is being skipped
+    // Answers of the terminal to the back end's queries, which are never
+    // keys: set when one has been decoded, cleared by the back end.
+    bool keyboard_flags_reported;       // Esc [ ? flags u: the progressive keyboard form is there
+    bool device_attributes_reported;    // Esc [ ? ... c: the answer to the primary device attributes
 };
 
 // How long an incomplete sequence may wait for the rest of its bytes.
@@ -22,11 +33,14 @@ constexpr int key_sequence_timeout_ms = 25;
 constexpr int key_sequence_rest_timeout_ms = 100;
 
 void key_decoder_reset(KeyDecoder* d);
-// Feeds one byte that arrived at now_ms; appends any complete keys to out.
+// Feeds one byte read at now_ms; appends any complete keys to out. A byte
+// never makes a pending sequence time out: it continues it.
 void key_decoder_feed(KeyDecoder* d, uint8_t byte, int64_t now_ms, std::vector<uint8_t>* out);
-// Called when no byte arrived; flushes a pending sequence that timed out.
+// Called when the reader found no byte waiting at now_ms; flushes a pending
+// sequence whose time is up.
 void key_decoder_tick(KeyDecoder* d, int64_t now_ms, std::vector<uint8_t>* out);
-// Milliseconds until a pending sequence times out, or -1 when none pends.
+// Milliseconds until a pending sequence may time out (at a tick), or -1 when
+// none pends.
 int key_decoder_deadline(const KeyDecoder* d, int64_t now_ms);
 // Registers terminfo strings for keys (optional; the common xterm, vt220,
 // screen and Linux-console forms are built in). dos_bytes is the 1- or

@@ -2,15 +2,23 @@
 // terminal and turns the terminal's input bytes into DOS key bytes.
 //
 // Keys are read as raw bytes from standard input with poll() and read()
-// (curses' own key handling stays off) and go through the key decoder.
+// (curses' own key handling stays off) and go through the key decoder. The
+// decoder is told that time is up for a pending sequence only after a look
+// has found no byte waiting, so a sequence that a read cut in two stays one
+// key however long the program works before it reads the rest. Modified
+// keys (Ctrl-Enter) are asked for when the editor's screen comes up and
+// given back whenever the terminal is.
 // The curses screen is brought up to date only before the program waits
 // for a key, so drawing a screenful costs one terminal update. While idle
 // the process sleeps in poll() with no timeout.
 //
-// Signals: SIGWINCH, SIGHUP and SIGTERM only write a byte into a pipe that
-// poll() watches; the work is done in the normal flow. Fatal signals and
-// SIGINT/SIGQUIT put the terminal back with async-signal-safe calls and
-// then take their default action.
+// Signals: SIGWINCH and the requests to end (SIGHUP, SIGTERM, SIGINT from
+// kill, and every other signal whose default would end the process) only
+// note the request and write a byte into a pipe that poll() watches; the
+// work is done in the normal flow: unsaved work is saved with the requests
+// held back, the terminal restored, the program ended. Faults (SIGSEGV and
+// the like) put the terminal back with async-signal-safe calls, try to save
+// the work from the handler, and then take their default action.
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>
@@ -22,6 +30,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -48,6 +57,22 @@ constexpr const char* too_small_message = "Quillet needs a terminal of at least 
 // up to date at most this often when the program merely looks for keys.
 constexpr int busy_refresh_interval_ms = 50;
 
+// Modified keys. Most terminals send Ctrl-Enter as a plain Enter unless
+// asked for more: xterm (and tmux, with its extended-keys option) by
+// modifyOtherKeys level 1, the terminals of the progressive keyboard form
+// by pushing its first level, which is done only once the terminal has
+// answered the query of its flags. The query is followed by one for the
+// primary device attributes, which every terminal answers: once that answer
+// is in, no other will come.
+constexpr const char modified_keys_on[] = "\033[>4;1m";
+constexpr const char modified_keys_off[] = "\033[>4m";     // the terminal's own setting again
+constexpr const char keyboard_query[] = "\033[?u\033[c";
+constexpr const char progressive_keys_push[] = "\033[>1u";
+constexpr const char progressive_keys_pop[] = "\033[<u";
+// How long giving the terminal back waits for answers still due, so that
+// they reach neither the next program nor the shell.
+constexpr int terminal_answer_wait_ms = 200;
+
 struct TerminalState {
     SCREEN* screen = nullptr;
     int columns = 80;            // W
@@ -58,6 +83,9 @@ struct TerminalState {
     int64_t last_present_ms = 0;
     bool bell_pending = false;
     bool exit_handler_registered = false;
+    bool keyboard_requests_due = false;  // modified keys and the query go out with the first screen
+    bool answers_awaited = false;        // the query has been sent, its answers are not all in
+    bool progressive_keys_known = false; // the terminal answered the query of its keyboard flags
 };
 
 TerminalState term;
@@ -66,14 +94,60 @@ TerminalState term;
 volatile sig_atomic_t curses_active = 0;
 volatile sig_atomic_t resize_requested = 0;
 volatile sig_atomic_t termination_requested = 0;
+volatile sig_atomic_t modified_keys_asked = 0;
+volatile sig_atomic_t progressive_keys_pushed = 0;
 int wake_pipe[2] = {-1, -1};
 struct termios original_termios;
 bool have_original_termios = false;
 char emergency_reset[512];
 size_t emergency_reset_length = 0;
 
-const int handled_signals[] = {SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT,
-                               SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action would end the process is handled, so
+// that no way of ending loses the user's work or leaves the terminal raw.
+enum class SignalRole {
+    resize,      // SIGWINCH
+    request,     // someone asks the program to end: the work is saved in the normal flow
+    fault,       // the program cannot go on: saved from the handler, then the default action
+    own_error,   // caused by a write of the program's own: ignored, the write reports the error
+};
+
+struct HandledSignal {
+    int number;
+    SignalRole role;
+};
+
+const HandledSignal handled_signals[] = {
+    {SIGWINCH, SignalRole::resize},
+    {SIGHUP, SignalRole::request},    {SIGTERM, SignalRole::request},   {SIGINT, SignalRole::request},
+    {SIGQUIT, SignalRole::request},   {SIGUSR1, SignalRole::request},   {SIGUSR2, SignalRole::request},
+    {SIGALRM, SignalRole::request},   {SIGVTALRM, SignalRole::request}, {SIGPROF, SignalRole::request},
+    {SIGIO, SignalRole::request},     {SIGXCPU, SignalRole::request},
+#ifdef SIGPWR
+    {SIGPWR, SignalRole::request},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, SignalRole::request},
+#endif
+    {SIGSEGV, SignalRole::fault},     {SIGBUS, SignalRole::fault},      {SIGFPE, SignalRole::fault},
+    {SIGILL, SignalRole::fault},      {SIGABRT, SignalRole::fault},     {SIGTRAP, SignalRole::fault},
+    {SIGSYS, SignalRole::fault},
+    {SIGPIPE, SignalRole::own_error}, {SIGXFSZ, SignalRole::own_error},
+};
+// The real-time signals (SIGRTMIN to SIGRTMAX) end the process too; they
+// are requests.
+
+// A request to end that the program has not acted on within this time
+// (it is stuck, say in a write to a device that takes nothing) ends it at
+// once when it is repeated, without saving.
+constexpr int64_t stuck_request_grace_ms = 3000;
+std::atomic<int64_t> termination_requested_ms{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "read and written by signal handlers");
+
+// How long the save after a fault may take before the default action of
+// SIGALRM ends it: the program's state may be broken enough to loop.
+constexpr unsigned fault_save_limit_s = 20;
+// The stack fault handlers run on, so that a stack overflow can be handled.
+alignas(16) char fault_stack[1 << 17];
 
 int64_t monotonic_ms() {
     struct timespec ts;
@@ -107,10 +181,30 @@ void wake_main_flow() {
     errno = saved;
 }
 
+void send_to_terminal(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= size_t(n);
+    }
+}
+
 // Puts the terminal back using only async-signal-safe calls.
 void emergency_restore() {
     if (!curses_active) return;
     curses_active = 0;
+    // Before leaving the alternate screen: the progressive form keeps a
+    // stack of its own for each screen.
+    if (progressive_keys_pushed) {
+        progressive_keys_pushed = 0;
+        send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
+    }
+    if (modified_keys_asked) {
+        modified_keys_asked = 0;
+        send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
+    }
     if (emergency_reset_length > 0) {
         ssize_t ignored = write(STDOUT_FILENO, emergency_reset, emergency_reset_length);
         (void)ignored;
@@ -123,44 +217,116 @@ void on_resize(int) {
     wake_main_flow();
 }
 
-void on_termination(int) {
-    if (termination_requested || !curses_active) {
-        // Asked twice (the program is not coming back to its key wait), or
-        // the editor is not on the screen at all: end at once.
-        emergency_restore();
+void on_ending_request(int) {
+    if (!curses_active) {
+        // The editor is not on the screen (starting, or handing the
+        // terminal over): nothing to keep, end as the signal would.
         _exit(1);
     }
-    termination_requested = 1;
+    int64_t now = monotonic_ms();
+    if (termination_requested) {
+        if (now - termination_requested_ms.load() >= stuck_request_grace_ms) {
+            emergency_restore();
+            _exit(1);
+        }
+    } else {
+        termination_requested_ms.store(now);
+        termination_requested = 1;
+    }
     wake_main_flow();
 }
 
-void on_fatal(int sig) {
-    emergency_restore();
+// Writes to standard error from a signal handler.
+void write_stderr(const char* text) {
+    size_t length = std::strlen(text);
+    while (length > 0) {
+        ssize_t n = write(STDERR_FILENO, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= size_t(n);
+    }
+}
+
+void on_fault(int sig, siginfo_t* info, void*) {
+    // Sent by another process (kill): a request like the others. abort()
+    // sends its SIGABRT from this very process.
+    if (info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) {
+        on_ending_request(sig);
+        return;
+    }
+    static volatile sig_atomic_t faulted = 0;
+    if (!faulted) {
+        faulted = 1;
+        // The terminal first: whatever the save does, the user gets it back.
+        emergency_restore();
+        if (program_hangup_hook) {
+            void (*save)() = program_hangup_hook;
+            program_hangup_hook = nullptr;
+            signal(SIGALRM, SIG_DFL);
+            alarm(fault_save_limit_s);
+            save();
+            alarm(0);
+        }
+        if (exit_message[0]) write_stderr(exit_message);
+    }
+    // A fault again (the save ran into one) comes back here: the default
+    // action, at once.
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
+// The signals whose requests wait while unsaved work is written.
+void request_signals(sigset_t* set) {
+    sigemptyset(set);
+    for (const HandledSignal& h : handled_signals)
+        if (h.role == SignalRole::request) sigaddset(set, h.number);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(set, sig);
+}
+
 void install_signal_handlers() {
-    for (int sig : handled_signals) {
+    stack_t stack;
+    std::memset(&stack, 0, sizeof stack);
+    stack.ss_sp = fault_stack;
+    stack.ss_size = sizeof fault_stack;
+    sigaltstack(&stack, nullptr);
+
+    struct sigaction request;
+    std::memset(&request, 0, sizeof request);
+    request_signals(&request.sa_mask);
+    request.sa_handler = on_ending_request;
+    request.sa_flags = SA_RESTART;
+
+    for (const HandledSignal& h : handled_signals) {
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);
         sigemptyset(&sa.sa_mask);
-        if (sig == SIGWINCH) {
+        switch (h.role) {
+        case SignalRole::resize:
             sa.sa_handler = on_resize;
             sa.sa_flags = SA_RESTART;
-        } else if (sig == SIGHUP || sig == SIGTERM) {
-            sa.sa_handler = on_termination;
-            sa.sa_flags = SA_RESTART;
-        } else {
-            sa.sa_handler = on_fatal;
-            sa.sa_flags = SA_NODEFER;
+            break;
+        case SignalRole::request:
+            sa = request;
+            break;
+        case SignalRole::fault:
+            // Nothing else may interrupt the save made here.
+            request_signals(&sa.sa_mask);
+            sa.sa_sigaction = on_fault;
+            sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+            break;
+        case SignalRole::own_error:
+            sa.sa_handler = SIG_IGN;
+            break;
         }
-        sigaction(sig, &sa, nullptr);
+        sigaction(h.number, &sa, nullptr);
     }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &request, nullptr);
 }
 
 void reset_signal_handlers() {
-    for (int sig : handled_signals) signal(sig, SIG_DFL);
+    for (const HandledSignal& h : handled_signals) signal(h.number, SIG_DFL);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signal(sig, SIG_DFL);
 }
 
 void append_capability(const char* name) {
@@ -283,6 +449,14 @@ void present(bool repaint_all) {
     int x = cursor_col < cols ? cursor_col : cols - 1;
     if (y >= 0 && x >= 0) move(y, x);
     refresh();
+    if (term.keyboard_requests_due) {
+        // Only now is curses on the alternate screen (and its output sent).
+        term.keyboard_requests_due = false;
+        modified_keys_asked = 1;
+        send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
+        send_to_terminal(keyboard_query, sizeof keyboard_query - 1);
+        term.answers_awaited = true;
+    }
     if (term.bell_pending) {
         term.bell_pending = false;
         beep();
@@ -312,6 +486,57 @@ void drain_wake_pipe() {
     char buf[64];
     while (read(wake_pipe[0], buf, sizeof buf) > 0) {
     }
+}
+
+// --- reading ------------------------------------------------------------
+
+// Reads what standard input has now (it was found readable) into the
+// decoder. Ends the program when the terminal has gone.
+void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
+    unsigned char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
+    if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+    for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, decoded);
+}
+
+// The terminal's answers to the keyboard query, noted by the decoder. The
+// progressive form is pushed when the terminal has it, unless the terminal
+// is being given back.
+void act_on_terminal_answers(bool staying) {
+    if (term.decoder.keyboard_flags_reported) {
+        term.decoder.keyboard_flags_reported = false;
+        term.progressive_keys_known = true;
+        if (staying && curses_active && !progressive_keys_pushed) {
+            progressive_keys_pushed = 1;
+            send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
+        }
+    }
+    if (term.decoder.device_attributes_reported) {
+        term.decoder.device_attributes_reported = false;
+        term.answers_awaited = false;
+    }
+}
+
+// Before the terminal is given back: answers still due are read here and
+// dropped (with any key that comes with them, which nobody would read).
+void await_terminal_answers() {
+    const int64_t start = monotonic_ms();
+    std::vector<uint8_t> dropped;
+    while (term.answers_awaited) {
+        int left = int(start + terminal_answer_wait_ms - monotonic_ms());
+        if (left <= 0) break;
+        struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !(fd.revents & POLLIN)) break;
+        unsigned char buf[256];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], monotonic_ms(), &dropped);
+        act_on_terminal_answers(false);
+    }
+    term.answers_awaited = false;
 }
 
 // --- the back end's hooks ----------------------------------------------
@@ -370,15 +595,15 @@ void terminal_wait_input(int timeout_ms) {
 
         if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
         if (ready > 0 && (fds[0].revents & POLLIN)) {
-            unsigned char buf[256];
-            ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-            if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
-            if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
-            for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, &decoded);
+            read_terminal_bytes(now, &decoded);
+            // The rest of a sequence may be waiting behind what was read:
+            // no timeout fires before the next look has found nothing.
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             end_on_hangup_or_terminate();
+        } else if (ready >= 0) {
+            key_decoder_tick(&term.decoder, now, &decoded);
         }
-        key_decoder_tick(&term.decoder, now, &decoded);
+        act_on_terminal_answers(true);
 
         if (!decoded.empty()) {
             for (uint8_t b : decoded) device_push_key_byte(b);
@@ -519,6 +744,7 @@ bool terminal_install() {
     key_decoder_reset(&term.decoder);
     key_decoder_set_utf8(utf8);
     register_terminfo_keys();
+    term.keyboard_requests_due = true;
 
     device_backend.detect = terminal_detect;
     device_backend.wait_input = terminal_wait_input;
@@ -539,11 +765,21 @@ bool terminal_install() {
 
 void terminal_restore() {
     if (!curses_active) return;
+    await_terminal_answers();
     if (term.bell_pending) {
         term.bell_pending = false;
         beep();
     }
     curses_active = 0;
+    // The keyboard as it was, before curses leaves the alternate screen.
+    if (progressive_keys_pushed) {
+        progressive_keys_pushed = 0;
+        send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
+    }
+    if (modified_keys_asked) {
+        modified_keys_asked = 0;
+        send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
+    }
     endwin();
 }
 
@@ -553,11 +789,22 @@ void terminal_resume() {
     curses_active = 1;
     clearok(curscr, TRUE);
     present(true);
+    // present() has put curses back on the alternate screen and sent all.
+    modified_keys_asked = 1;
+    send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
+    if (term.progressive_keys_known) {
+        progressive_keys_pushed = 1;
+        send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
+    }
 }
 
 void end_on_hangup_or_terminate() {
-    // Unsaved work is written out first, while everything is still in place;
-    // a second request during the save ends at once (on_termination).
+    // Unsaved work is written out first, while everything is still in
+    // place. Nothing may cut the save short: further requests to end wait
+    // until the program has ended (and so never arrive).
+    sigset_t requests;
+    request_signals(&requests);
+    sigprocmask(SIG_BLOCK, &requests, nullptr);
     if (program_hangup_hook) {
         void (*save)() = program_hangup_hook;
         program_hangup_hook = nullptr;

@@ -6,8 +6,8 @@
 //                   is a length byte (at most 15), that many bytes (an Esc
 //                   is put in front), and the two DOS bytes it stands for
 //   a step is two bytes: milliseconds since the last step (low 7 bits;
-//   bit 7: the decoder is also ticked before the byte arrives) and the
-//   byte that arrives.
+//   bit 7: the reader also found no byte waiting, a tick, before this
+//   byte was read) and the byte that is read.
 //
 // Whatever arrives, the decoder must give well-formed DOS key bytes (an
 // extended key is 0x00 and a scan code, never split between calls), its

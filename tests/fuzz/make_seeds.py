@@ -151,6 +151,11 @@ def keys_seeds():
     reg = b"\x02" + bytes([2]) + b"[Q" + b"\x00\x3c"
     write("keys", "registered_sequence", reg + steps([(1, b"\x1b[Q"), (1, b"\x1b[")]))
     write("keys", "long_sequence", b"\x00" + steps([(1, b"\x1b[" + b"1;" * 30 + b"A")]))
+    # The rest of a sequence read long after its Esc, with no look between.
+    write("keys", "split_while_busy", b"\x00" + steps([(1, b"\x1b[A" * 5 + b"\x1b"), (127, b"[A"),
+                                                      (0x80 | 127, b"\x1b"), (127, b"[13;5u")]))
+    write("keys", "answers_and_keypad", b"\x00" + steps([(1, b"\x1b[?0u"), (1, b"\x1b[?62;22c"),
+                                                        (1, b"\x1b[57414;5u"), (1, b"\x1b[57417u")]))
 
 
 # ---- program ----
@@ -244,7 +249,8 @@ def dictionaries():
     write_dict("program.dict", "Key codes of the word processor's menus and keys (fuzz_program).",
                menus + movement + macros + answers)
     pieces = [b"\x1b[", b"\x1bO", b"\x1b[1;5", b"\x1b[1;2", b"\x1b[1;3", b"\x1b[[", b"\x1b[2",
-              b"\x1b[1", b"\x1b\x1b", "é".encode(), "€".encode(), "😀".encode()]
+              b"\x1b[1", b"\x1b\x1b", "é".encode(), "€".encode(), "😀".encode(),
+              b"\x1b[?", b"\x1b[27;5;", b"\x1b[13;5u", b"\x1b[5741"]
     # Each byte arrives at once after the one before it (a step is a delay and a byte).
     write_dict("keys.dict", "Terminal key sequences, as fuzz_keys steps.",
                [bytes(x for c in p for x in (0, c)) for p in pieces])

@@ -112,7 +112,7 @@ TEST(KeyDecoder, CtrlEnterInExtendedKeyReports) {
         {"\x1b[120;3u", ext(0x2D)}, {"\x1b[97;2u", {'A'}}, {"\x1b[59u", {';'}},
         {"\x1b[32;5u", ext(0x03)}, {"\x1b[233u", {0x82}},
         // Combinations with no DOS key, and private key codes, are swallowed.
-        {"\x1b[59;5u", {}}, {"\x1b[57399u", {}}, {"\x1b[27;5;59~x", {'x'}},
+        {"\x1b[59;5u", {}}, {"\x1b[57376u", {}}, {"\x1b[27;5;59~x", {'x'}},
     };
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
@@ -149,8 +149,98 @@ TEST(KeyDecoder, EscThenLetterAfterTheTimeoutIsTwoKeys) {
     key_decoder_reset(&d);
     Bytes out;
     key_decoder_feed(&d, 0x1B, 0, &out);
+    key_decoder_tick(&d, 0, &out);   // nothing waiting behind it
+    key_decoder_tick(&d, key_sequence_timeout_ms, &out);
+    EXPECT_EQ(out, Bytes{0x1B});
     key_decoder_feed(&d, 'x', key_sequence_timeout_ms + 5, &out);
     EXPECT_EQ(out, (Bytes{0x1B, 'x'}));
+}
+
+// At the end of a large document a burst of Up keys lost its 86th: the
+// back end read 256 bytes, the last an Esc; by the time the busy program
+// looked again its timeout had passed, and the "[A" already waiting became
+// Esc, '[' and 'A'. Time that passes while nobody reads is no reason to
+// give a sequence up.
+TEST(KeyDecoder, SequenceSplitBetweenTwoReadsWhileBusyStaysOneKey) {
+    struct Case {
+        std::string first_read;
+        std::string second_read;
+        Bytes want;
+    };
+    std::string ups;
+    Bytes up_keys;
+    for (int i = 0; i < 85; ++i) {
+        ups += "\x1b[A";
+        up_keys.insert(up_keys.end(), {0x00, 0x48});
+    }
+    Bytes ups86 = up_keys;
+    ups86.insert(ups86.end(), {0x00, 0x48});
+    const Case cases[] = {
+        {ups + "\x1b", "[A", ups86},
+        {"\x1b", "[1;5C", ext(0x74)},
+        {"\x1b[", "B", ext(0x50)},
+        {"\x1b", "x", ext(0x2D)},              // Alt-X, as it was typed
+        {"\x1b[13;", "5u", Bytes{0x0A}},
+        {"\xE2\x94", "\x80", Bytes{0xC4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.first_read + "|" + c.second_read));
+        KeyDecoder d;
+        key_decoder_reset(&d);
+        Bytes out;
+        for (unsigned char b : c.first_read) key_decoder_feed(&d, b, 1000, &out);
+        // The program works for half a second before it reads again.
+        for (unsigned char b : c.second_read) key_decoder_feed(&d, b, 1500, &out);
+        key_decoder_tick(&d, 1500, &out);
+        EXPECT_EQ(out, c.want);
+        EXPECT_EQ(key_decoder_deadline(&d, 1500), -1);
+    }
+}
+
+// When the busy program looks and nothing is waiting behind a lone Esc,
+// its time has long passed: it is Esc at once.
+TEST(KeyDecoder, LoneEscFoundAloneAfterABusySpellIsEscAtOnce) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    key_decoder_feed(&d, 0x1B, 1000, &out);
+    EXPECT_EQ(key_decoder_deadline(&d, 1500), 0);
+    key_decoder_tick(&d, 1500, &out);
+    EXPECT_EQ(out, Bytes{0x1B});
+}
+
+// The answers to the back end's queries of the keyboard form and the
+// device attributes are noted, never typed, also when they come in pieces
+// or amid keys.
+TEST(KeyDecoder, QueryAnswersAreNotedNotTyped) {
+    KeyDecoder d;
+    key_decoder_reset(&d);
+    Bytes out;
+    EXPECT_FALSE(d.keyboard_flags_reported);
+    for (unsigned char b : std::string("a\x1b[?0u")) key_decoder_feed(&d, b, 0, &out);
+    EXPECT_TRUE(d.keyboard_flags_reported);
+    EXPECT_FALSE(d.device_attributes_reported);
+    key_decoder_feed(&d, 0x1B, 0, &out);
+    for (unsigned char b : std::string("[?62;22c")) key_decoder_feed(&d, b, 700, &out);
+    key_decoder_tick(&d, 10000, &out);
+    EXPECT_TRUE(d.device_attributes_reported);
+    EXPECT_EQ(out, Bytes{'a'});
+    EXPECT_EQ(decode_burst("\x1b[?5ub\x1b[?1;2c"), Bytes{'b'});
+}
+
+// With the progressive keyboard form on, the keypad reports keys of its
+// own; they are the keys and characters of the PC keypad.
+TEST(KeyDecoder, KeypadKeysOfTheProgressiveForm) {
+    const SequenceCase cases[] = {
+        {"\x1b[57399u", {'0'}}, {"\x1b[57408u", {'9'}}, {"\x1b[57409u", {'.'}}, {"\x1b[57413u", {'+'}},
+        {"\x1b[57414u", {0x0D}}, {"\x1b[57414;5u", {0x0A}}, {"\x1b[57417u", ext(0x4B)},
+        {"\x1b[57420u", ext(0x50)}, {"\x1b[57423;5u", ext(0x77)}, {"\x1b[57426u", ext(0x53)},
+        {"\x1b[57427u", {}},
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+        EXPECT_EQ(decode_burst(c.input), c.want);
+    }
 }
 
 TEST(KeyDecoder, EscThenLetterWithinTheTimeoutIsAlt) {
