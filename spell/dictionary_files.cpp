@@ -1,9 +1,11 @@
 #include "spell/dictionary_files.h"
 
 #include "spell/program_paths.h"
+#include "spell/word_list_file.h"
 
 #include <climits>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -56,4 +58,31 @@ std::vector<std::string> find_additions_word_lists(const std::string& own_dir,
         found.push_back(candidate);
     }
     return found;
+}
+
+std::string user_word_list_path(const std::string& main_list)
+{
+    if (main_list.empty()) return {};
+    std::string dir = directory_part(main_list);
+    if (::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) return {};
+    return dir + user_word_list_name;
+}
+
+bool keep_added_words(const std::string& main_list, const std::vector<std::string>& additions_lists,
+                      std::string& error)
+{
+    std::vector<std::string> words;
+    for (const std::string& list : additions_lists) {
+        std::string ignored;
+        read_word_list(list, words, ignored);
+    }
+    if (words.empty()) return true;
+    std::string user_list = user_word_list_path(main_list);
+    if (user_list.empty()) {
+        std::string dir = directory_part(main_list);
+        error = "Cannot keep the words added to the dictionary: " +
+                (dir.empty() ? std::string("the current directory") : dir) + " cannot be written.";
+        return false;
+    }
+    return add_to_word_list(user_list, words, error);
 }

@@ -1,5 +1,7 @@
 // Where the checker's own word lists are: DICTNARY.SPL, which ships beside
-// SPELL.EXE, and ADDDICT.SPL, the words the user added while correcting.
+// SPELL.EXE; ADDDICT.SPL, the words the user added in the last correction
+// run (the word processor empties it at the first addition of each run);
+// and USERDICT.SPL, where the checker keeps every word ever added.
 #pragma once
 
 #include <string>
@@ -7,6 +9,7 @@
 
 inline constexpr char main_word_list_name[] = "DICTNARY.SPL";
 inline constexpr char additions_word_list_name[] = "ADDDICT.SPL";
+inline constexpr char user_word_list_name[] = "USERDICT.SPL";
 
 // DICTNARY.SPL beside SPELL.EXE, else in the first PATH directory that has
 // one; empty when there is none.
@@ -19,3 +22,16 @@ std::string find_main_word_list(const std::string& own_dir, const char* path_val
 std::vector<std::string> find_additions_word_lists(const std::string& own_dir,
                                                    const std::string& main_list,
                                                    const char* path_value);
+
+// Where the user's own list is kept: USERDICT.SPL beside the DICTNARY.SPL
+// in use, when that directory can be written; empty when there is no such
+// place. Every reader and writer of the list asks here.
+std::string user_word_list_path(const std::string& main_list);
+
+// Copies the words of the additions lists into the user's list before the
+// word processor can empty them, so that no added word is ever lost. A
+// missing or unreadable additions list adds nothing. False, with the reason
+// in error, when there were words to keep and they could not be kept (they
+// are still in the additions lists).
+bool keep_added_words(const std::string& main_list, const std::vector<std::string>& additions_lists,
+                      std::string& error);

@@ -78,9 +78,17 @@ int main(int argc, char** argv)
     if (main_list.empty())
         return give_up(own_dir, arguments,
                        "Cannot find the dictionary DICTNARY.SPL beside SPELL.EXE or along PATH.");
+    std::vector<std::string> additions_lists = find_additions_word_lists(own_dir, main_list, path_value);
+    if (!keep_added_words(main_list, additions_lists, error)) {
+        std::fprintf(stderr, "SPELL: %s\n", error.c_str());
+        wait_for_enter();
+    }
     std::vector<std::string> accepted;
     if (!read_word_list(main_list, accepted, error)) return give_up(own_dir, arguments, error);
-    for (const std::string& additions : find_additions_word_lists(own_dir, main_list, path_value))
+    std::string user_list = user_word_list_path(main_list);
+    if (!user_list.empty() && is_readable_file(user_list) && !read_word_list(user_list, accepted, error))
+        return give_up(own_dir, arguments, error);
+    for (const std::string& additions : additions_lists)
         if (!read_word_list(additions, accepted, error)) return give_up(own_dir, arguments, error);
 
     SpellingDictionary dictionary;

@@ -24,6 +24,12 @@ void configure_overlay() {
 
     std::string path;
     int fd = open_along_path(overlay_file_name, O_RDONLY, &path);
+    if (fd == not_a_regular_file) {
+        put_text("\aNot a regular file: ");
+        put_text(path);
+        put_text("\n");
+        return;
+    }
     if (fd < 0) {
         put_text("\aCannot find TX.OVL on default disk.\n");
         put_text("Do you have the correct disk selected?\n");

@@ -1,11 +1,14 @@
-// Which DICTNARY.SPL and ADDDICT.SPL files the checker reads.
+// Which DICTNARY.SPL and ADDDICT.SPL files the checker reads, and where it
+// keeps the words added to them.
 
 #include "spell/dictionary_files.h"
+#include "spell/word_list_file.h"
 #include "spell_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +75,61 @@ TEST_F(DictionaryFiles, AdditionsWhereTheEditorWritesThem)
     write_whole_file(work + "/DICTNARY.SPL", "#\n");
     found = find_additions_word_lists(own, own + "/DICTNARY.SPL", path_value.c_str());
     EXPECT_EQ(found, (std::vector<std::string>{own + "/ADDDICT.SPL", "ADDDICT.SPL"}));
+}
+
+TEST_F(DictionaryFiles, UserListBesideTheMainList)
+{
+    EXPECT_EQ(user_word_list_path(shared + "/DICTNARY.SPL"), shared + "/USERDICT.SPL");
+    EXPECT_EQ(user_word_list_path("DICTNARY.SPL"), "USERDICT.SPL");
+    EXPECT_EQ(user_word_list_path(""), "");
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+        EXPECT_EQ(user_word_list_path(shared + "/DICTNARY.SPL"), "");
+        ::chmod(shared.c_str(), 0755);
+    }
+}
+
+// The word processor empties ADDDICT.SPL at the first addition of every
+// correction run; each start of the checker copies what it holds first.
+TEST_F(DictionaryFiles, AddedWordsOutliveTheAdditionsFile)
+{
+    std::string main_list = own + "/DICTNARY.SPL", user_list = own + "/USERDICT.SPL";
+    std::string additions = work + "/ADDDICT.SPL", beside = own + "/ADDDICT.SPL";
+    write_whole_file(main_list, "#\n");
+    std::string error;
+
+    // Nothing to keep: no list is made.
+    EXPECT_TRUE(keep_added_words(main_list, {additions}, error)) << error;
+    EXPECT_FALSE(file_exists(user_list));
+
+    write_whole_file(additions, "lazzy\r\n");
+    write_whole_file(beside, "quux\r\nlazzy\r\n");
+    EXPECT_TRUE(keep_added_words(main_list, {additions, beside, work + "/missing"}, error)) << error;
+    EXPECT_EQ(read_whole_file(user_list), "lazzy\nquux\n");
+
+    // The next run's first addition empties the file.
+    write_whole_file(additions, "frimble\r\n");
+    EXPECT_TRUE(keep_added_words(main_list, {additions, beside}, error)) << error;
+    EXPECT_EQ(read_whole_file(user_list), "lazzy\nquux\nfrimble\n");
+    std::vector<std::string> everything;
+    EXPECT_TRUE(read_word_list(user_word_list_path(main_list), everything, error));
+    EXPECT_EQ(everything, (std::vector<std::string>{"lazzy", "quux", "frimble"}));
+}
+
+// With no place for the user's list the words stay where they are, and the
+// caller hears why they could not be kept.
+TEST_F(DictionaryFiles, NoPlaceForTheUserListIsReported)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    std::string main_list = shared + "/DICTNARY.SPL", additions = work + "/ADDDICT.SPL";
+    write_whole_file(main_list, "#\n");
+    write_whole_file(additions, "lazzy\r\n");
+    ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+    std::string error;
+    EXPECT_FALSE(keep_added_words(main_list, {additions}, error));
+    ::chmod(shared.c_str(), 0755);
+    EXPECT_NE(error.find(shared + "/"), std::string::npos) << error;
+    EXPECT_EQ(read_whole_file(additions), "lazzy\r\n");
 }
 
 }  // namespace

@@ -180,11 +180,57 @@ TEST_F(SpellProgram, AdditionsBesideTheProgramAreAccepted)
     ASSERT_EQ(hand_over(handed_over_document(text)).status, 0);
     EXPECT_EQ(read_whole_file(bin + "/run/received"), handed_over_document(text));
 
+    // The words were kept in the user's list too; without both lists they
+    // are questioned.
     fs::remove_all(bin + "/run");
     fs::remove(bin + "/ADDDICT.SPL");
     ASSERT_EQ(hand_over(handed_over_document(text)).status, 0);
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), handed_over_document(text));
+
+    fs::remove_all(bin + "/run");
+    fs::remove(bin + "/USERDICT.SPL");
+    ASSERT_EQ(hand_over(handed_over_document(text)).status, 0);
     EXPECT_EQ(read_whole_file(bin + "/run/received"),
               handed_over_document(with_marks("@zorblax @frimble\r\n")));
+}
+
+// Three correction runs, words added in the first two: the word processor
+// empties ADDDICT.SPL (here in the current directory, as it finds no
+// DICTNARY.SPL) at each run's first addition, yet the third run questions
+// neither word. The checker keeps them in USERDICT.SPL beside its DICTNARY.SPL.
+TEST_F(SpellProgram, WordsAddedInEarlierRunsAreNotQuestionedAgain)
+{
+    std::string text = "The lazzy frimble\r\n";
+    std::string additions = scratch.path + "/ADDDICT.SPL";
+    auto check = [&](const char* run) {
+        SCOPED_TRACE(run);
+        fs::remove_all(bin + "/run");
+        RunResult result = hand_over(handed_over_document(text));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        return read_whole_file(bin + "/run/received");
+    };
+
+    EXPECT_EQ(check("run 1"), handed_over_document(with_marks("The @lazzy @frimble\r\n")));
+    write_whole_file(additions, "lazzy\r\n");  // run 1 adds lazzy
+    EXPECT_EQ(check("run 2"), handed_over_document(with_marks("The lazzy @frimble\r\n")));
+    write_whole_file(additions, "frimble\r\n");  // run 2's first addition empties the file
+    EXPECT_EQ(check("run 3"), handed_over_document(text));
+    EXPECT_EQ(read_whole_file(bin + "/USERDICT.SPL"), "lazzy\nfrimble\n");
+}
+
+// A user list that cannot be written is reported; the check goes on and the
+// words of ADDDICT.SPL, left as they were, still count.
+TEST_F(SpellProgram, UserListThatCannotBeWrittenIsReported)
+{
+    fs::create_directory(bin + "/USERDICT.SPL");
+    write_whole_file(scratch.path + "/ADDDICT.SPL", "lazzy\r\n");
+    RunResult result = hand_over(handed_over_document("lazzy\r\n"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("SPELL: Cannot keep the added words in"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), handed_over_document("lazzy\r\n"));
+    EXPECT_EQ(read_whole_file(scratch.path + "/ADDDICT.SPL"), "lazzy\r\n");
 }
 
 TEST_F(SpellProgram, QuilletAlongPathWhenNotBeside)

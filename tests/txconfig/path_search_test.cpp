@@ -72,6 +72,25 @@ TEST_F(PathSearch, NothingFoundOrNoPath) {
     EXPECT_EQ(found(), "");
 }
 
+// A FIFO, a device or a socket is refused, never waited on (a FIFO that
+// nobody writes would hold the open up for ever): the search ends there.
+TEST_F(PathSearch, WhatIsNotARegularFileIsRefusedAtOnce) {
+    alarm(20);  // a wait that never ends fails the test by its signal
+    ASSERT_EQ(mkfifo((dir.root + "/a/TX.OVL").c_str(), 0644), 0);
+    write_file(dir.root + "/b/TX.OVL", "b");
+    for (int flags : {O_RDONLY, O_WRONLY}) {
+        std::string path;
+        EXPECT_EQ(open_along_path("TX.OVL", flags, &path), not_a_regular_file) << flags;
+        EXPECT_EQ(path, dir.root + "/a/TX.OVL");
+        EXPECT_EQ(open_existing(path, flags), not_a_regular_file) << flags;
+    }
+    ASSERT_EQ(symlink("/dev/null", "TX.OVL"), 0);
+    std::string path;
+    EXPECT_EQ(open_along_path("TX.OVL", O_RDONLY, &path), not_a_regular_file);
+    EXPECT_EQ(path, "TX.OVL");
+    alarm(0);
+}
+
 // Opening for writing never creates the file, here or along PATH.
 TEST_F(PathSearch, WriteOpenNeverCreates) {
     EXPECT_EQ(open_along_path("TX.OVL", O_WRONLY | O_CREAT, nullptr), -1);

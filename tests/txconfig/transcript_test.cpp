@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -69,6 +70,7 @@ const std::string kCannotUpdate =
 const std::string kCannotFind =
     "\aCannot find TX.OVL on default disk.\nDo you have the correct disk selected?\n";
 const std::string kCannotRead = "\aCannot read TX.OVL.  Try again\nusing a backup copy.\n";
+const std::string kNotRegular = "\aNot a regular file: ";
 const std::string kExit = "Exiting to DOS...\n";
 
 const std::string kBlack = "  Black\t", kBlue = "  Blue \t", kGreen = "  Green\t",
@@ -172,6 +174,8 @@ enum Where {
     nowhere,
     on_full_device,          // TX.OVL is a link to /dev/full
     read_only_here_writable_on_path,
+    fifo_here,               // TX.OVL is a FIFO that nobody writes
+    fifo_on_path_copy_after, // a FIFO in the first PATH directory, a file in the second
 };
 
 struct TranscriptCase {
@@ -269,10 +273,16 @@ const std::vector<TranscriptCase>& transcript_cases() {
          kMonoStart + kBasePrinter + "\n" + kFinished, kMonoFile.substr(kMonoFile.size() - 55),
          in_second_path_dir},
 
-        {"disk_full", "", "y\n",
-         kMonoStart + printer_menu("0", "(none)", "(none)") + "\n" + kDonePrinter +
-             kCannotUpdate + kExit,
-         "", on_full_device},
+        // Neither a device nor a FIFO is read (reading either may never
+        // end): the search stops at it with the name that was found.
+        {"link_to_a_device_refused", "", "y\n", kBanner + kNotRegular + "TX.OVL\n" + kExit, "",
+         on_full_device},
+
+        {"fifo_refused_at_once", "", "y\n", kBanner + kNotRegular + "TX.OVL\n" + kExit, "",
+         fifo_here},
+
+        {"fifo_along_path_refused", kBaseFile, "y\n",
+         kBanner + kNotRegular + "<root>/a/TX.OVL\n" + kExit, kBaseFile, fifo_on_path_copy_after},
 
         {"input_ends_at_a_key", kBaseFile, "n2\n1",
          kBanner + kMonochromeQuestion + "No\n" + kBaseColours + "2\n" + "Command line = 1\n" +
@@ -295,21 +305,52 @@ const std::vector<TranscriptCase>& transcript_cases() {
 
 constexpr uid_t kNobody = 65534;
 
+// A run that would wait for ever (a FIFO opened for reading with no writer)
+// is ended by the alarm's signal, which fails the test.
+constexpr unsigned kWatchdogSeconds = 20;
+
 // Read-only files mean nothing to root: such cases run as nobody.
 bool must_drop_root(const TranscriptCase& c) {
     return c.read_only && geteuid() == 0;
 }
 
+// The program as a case runs it. As nobody, a copy in the scratch
+// directory: the build tree may lie where nobody cannot go (root's home, a
+// folder made by mktemp -d).
+std::string program_for(const TranscriptCase& c, const ScratchDir& dir) {
+    if (!must_drop_root(c)) return TXCONFIG_BINARY;
+    std::string copy = dir.root + "/txconfig";
+    write_file(copy, read_file(TXCONFIG_BINARY), 0755);
+    return copy;
+}
+
+// Why nobody cannot run the program, or "" when it can.
+std::string why_nobody_cannot_run(const std::string& program) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        _exit(access(program.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return "cannot become nobody";
+    return "nobody cannot run " + program +
+           " (is TMPDIR a folder others cannot enter, or mounted noexec?)";
+}
+
 std::string run_in_process(const TranscriptCase& c) {
     bool drop = must_drop_root(c);
     if (drop && seteuid(kNobody) != 0) ADD_FAILURE() << "seteuid failed";
+    alarm(kWatchdogSeconds);
     std::string output = run_scripted_configuration(c.input);
+    alarm(0);
     if (drop && seteuid(0) != 0) ADD_FAILURE() << "seteuid back failed";
     return output;
 }
 
-// The real program in the current directory, stdin and stdout on pipes.
-std::string run_binary(const TranscriptCase& c, int* status) {
+// The program in the current directory, stdin and stdout on pipes.
+std::string run_binary(const TranscriptCase& c, const std::string& program, int* status) {
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -324,7 +365,8 @@ std::string run_binary(const TranscriptCase& c, int* status) {
         close(from_child[0]);
         close(from_child[1]);
         if (must_drop_root(c) && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
-        execl(TXCONFIG_BINARY, "txconfig", static_cast<char*>(nullptr));
+        alarm(kWatchdogSeconds);  // kept across exec
+        execl(program.c_str(), "txconfig", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(to_child[0]);
@@ -370,26 +412,42 @@ TEST_P(Transcript, PrintsAndWritesExactly) {
         write_file(here, c.file, 0444);
         write_file(in_b, c.file, 0666);
         break;
+    case fifo_here: ASSERT_EQ(mkfifo(here.c_str(), 0644), 0); break;
+    case fifo_on_path_copy_after:
+        ASSERT_EQ(mkfifo(in_a.c_str(), 0644), 0);
+        write_file(in_b, c.file);
+        break;
     }
 
     std::string output;
     if (as_program) {
+        std::string program = program_for(c, dir);
+        if (must_drop_root(c)) {
+            std::string why = why_nobody_cannot_run(program);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
         int status = -1;
-        output = run_binary(c, &status);
+        output = run_binary(c, program, &status);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
     } else {
         output = run_in_process(c);
     }
-    EXPECT_EQ(output, c.output);
+    std::string expected = c.output;
+    if (size_t at = expected.find("<root>"); at != std::string::npos)
+        expected.replace(at, 6, dir.root);
+    EXPECT_EQ(output, expected);
 
-    bool exists_here = false, exists_a = false, exists_b = false;
+    bool exists_here = false, exists_b = false;
     std::string after_here, after_b;
-    // (Reading the link to /dev/full would never end.)
-    if (c.where != on_full_device) after_here = read_file(here, &exists_here);
-    read_file(in_a, &exists_a);
+    // (Reading the link to /dev/full or a FIFO would never end.)
+    if (c.where != on_full_device && c.where != fifo_here)
+        after_here = read_file(here, &exists_here);
     after_b = read_file(in_b, &exists_b);
-    EXPECT_FALSE(exists_a);
+    struct stat info;
+    if (c.where != fifo_on_path_copy_after) {
+        EXPECT_NE(lstat(in_a.c_str(), &info), 0);
+    }
     switch (c.where) {
     case in_current_dir:
         EXPECT_EQ(after_here, c.file_after);
@@ -407,6 +465,11 @@ TEST_P(Transcript, PrintsAndWritesExactly) {
     case read_only_here_writable_on_path:
         EXPECT_EQ(after_here, c.file);
         EXPECT_EQ(after_b, c.file);
+        break;
+    case fifo_here: EXPECT_FALSE(exists_b); break;
+    case fifo_on_path_copy_after:
+        EXPECT_FALSE(exists_here);
+        EXPECT_EQ(after_b, c.file_after);
         break;
     }
 }
