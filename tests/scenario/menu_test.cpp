@@ -335,11 +335,13 @@ TEST(AskYesNo, TheNameInAQuestionIsShownWhole)
         ScenarioResult r = screen_while_waiting([name] { ask_yes_no("Overwrite %s? ", "No Yes", name); });
         const int message_row = c.columns < 80 ? 23 : 24;
         EXPECT_EQ(r.rows[message_row].substr(0, c.row24.size()), c.row24);
-        if (!c.row25.empty())
+        if (!c.row25.empty()) {
             EXPECT_EQ(r.rows[24].substr(0, c.row25.size()), c.row25);
+        }
         EXPECT_EQ(reversed_text(r, c.row25.empty() ? message_row + 1 : 25), "No");
-        if (c.highlight_column >= 0)
+        if (c.highlight_column >= 0) {
             EXPECT_NE(r.attributes[message_row][c.highlight_column], 0x70) << "no reverse video from the name";
+        }
     }
     // The answer is taken as from any question.
     start_with("y");

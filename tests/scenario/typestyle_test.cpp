@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BreakLineStyling{"BoldOverAMarkedBlock", "<Esc><Down><Down><C-End>tb", 0x0F00},
                     BreakLineStyling{"BoldFromTheFormFeed", "<Down><Esc><Down>tb", 0x0F00},
                     BreakLineStyling{"UnderlineInsteadEverywhere", "<Esc>3tb<Home><Esc>3tuy", 0x0100}),
-    [](const testing::TestParamInfo<BreakLineStyling>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BreakLineStyling>& styling) { return std::string(styling.param.name); });
 
 TEST(Typestyle, NormalDoesNotMakeABreakOfAMarkedFormFeed)
 {
