@@ -166,10 +166,17 @@ bool menu_may_show()
     return true;
 }
 
-void show_menu_line(const char* title, const char* keywords, int highlighted)
+namespace {
+
+// show_menu_line with a title that may be a format with one %s for
+// `title_argument` (none: the title is plain text).
+void show_menu_line_with(const char* title, const char* title_argument, const char* keywords, int highlighted)
 {
     if (menu_may_show()) {
         show_text(title);
+        if (title_argument != nullptr)
+            print_arg(title_argument);
+        const int keywords_column = output_column;
         // The keywords with the highlighted one between the reverse-video
         // switches 0xFE and 0xFF.
         char text[100];
@@ -200,21 +207,24 @@ void show_menu_line(const char* title, const char* keywords, int highlighted)
             print_format(text);
             set_output_position(24, 1);
         } else {
-            show_text_at(static_cast<int>(std::strlen(title)) + 1, text, -1);
+            // From where the title ended: a title with an argument is not
+            // as long as its format.
+            show_text_at(keywords_column, text, -1);
         }
     }
     if (mark_line != nullptr)
         cursor_to_text();
 }
 
-int run_menu(const char* title, const char* keywords, int count, const uint8_t* help_pages)
+int run_menu_with(const char* title, const char* title_argument, const char* keywords, int count,
+                  const uint8_t* help_pages)
 {
     int h = 1;
     int result = 0;
     bool have_key = false;   // a key that ended a repeat count is handled as typed
     for (;;) {
         if (!have_key) {
-            show_menu_line(title, keywords, h);
+            show_menu_line_with(title, title_argument, keywords, h);
             next_key();
         }
         have_key = false;
@@ -264,6 +274,7 @@ int run_menu(const char* title, const char* keywords, int count, const uint8_t* 
                 mark_line = cursor_line;
                 mark_column = cursor_column;
                 title = block_menu_table.title;
+                title_argument = nullptr;
                 keywords = block_menu_table.keywords;
                 count = block_menu_table.count;
                 help_pages = block_menu_table.help_pages;
@@ -288,6 +299,18 @@ int run_menu(const char* title, const char* keywords, int count, const uint8_t* 
     return result;
 }
 
+}  // namespace
+
+void show_menu_line(const char* title, const char* keywords, int highlighted)
+{
+    show_menu_line_with(title, nullptr, keywords, highlighted);
+}
+
+int run_menu(const char* title, const char* keywords, int count, const uint8_t* help_pages)
+{
+    return run_menu_with(title, nullptr, keywords, count, help_pages);
+}
+
 int run_menu(const MenuTable& menu)
 {
     return run_menu(menu.title, menu.keywords, menu.count, menu.help_pages);
@@ -295,8 +318,13 @@ int run_menu(const MenuTable& menu)
 
 int ask_yes_no(const char* question, const char* keywords)
 {
+    return ask_yes_no(question, keywords, nullptr);
+}
+
+int ask_yes_no(const char* question, const char* keywords, const char* argument)
+{
     menu_shown = true;
-    int r = run_menu(question, keywords, 2, nullptr);
+    int r = run_menu_with(question, argument, keywords, 2, nullptr);
     if (r == 'y')
         return 1;
     if (r == 'n')

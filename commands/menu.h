@@ -33,6 +33,9 @@ extern const MenuTable spell_menu_table;
 int run_menu(const char* title, const char* keywords, int count, const uint8_t* help_pages);
 int run_menu(const MenuTable& menu);
 int ask_yes_no(const char* question, const char* keywords);
+// The question as a format with one %s, and its argument: outside text
+// (a name) goes in this way, never as part of the question's format.
+int ask_yes_no(const char* question, const char* keywords, const char* argument);
 using AcceptTest = bool (*)(int key);
 // Which keys read_line stores in its buffer.
 enum class LineKeys {

@@ -73,7 +73,9 @@ void set_extension()
 {
     show_text("Default file extension: .");
     char typed[4];
-    int n = read_line(0, accept_any_but_enter, typed, sizeof typed);
+    // Characters only, as at the file-name prompts: the extension becomes
+    // part of every name given without one.
+    int n = read_line(0, accept_any_but_enter, typed, sizeof typed, LineKeys::text_only);
     if (n >= 0) {
         std::memset(setup.default_extension, 0, sizeof setup.default_extension);
         std::memcpy(setup.default_extension, typed, static_cast<size_t>(n));

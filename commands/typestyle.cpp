@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint16_t style_bold = 0x0F00;
 constexpr uint16_t style_underline = 0x0100;
+constexpr unsigned char typestyle_bit = 0x80;
 
 // Sets or clears the mark in one line from column `from` up to, not
 // including, `to`. `predecessor` is the line's predecessor when known
@@ -28,12 +29,17 @@ LineRecord* style_range_after(int set, LineRecord* line, int from, int to, LineR
     if (!load_line(line))
         return nullptr;
     int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(edit_buffer)));
+    // A form feed first in the line is left as it is: marking the form feed
+    // of a page break would take the break away, and clearing the mark of a
+    // marked one (an ordinary character) would make a break of it.
+    if (from == 0 && (edit_buffer[0] & ~typestyle_bit) == page_break_byte)
+        from = 1;
     for (int i = from; i < length && i < to; i++) {
         if (set) {
             if (edit_buffer[i] != ' ')
-                edit_buffer[i] |= 0x80;
+                edit_buffer[i] |= typestyle_bit;
         } else {
-            edit_buffer[i] &= 0x7F;
+            edit_buffer[i] &= ~typestyle_bit;
         }
         buffer_dirty = 1;
     }

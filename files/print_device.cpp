@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/path_search.h"
 #include "files/device_names.h"
 #include "text/memory_pool.h"
 
@@ -189,27 +190,11 @@ bool reap_spooler(PrintDevice* d, bool wait)
 
 bool find_print_spooler(char* path, int size)
 {
-    const char* search = std::getenv("PATH");
-    if (search == nullptr)
-        search = "/bin:/usr/bin";
-    while (*search) {
-        const char* end = std::strchr(search, ':');
-        size_t n = end != nullptr ? static_cast<size_t>(end - search) : std::strlen(search);
-        // An empty entry would mean the current folder, which is the
-        // document's and no place to pick up programs from.
-        if (n > 0 && n + 4 < static_cast<size_t>(size)) {
-            std::memcpy(path, search, n);
-            std::memcpy(path + n, "/lp", 4);
-            struct stat st;
-            if (stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0)
-                return true;
-        }
-        search += n;
-        if (*search == ':')
-            search++;
-    }
-    path[0] = 0;
-    return false;
+    // The program search: never the current folder, which is the
+    // document's and no place to pick up programs from.
+    if (size <= 0)
+        return false;
+    return find_program("lp", path, static_cast<size_t>(size));
 }
 
 PrintDevice* print_device_open(const char* name, const char* title)

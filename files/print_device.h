@@ -78,5 +78,6 @@ int print_device_close_step(PrintDevice* d);
 // is stopped. The device is free afterwards.
 void print_device_abandon(PrintDevice* d);
 
-// The spooler program `lp` found along PATH into `path`; false when none.
+// The spooler program `lp` found by the program search (find_program) into
+// `path`; false when none.
 bool find_print_spooler(char* path, int size);

@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/key_input.h"
@@ -131,9 +130,7 @@ bool may_print_over(const char* device)
         return false;
     }
     if (st.st_size > 0) {
-        char question[sizeof "Overwrite ? " + sizeof setup.print_device];
-        std::snprintf(question, sizeof question, "Overwrite %s? ", device);
-        if (ask_yes_no(question, "No Yes") != 1)
+        if (ask_yes_no("Overwrite %s? ", "No Yes", device) != 1)
             return false;
     }
     if (!print_device_empty_file(printer_stream)) {

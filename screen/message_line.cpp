@@ -185,11 +185,26 @@ void print_format(const char* format) {
     print_text(format_next);
 }
 
-void print_text(const char* text) {
+namespace {
+
+// The reverse-video switches of the program's own strings.
+bool is_video_switch(unsigned char b) { return b == 0xFE || b == 0xFF; }
+
+// print_text, for the program's own text or for outside text (names,
+// typed strings: the argument of a %s). Outside text cannot switch reverse
+// video: its 0xFE and 0xFF bytes are characters like any other byte of
+// 0x80 and above, one column each.
+void print_broken_text(const char* text, bool outside) {
     if (text == nullptr) return;
     stop_at_percent = text == format_next;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     auto at_end = [](const unsigned char* q) { return *q == 0 || (stop_at_percent && *q == '%'); };
+    auto put = [outside](unsigned char b) {
+        if (outside && is_video_switch(b))
+            put_glyph(b);
+        else
+            put_char(b);
+    };
     const int w = screen_width();
 
     while (!at_end(p)) {
@@ -197,7 +212,7 @@ void print_text(const char* text) {
         const unsigned char* q = p;
         int length = 0;
         while (!at_end(q) && is_word_byte(*q)) {
-            if (*q < 0x80) ++length;
+            if (*q < 0x80 || (outside && is_video_switch(*q))) ++length;
             ++q;
         }
         while (!at_end(q) && !is_word_byte(*q)) {
@@ -208,13 +223,17 @@ void print_text(const char* text) {
             // The piece does not fit on the message row of a narrow screen:
             // the rest goes to row 25, unmeasured.
             set_output_position(25, format_start_column > 12 ? 5 : format_start_column);
-            while (!at_end(p)) put_char(*p++);
+            while (!at_end(p)) put(*p++);
             break;
         }
-        while (p != q) put_char(*p++);
+        while (p != q) put(*p++);
     }
     if (stop_at_percent) format_next = reinterpret_cast<const char*>(p);
 }
+
+}  // namespace
+
+void print_text(const char* text) { print_broken_text(text, false); }
 
 void print_arg(unsigned value) { print_number_argument(value, false); }
 
@@ -238,7 +257,7 @@ void print_arg(const char* text) {
     // place, since printing the string does not move format_next.
     if (conversion == 's' && text != nullptr) {
         const char* rest = format_next;
-        print_text(text);
+        print_broken_text(text, true);
         format_next = rest;
     }
     finish_argument();

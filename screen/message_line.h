@@ -23,11 +23,16 @@ void print_format(const char* format);
 void print_arg(unsigned value);          // %u
 void print_arg(int value);               // %u (low 16 bits) or %c
 void print_arg(char value);              // %c
-void print_arg(const char* text);        // %s
+// %s: the string is outside text (a name, a typed string), never a format:
+// a '%' in it is an ordinary character, and its bytes 0xFE and 0xFF show as
+// characters instead of switching reverse video.
+void print_arg(const char* text);
 // Line and page counts can pass 65535: %u prints the whole (non-negative)
 // value; a negative one is printed from its low 16 bits like an int.
 void print_arg(long value);
 void print_arg(unsigned long value);
+// The program's own text, where 0xFE and 0xFF switch reverse video on and
+// off; broken at words on the message row of a narrow screen.
 void print_text(const char* text);
 void show_text(const char* format);
 void show_text_at(int column, const char* format, int cursor_mode);

@@ -310,6 +310,44 @@ TEST(AskYesNo, LongQuestionOnANarrowScreenKeepsItsEnd)
     EXPECT_EQ(reversed_text(r), "No");
 }
 
+// A name in a question goes in as the argument of its %s: a '%' in it used
+// to cut the question short, and a 0xFE byte to switch reverse video on.
+TEST(AskYesNo, TheNameInAQuestionIsShownWhole)
+{
+    struct Case {
+        int columns;
+        const char* name;
+        std::string row24;   // what the message row shows
+        std::string row25;   // on a narrow screen, what ran on to row 25
+        int highlight_column;   // 0-based column of the 0xFE byte's cell on the message row, or -1
+    } cases[] = {
+        {80, "a%sb.txt", "Overwrite a%sb.txt? No Yes ", "", -1},
+        {80, "50%off.txt", "Overwrite 50%off.txt? No Yes ", "", -1},
+        {80, "n\xFEme\xFF.prn", "Overwrite n~me\x7f.prn? No Yes ", "", 11},
+        {40, "a%sb.txt", "Overwrite a%sb.txt? No Yes ", "", -1},
+        {40, "letters/50%off-the-usual-price.txt", "Overwrite letters/50%off-the-usual- ", "price.txt? No Yes ",
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_with("", c.columns);
+        const char* name = c.name;
+        ScenarioResult r = screen_while_waiting([name] { ask_yes_no("Overwrite %s? ", "No Yes", name); });
+        const int message_row = c.columns < 80 ? 23 : 24;
+        EXPECT_EQ(r.rows[message_row].substr(0, c.row24.size()), c.row24);
+        if (!c.row25.empty()) {
+            EXPECT_EQ(r.rows[24].substr(0, c.row25.size()), c.row25);
+        }
+        EXPECT_EQ(reversed_text(r, c.row25.empty() ? message_row + 1 : 25), "No");
+        if (c.highlight_column >= 0) {
+            EXPECT_NE(r.attributes[message_row][c.highlight_column], 0x70) << "no reverse video from the name";
+        }
+    }
+    // The answer is taken as from any question.
+    start_with("y");
+    EXPECT_EQ(ask_yes_no("Overwrite %s? ", "No Yes", "x.prn"), 1);
+}
+
 TEST(ReadNumber, Cases)
 {
     struct Case {

@@ -166,3 +166,36 @@ TEST(PrintOverFile, TheDocumentsOwnFileIsRefusedEvenWhenEmpty)
     EXPECT_EQ(read_file("doc.txt"), "");
     EXPECT_FALSE(print_job_running());
 }
+
+// The device's name used to be put into the question's format: a '%' in
+// it cut the question short, and a 0xFE byte (a name from a file's
+// settings) switched reverse video on and took no column.
+TEST(PrintOverFile, TheDevicesNameIsShownWholeInTheQuestion)
+{
+    struct Case {
+        const char* device_keys;   // typed at the Device prompt ("": set by `make`)
+        void (*make)();
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"a%sb", [] { write_file("a%sb.txt", earlier); }, "a%sb.txt", "Overwrite a%sb.txt? No Yes"},
+        {"50%off.txt", [] { write_file("50%off.txt", earlier); }, "50%off.txt", "Overwrite 50%off.txt? No Yes"},
+        {"",
+         [] {
+             std::strcpy(setup.print_device, "n\xFEme.prn");
+             write_file("n\xFEme.prn", earlier);
+         },
+         "n\xFEme.prn", "Overwrite n~me.prn? No Yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        answer = "N";
+        begin_printing(c.device_keys, c.make);
+        EXPECT_EQ(row_when_asked, c.shown);
+        EXPECT_EQ(read_file(c.file), earlier);
+
+        answer = "Y";
+        begin_printing(c.device_keys, c.make);
+        EXPECT_EQ(read_file(c.file), printout);
+    }
+}

@@ -179,6 +179,22 @@ TEST(SetupExt, NewExtensionClearsTheWholeField)
         EXPECT_EQ(+setup.default_extension[i], 0) << i;
 }
 
+// An arrow or function key typed at the prompt used to become part of the
+// default extension, and so of every name given without one.
+TEST(SetupExt, KeysThatAreNotCharactersRingTheBellAndAreNotStored)
+{
+    const std::string typed = "ed<Up><F1><Alt-X><C-G>o";
+    scenario_start();
+    int bells = headless_bell_count();
+    ScenarioResult r = run_setup(typed);
+    EXPECT_EQ(headless_bell_count() - bells, 4);
+    EXPECT_EQ(r.rows[24].substr(0, 28), "Default file extension: .do ");
+
+    scenario_start();
+    run_setup(typed + "<Enter>");
+    EXPECT_STREQ(setup.default_extension, "do");
+}
+
 TEST(SetupMenuDelay, PromptShowsTheCurrentValue)
 {
     scenario_start();

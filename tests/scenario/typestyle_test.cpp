@@ -263,3 +263,72 @@ TEST(Typestyle, BlockEndMovedBeforeTheMarkWithinALine)
     EXPECT_FALSE(window_has_reverse_video(r));
     EXPECT_EQ(attribute_map(r, 1, 8), "..hh....");
 }
+
+// Bold or Underline used to set bit 7 on the form feed of a page-break
+// line, which quietly took the break away; Normal clearing a marked form
+// feed put first would make a break of it. The form feed first in a line
+// is never touched.
+namespace {
+
+struct BreakLineStyling {
+    const char* name;
+    const char* keys;   // after the break is put first in line 2 of three
+    uint16_t style;
+};
+
+void PrintTo(const BreakLineStyling& c, std::ostream* out) { *out << c.keys; }
+
+class TypestyleOverABreakLine : public testing::TestWithParam<BreakLineStyling> {};
+
+}  // namespace
+
+TEST_P(TypestyleOverABreakLine, KeepsTheFormFeedOfThePageBreak)
+{
+    const BreakLineStyling& c = GetParam();
+    const std::string brk = "\x0c";
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    ScenarioResult r = run_scenario(o, typed({"ab", "cd", "ef"}) + "<Down><Esc>apb<Home>" + c.keys);
+    ASSERT_EQ(document_lines().size(), 3u);
+    EXPECT_EQ(document_lines()[1], brk + marked("cd", "**"));
+    EXPECT_TRUE(is_page_break(first_line->next));
+    EXPECT_EQ(document_typestyle, c.style);
+    EXPECT_EQ(static_cast<unsigned char>(r.rows[1][0]), 0x15) << "the section sign stays";
+
+    // Written, the form feed stands first, outside the marks.
+    const std::string open = c.style == 0x0F00 ? "\\<" : "\\{";
+    const std::string close = c.style == 0x0F00 ? "\\>" : "\\}";
+    scenario_queue("<Esc>fwbreak<Enter>");
+    scenario_run_loop();
+    std::string file = read_file(o.directory + "/break.txt");
+    EXPECT_NE(file.find("\r\n" + brk + open + "cd" + close + "\r\n"), std::string::npos) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, TypestyleOverABreakLine,
+    testing::Values(BreakLineStyling{"BoldFromTheRepeatCount", "<Esc>3tb", 0x0F00},
+                    BreakLineStyling{"UnderlineFromTheRepeatCount", "<Esc>3tu", 0x0100},
+                    BreakLineStyling{"BoldOverAMarkedBlock", "<Esc><Down><Down><C-End>tb", 0x0F00},
+                    BreakLineStyling{"BoldFromTheFormFeed", "<Down><Esc><Down>tb", 0x0F00},
+                    BreakLineStyling{"UnderlineInsteadEverywhere", "<Esc>3tb<Home><Esc>3tuy", 0x0100}),
+    [](const testing::TestParamInfo<BreakLineStyling>& styling) { return std::string(styling.param.name); });
+
+TEST(Typestyle, NormalDoesNotMakeABreakOfAMarkedFormFeed)
+{
+    // A marked form feed put first is an ordinary character; clearing its
+    // mark would make the line a page break.
+    scenario_start();
+    scenario_queue("ab<Home>");
+    scenario_run_loop();
+    document_typestyle = 0x0F00;
+    load_line(first_line);
+    std::memmove(edit_buffer + 1, edit_buffer, 3);
+    edit_buffer[0] = 0x8C;
+    edit_buffer[1] |= 0x80;
+    buffer_dirty = 1;
+    write_back(first_line, nullptr);
+    scenario_queue("<Esc>tn");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), std::vector<std::string>{"\x8c" "ab"});
+    EXPECT_FALSE(is_page_break(first_line));
+}

@@ -84,6 +84,35 @@ TEST(FormattedOutput, PercentInsideAStringArgumentIsAnOrdinaryCharacter) {
     EXPECT_EQ(output_column, 13);
 }
 
+// The reverse-video switches belong to the program's own strings: in a
+// string argument (a name) 0xFE and 0xFF are characters of one column each.
+TEST(FormattedOutput, VideoSwitchBytesOfAStringArgumentShowAsCharacters) {
+    start_screen(80);
+    show_text("[%s]");
+    print_arg("a\xFE" "b\xFF" "c");
+    EXPECT_EQ(cols(25, 1, 7), "[a~b\x7f" "c]");
+    for (int column : {1, 2, 4, 6, 7}) EXPECT_EQ(attr(25, column), 0x07) << column;
+    EXPECT_EQ(attr(25, 3), 0x01) << "shown like any byte with bit 7 set";
+    EXPECT_EQ(attr(25, 5), 0x01);
+    EXPECT_EQ(output_column, 8);
+
+    // Inside a reversed message the name does not end the reverse video.
+    show_text("\xFE<%s>\xFF");
+    print_arg("x\xFFy");
+    EXPECT_EQ(cols(25, 1, 5), "<x\x7fy>");
+    EXPECT_EQ(attr(25, 2), 0x70);
+    EXPECT_EQ(attr(25, 4), 0x70);
+    EXPECT_EQ(attr(25, 5), 0x70);
+
+    // On a narrow screen they count for the break at a word: a name that
+    // would pass the edge goes to row 25 whole.
+    start_screen(40);
+    show_text("File %s here");
+    print_arg((std::string(30, 'n') + std::string(6, '\xFE')).c_str());
+    EXPECT_EQ(trimmed(row_text(24)), "File");
+    EXPECT_EQ(trimmed(row_text(25)).substr(0, 36), std::string(30, 'n') + std::string(6, '~'));
+}
+
 TEST(FormattedOutput, PrintUnsignedHasNoPaddingAndUsesSixteenBits) {
     start_screen(80);
     set_output_position(3, 1);
