@@ -6,6 +6,8 @@
 //            from the same bytes
 //   bits 3-4 memory pool of 16 MiB, 64 KiB, 8 KiB or 1 KiB, so that
 //            memory runs out part way
+//   bit 5    Yes to a trailer that brings its own print device and
+//            macros (else they stay as they are)
 //
 // After reading, the line store must be consistent, the window must draw
 // whatever the trailer's settings say, and the document must write out.
@@ -123,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool colour = options & 2;
     const bool insert = options & 4;
     const uint32_t capacity = capacities[(options >> 3) & 3];
+    const bool take_settings = options & 0x20;
     data++;
     size--;
 
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_write_file("QL.OVL", overlay.data(), overlay.size());
     start(columns, colour, capacity);
 
-    int complete = fuzz_read_document(data, size, 0);
+    int complete = fuzz_read_document(data, size, 0, take_settings);
     fuzz_require(fuzz_line_store_consistent(), "reading leaves a consistent line store");
     fuzz_require(streams_open() == 0, "reading leaves no stream open");
     if (insert) {

@@ -52,14 +52,17 @@ std::string checked_file(const std::string& text, int16_t spelling_state = 1)
     return file;
 }
 
-// A run folder holding the checked file CHK.tmp; the program starts as the
+// The name the checker gives its marked copy (see spell/marked_copy_name.h).
+const std::string checked_name = "SPLa1B2c3.TMP";
+
+// A run folder holding the checked file; the program starts as the
 // checker starts it: the checked file, then the document's own name.
 ScenarioOptions returning(const std::string& text, int16_t spelling_state = 1)
 {
     ScenarioOptions o;
     o.directory = scenario_temp_dir();
-    write_file(o.directory + "/CHK.tmp", checked_file(text, spelling_state));
-    o.args = {"CHK.tmp", "letter.txt"};
+    write_file(o.directory + "/" + checked_name, checked_file(text, spelling_state));
+    o.args = {checked_name, "letter.txt"};
     return o;
 }
 
@@ -320,27 +323,27 @@ TEST(SpellingCorrection, OneOrTwoArgumentsOnTheWayBack)
     // Two: the checked file is deleted and the second name becomes the
     // document's, with the default extension.
     ScenarioOptions o = returning("^teh\r\n");
-    o.args = {"CHK.tmp", "letter"};
+    o.args = {checked_name, "letter"};
     run_scenario(o, "I");
-    EXPECT_FALSE(exists(o.directory + "/CHK.tmp"));
+    EXPECT_FALSE(exists(o.directory + "/" + checked_name));
     EXPECT_STREQ(document_name, "letter.txt");
     EXPECT_EQ(document_lines(), (Lines{"teh", ""}));
 
     // One: the document keeps that file's name and nothing is deleted.
     o = returning("^teh\r\n");
-    o.args = {"CHK.tmp"};
+    o.args = {checked_name};
     ScenarioResult r = run_scenario(o, "");
     EXPECT_TRUE(in_spell_menu(r));
-    EXPECT_TRUE(exists(o.directory + "/CHK.tmp"));
-    EXPECT_STREQ(document_name, "CHK.tmp");
+    EXPECT_TRUE(exists(o.directory + "/" + checked_name));
+    EXPECT_EQ(std::string(document_name), checked_name);
 
     // A file without the hand-off flag is an ordinary document: no
     // correction mode, and nothing is deleted either.
     o = returning("^teh\r\n", 0);
     r = run_scenario(o, "");
     EXPECT_FALSE(in_spell_menu(r));
-    EXPECT_TRUE(exists(o.directory + "/CHK.tmp"));
-    EXPECT_STREQ(document_name, "CHK.tmp");
+    EXPECT_TRUE(exists(o.directory + "/" + checked_name));
+    EXPECT_EQ(std::string(document_name), checked_name);
 
     // A document the checker found nothing in comes back unmarked.
     o = returning("all good\r\n");
@@ -369,12 +372,12 @@ TEST(SpellingAdditions, TwoAdditionsGiveTwoLinesAndANewRunEmptiesTheFile)
     std::string dir = o.directory;
     o = returning("^qwx ^zzy\r\n");
     o.directory = dir;
-    write_file(dir + "/CHK.tmp", checked_file("^qwx ^zzy\r\n"));
+    write_file(dir + "/" + checked_name, checked_file("^qwx ^zzy\r\n"));
     run_scenario(o, "IA");
     EXPECT_EQ(read_file(dir + "/ADDDICT.SPL"), "zzy\r\n");
 
     // A run that adds nothing leaves the file alone.
-    write_file(dir + "/CHK.tmp", checked_file("^qwx\r\n"));
+    write_file(dir + "/" + checked_name, checked_file("^qwx\r\n"));
     run_scenario(o, "I");
     EXPECT_EQ(read_file(dir + "/ADDDICT.SPL"), "zzy\r\n");
 }

@@ -314,6 +314,8 @@ TEST_F(DocumentFile, TrailerRestoresSettingsAndCursor)
     reset_document(2);
     TextStream* s = open_document_stream("doc.txt", "r");
     ASSERT_NE(s, nullptr);
+    // A print device of the document's own is asked about first.
+    scenario_queue("Y");
     read_document("doc.txt", s, 0);
     EXPECT_EQ(int{setup.right_margin}, 50);
     EXPECT_EQ(setup.tab_stops[0], 10);
