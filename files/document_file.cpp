@@ -283,7 +283,7 @@ int write_method(const char* name, struct stat* st, bool* exists, char* target)
         return write_refused;
     }
     if (!*exists)
-        return write_by_rename;
+        return folder_takes_new_files(target) ? write_by_rename : write_refused;
     bool replaceable = other_names(name, *st) == 0 && st->st_uid == geteuid() && in_group(st->st_gid) &&
                        folder_takes_new_files(target);
     return replaceable ? write_by_rename : write_in_place;

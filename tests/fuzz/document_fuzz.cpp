@@ -9,7 +9,9 @@
 //   bit 5    Yes to a trailer that brings its own print device and
 //            macros (else they stay as they are)
 //
-// After reading, the line store must be consistent, the window must draw
+// After reading, the line store must be consistent, the print device and
+// the macros must be those in force unless bit 5 took the trailer's, the
+// window must draw
 // whatever the trailer's settings say, and the document must write out.
 // With memory to spare, the document written and read again must come
 // back line for line, apart from what the file format cannot tell apart
@@ -141,6 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         complete = fuzz_read_document(data, size, 1) && complete;
         fuzz_require(fuzz_line_store_consistent(), "inserting leaves a consistent line store");
         fuzz_require(streams_open() == 0, "inserting leaves no stream open");
+    }
+    if (!take_settings) {
+        std::vector<uint8_t> own = fuzz_setup_record();
+        const SetupRecord& in_force = *reinterpret_cast<const SetupRecord*>(own.data());
+        fuzz_require(std::memcmp(setup.print_device, in_force.print_device, sizeof setup.print_device) == 0 &&
+                         std::memcmp(setup.macro_starts, in_force.macro_starts, sizeof setup.macro_starts) == 0 &&
+                         std::memcmp(setup.macro_pool, in_force.macro_pool, sizeof setup.macro_pool) == 0,
+                     "a document changes the print device and macros only when the user says Yes");
     }
     update_screen();
     fuzz_require(fuzz_line_store_consistent(), "drawing leaves a consistent line store");
