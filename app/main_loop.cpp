@@ -71,13 +71,9 @@ bool is_returned_copy(const char* path)
     const size_t suffix = sizeof marked_copy_suffix - 1;
     if (std::strlen(base) != prefix + marked_copy_random_length + suffix ||
         std::strncmp(base, marked_copy_prefix, prefix) != 0 ||
+        !is_mkstemp_filling(base + prefix, marked_copy_random_length) ||
         std::strcmp(base + prefix + marked_copy_random_length, marked_copy_suffix) != 0)
         return false;
-    for (int i = 0; i < marked_copy_random_length; i++) {
-        char c = base[prefix + static_cast<size_t>(i)];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
     struct stat st;
     if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
         return false;

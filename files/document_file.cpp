@@ -167,17 +167,23 @@ void temp_prefix(const char* target, char* prefix)
     std::memcpy(prefix + 1 + n, temp_marker, sizeof temp_marker);
 }
 
+// The folder of a path ("." for a plain name), in a buffer of PATH_MAX.
+void folder_of(const char* path, char* folder)
+{
+    size_t n = folder_length(path);
+    if (n == 0) {
+        std::strcpy(folder, ".");
+    } else {
+        std::memcpy(folder, path, n);
+        folder[n] = 0;
+    }
+}
+
 bool is_temp_name_of(const char* entry, const char* prefix)
 {
     size_t n = std::strlen(prefix);
-    if (std::strncmp(entry, prefix, n) != 0 || std::strlen(entry) != n + temp_random_length)
-        return false;
-    for (const char* p = entry + n; *p; p++) {
-        char c = *p;
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    return std::strncmp(entry, prefix, n) == 0 && std::strlen(entry) == n + temp_random_length &&
+           is_mkstemp_filling(entry + n, temp_random_length);
 }
 
 // Removes what writes of this target that never finished left behind:
@@ -186,13 +192,7 @@ bool is_temp_name_of(const char* entry, const char* prefix)
 void remove_leftover_temporaries(const char* target)
 {
     char folder[PATH_MAX];
-    size_t n = folder_length(target);
-    if (n == 0) {
-        std::strcpy(folder, ".");
-    } else {
-        std::memcpy(folder, target, n);
-        folder[n] = 0;
-    }
+    folder_of(target, folder);
     char prefix[NAME_MAX + 1];
     temp_prefix(target, prefix);
     DIR* dir = opendir(folder);
@@ -250,13 +250,7 @@ bool in_group(gid_t group)
 bool folder_takes_new_files(const char* target)
 {
     char folder[PATH_MAX];
-    size_t n = folder_length(target);
-    if (n == 0) {
-        std::strcpy(folder, ".");
-    } else {
-        std::memcpy(folder, target, n);
-        folder[n] = 0;
-    }
+    folder_of(target, folder);
     return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
@@ -318,8 +312,9 @@ TextStream* open_in_place(const char* target, const struct stat& st)
     return s;
 }
 
-// Writes into a temporary file beside the target; closing the stream puts
-// it in the target's place.
+// A stream for writing the document to `name` by the method
+// document_write_method picks. A rename write fills a temporary file beside
+// the target; closing the stream puts it in the target's place.
 TextStream* open_for_writing(const char* name)
 {
     struct stat st;
@@ -566,6 +561,16 @@ TextStream* open_document_stream(const char* name, const char* mode)
 bool open_refused_not_regular()
 {
     return refused_not_regular;
+}
+
+bool is_mkstemp_filling(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; i++) {
+        char c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
 int keep_regular_file(int fd)

@@ -1,6 +1,7 @@
 // Reading and writing documents: DOS text with typestyle marks and the
 // optional settings trailer.
 #pragma once
+#include <cstddef>
 
 struct TextStream;   // files/text_stream.h
 
@@ -18,6 +19,10 @@ TextStream* open_document_stream(const char* name, const char* mode);
 // pipe, a device); false when there was nothing to open ("New File").
 bool open_refused_not_regular();
 constexpr const char* not_regular_message = "Not a regular file";
+
+// True when the `length` characters at text are what mkstemp and its kin
+// put in place of their XXXXXX: letters and digits.
+bool is_mkstemp_filling(const char* text, size_t length);
 
 // For a descriptor opened with O_NONBLOCK (so that opening a pipe or a
 // device does not wait): the same descriptor, blocking again, when it is a

@@ -57,7 +57,7 @@ void read_named_document()
     // checker's return starts the program anew, so no correction is due
     // here: the flag must not travel on into every file written later.
     if (setup.spelling_state != 0) {
-        setup.remember_setup = (setup.spelling_state & 0x10) ? 1 : 0;
+        setup.remember_setup = (setup.spelling_state & hand_off_remember) ? 1 : 0;
         setup.spelling_state = 0;
     }
 }

@@ -147,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!take_settings) {
         std::vector<uint8_t> own = fuzz_setup_record();
         const SetupRecord& in_force = *reinterpret_cast<const SetupRecord*>(own.data());
-        fuzz_require(std::memcmp(setup.print_device, in_force.print_device, sizeof setup.print_device) == 0 &&
+        // The device is a name: what follows its NUL in the field is no part of it.
+        fuzz_require(std::strncmp(setup.print_device, in_force.print_device, sizeof setup.print_device) == 0 &&
                          std::memcmp(setup.macro_starts, in_force.macro_starts, sizeof setup.macro_starts) == 0 &&
                          std::memcmp(setup.macro_pool, in_force.macro_pool, sizeof setup.macro_pool) == 0,
                      "a document changes the print device and macros only when the user says Yes");
