@@ -1,5 +1,7 @@
 #include "app/main_loop.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "spell/marked_copy_name.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/typing.h"
@@ -57,6 +60,31 @@ bool take_document_name(const char* argument)
     std::memcpy(document_name, argument, length);
     apply_default_extension(document_name);
     return true;
+}
+
+// True for the marked copy the spelling checker made of a document and
+// names first when it starts the program again with two names: its name
+// has the pattern the checker gives such copies, it is a regular file of
+// the user's own (no link), and its settings trailer carries the hand-off
+// flag. Only such a file is deleted once read: a user who types two names
+// must never lose the first.
+bool is_returned_copy(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* base = slash != nullptr ? slash + 1 : path;
+    const size_t prefix = sizeof marked_copy_prefix - 1;
+    const size_t suffix = sizeof marked_copy_suffix - 1;
+    if (std::strlen(base) != prefix + marked_copy_random_length + suffix ||
+        std::strncmp(base, marked_copy_prefix, prefix) != 0 ||
+        !is_mkstemp_filling(base + prefix, marked_copy_random_length) ||
+        std::strcmp(base + prefix + marked_copy_random_length, marked_copy_suffix) != 0)
+        return false;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    SetupRecord record;
+    int fd = keep_regular_file(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return read_settings_trailer(fd, &record) == 1 && (record.spelling_state & hand_off_flag) != 0;
 }
 
 }  // namespace
@@ -130,16 +158,23 @@ void startup_document(int argc, char** argv)
             show_text_and_status(name_too_long_message);
             return;
         }
+        const bool returned_copy = argc > 2 && is_returned_copy(argv[1]);
         TextStream* stream = open_document_stream(document_name, "r");
         if (stream == nullptr) {
-            show_text_and_status("New File");
+            if (open_refused_not_regular())
+                post_message(not_regular_message);
+            else
+                show_text_and_status("New File");
             return;
         }
-        read_document(document_name, stream, 0);
+        read_document(document_name, stream, returned_copy ? read_returned_copy : read_whole);
         if (setup.spelling_state != 0) {
-            if (argc > 2) {
+            // The second name counts only with the checker's copy: any other
+            // first name stays the document's, and its file stays.
+            if (returned_copy) {
                 unlink(argv[1]);
                 take_document_name(argv[2]);
+                move_incomplete_source(document_name);
             }
             correct_spelling(spelling_mark);
         }

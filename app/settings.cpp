@@ -8,6 +8,8 @@
 
 #include "app/main_loop.h"
 #include "app/path_search.h"
+#include "commands/menu.h"
+#include "files/document_file.h"
 #include "screen/device.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
@@ -19,6 +21,9 @@ uint16_t help_page_offsets[60];
 namespace {
 
 constexpr const char* bad_overlay_message = "\aBad overlay file.  Try again using a backup copy.\n";
+constexpr const char* overlay_name = "QL.OVL";
+constexpr const char* document_settings_question = "This document brings its own macros and print device. Use them? ";
+constexpr const char* signature = "QL1.04";
 
 bool read_exactly(int fd, void* buffer, size_t size)
 {
@@ -52,31 +57,80 @@ bool write_exactly(int fd, const void* buffer, size_t size)
 
 }  // namespace
 
-int load_settings_trailer(int fd)
+int read_settings_trailer(int fd, SetupRecord* record)
 {
     if (fd < 0)
         return 0;
     // The scratch buffer is larger than the record and zeroed, so the
     // signature comparison always finds a terminating NUL.
     unsigned char scratch[1024] = {};
-    if (lseek(fd, -setup_record_size, SEEK_END) < 0 || !read_exactly(fd, scratch, setup_record_size)) {
-        close(fd);
-        return 0;
-    }
-    if (std::strcmp(reinterpret_cast<const char*>(scratch), "QL1.04") != 0) {
-        close(fd);
-        return 0;
-    }
-    std::memcpy(&setup, scratch, setup_record_size);
+    bool valid = lseek(fd, -setup_record_size, SEEK_END) >= 0 && read_exactly(fd, scratch, setup_record_size) &&
+                 std::strcmp(reinterpret_cast<const char*>(scratch), signature) == 0;
     close(fd);
+    if (!valid)
+        return 0;
+    std::memcpy(record, scratch, setup_record_size);
     return 1;
+}
+
+int load_settings_trailer(int fd)
+{
+    SetupRecord record;
+    if (!read_settings_trailer(fd, &record))
+        return 0;
+    setup = record;
+    return 1;
+}
+
+namespace {
+
+bool same_output_and_keys(const SetupRecord& a, const SetupRecord& b)
+{
+    return std::strncmp(a.print_device, b.print_device, sizeof a.print_device) == 0 &&
+           std::memcmp(a.macro_starts, b.macro_starts, sizeof a.macro_starts) == 0 &&
+           std::memcmp(a.macro_pool, b.macro_pool, sizeof a.macro_pool) == 0;
+}
+
+}  // namespace
+
+void take_document_settings(const SetupRecord& record, bool trusted)
+{
+    SetupRecord taken = record;
+    if (!trusted && !same_output_and_keys(record, setup)) {
+        if (ask_yes_no(document_settings_question, "No Yes") != 1) {
+            std::memcpy(taken.print_device, setup.print_device, sizeof taken.print_device);
+            std::memcpy(taken.macro_starts, setup.macro_starts, sizeof taken.macro_starts);
+            std::memcpy(taken.macro_pool, setup.macro_pool, sizeof taken.macro_pool);
+        }
+        restore_message_line();
+    }
+    setup = taken;
+}
+
+int open_overlay_file(int flags, bool* refused)
+{
+    if (refused != nullptr)
+        *refused = false;
+    int fd = open_on_path(overlay_name, flags | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    fd = keep_regular_file(fd);
+    if (fd < 0 && refused != nullptr)
+        *refused = true;
+    return fd;
 }
 
 void load_overlay()
 {
-    load_settings_trailer(open_on_path("QL.OVL", O_RDONLY));
+    bool refused = false;
+    load_settings_trailer(open_overlay_file(O_RDONLY, &refused));
+    if (refused) {
+        // Treated as missing: the built-in settings, no help pages.
+        post_message("Not a regular file: QL.OVL");
+        return;
+    }
 
-    int fd = open_on_path("QL.OVL", O_RDONLY);
+    int fd = open_overlay_file(O_RDONLY);
     if (fd < 0)
         return;
     int k = screen_device.columns == 80 ? 2 : 1;
@@ -101,15 +155,15 @@ int save_settings(const char* name, int32_t position)
 
     int result = 1;
     int fd = -1;
-    bool overlay = std::strcmp(name, "QL.OVL") == 0;
+    bool overlay = std::strcmp(name, overlay_name) == 0;
     if (!overlay) {
         if (setup.remember_setup == 0) {
             restore_message_line();
             return 1;
         }
-        fd = open(name, O_WRONLY | O_CLOEXEC);
+        fd = keep_regular_file(open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     } else {
-        fd = open_on_path("QL.OVL", O_WRONLY);
+        fd = open_overlay_file(O_WRONLY);
         if (fd < 0) {
             post_message("QL.OVL not present or writable -- unable to save!");
             restore_message_line();
@@ -126,6 +180,30 @@ int save_settings(const char* name, int32_t position)
     }
     restore_message_line();
     return result;
+}
+
+int clear_hand_off_flag(const char* name)
+{
+    int fd = keep_regular_file(open(name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd < 0)
+        return 0;
+    SetupRecord record;
+    off_t size = lseek(fd, 0, SEEK_END);
+    if (!read_settings_trailer(dup(fd), &record) || !(record.spelling_state & hand_off_flag)) {
+        close(fd);
+        return 0;
+    }
+    bool done;
+    if (record.spelling_state & hand_off_remember) {
+        record.spelling_state = 0;
+        done = lseek(fd, size - setup_record_size, SEEK_SET) >= 0 &&
+               write_exactly(fd, &record, setup_record_size);
+    } else {
+        done = ftruncate(fd, size - setup_record_size) == 0;
+    }
+    if (close(fd) != 0)
+        done = false;
+    return done ? 1 : 0;
 }
 
 int setting_right_margin()

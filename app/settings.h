@@ -10,10 +10,39 @@ extern SetupRecord setup;
 extern uint16_t document_typestyle;      // 0x0700 none, 0x0F00 Bold, 0x0100 Underline
 extern uint16_t help_page_offsets[60];
 
+// The bits of spelling_state: the hand-off to the spelling checker is under
+// way, and the Remember setting to restore once it is over.
+constexpr int16_t hand_off_flag = 0x01;
+constexpr int16_t hand_off_remember = 0x10;
+
 void load_overlay();
+// QL.OVL opened along PATH with the open(2) flags given (O_RDONLY or
+// O_WRONLY), or -1 when there is none. What is found there must be a
+// regular file: a pipe or a device would make the program wait forever;
+// it is refused, and *refused (when given) is set.
+int open_overlay_file(int flags, bool* refused = nullptr);
 // fd is an open file descriptor or -1; the file is closed in every case.
+// A valid record replaces the whole record in memory (QL.OVL's settings
+// are the user's own).
 int load_settings_trailer(int fd);
+// As load_settings_trailer, but the record only goes into *record.
+int read_settings_trailer(int fd, SetupRecord* record);
+// Takes the settings record a document brought along. The print device
+// and the macros decide where output goes and what keys do, so a document
+// from someone else must not change them unasked: when they differ from
+// the ones in force, the user is asked once, and any answer but Yes keeps
+// them as they are; everything else is taken. With `trusted` (the copy the
+// spelling checker hands back, whose settings are the user's own) the
+// whole record is taken without asking.
+void take_document_settings(const SetupRecord& record, bool trusted);
 int save_settings(const char* name, int32_t position);
+// Clears the spelling hand-off flag that File Spelling left in the settings
+// trailer of the named file, once the correction mode is over, so that the
+// file reads as an ordinary document again. With Remember on before the
+// hand-off the flag word is cleared in place; with it off the trailer goes
+// (a plain Write would have written none). A file without a flagged
+// trailer is left alone. 1 when the file changed.
+int clear_hand_off_flag(const char* name);
 
 // Safe readers of fields that come from outside (QL.OVL, document
 // trailers): the stored bytes stay as they were; these give values that

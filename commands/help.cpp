@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "app/key_input.h"
-#include "app/path_search.h"
 #include "app/settings.h"
 #include "commands/macros.h"
 #include "commands/menu.h"
@@ -89,7 +88,7 @@ void show_help(int page)
 {
     menu_shown = true;
     mark_line = nullptr;
-    int fd = open_on_path("QL.OVL", O_RDONLY);
+    int fd = open_overlay_file(O_RDONLY);
     if (fd < 0) {
         post_message("Overlay file missing -- no help available!");
         return;

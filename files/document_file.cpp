@@ -3,7 +3,9 @@
 // replacement of a document file when it is written.
 #include "files/document_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,18 @@ constexpr int last_column = 254;   // a line keeps at most 255 characters
 // ---------------------------------------------------------------------------
 // Opening
 
+bool refused_not_regular = false;
+
+// The temporary file a rename write fills: ".NAME.quillet-XXXXXX" beside
+// the target, so that one left behind by a write that never finished (the
+// program killed) is known by the next write of the same document, which
+// removes it.
+constexpr char temp_marker[] = ".quillet-";
+constexpr int temp_random_length = 6;   // mkostemp's XXXXXX
+// The part of NAME that goes into the temporary name: what a directory
+// entry of NAME_MAX bytes has room for.
+constexpr size_t temp_name_room = NAME_MAX - 1 - (sizeof temp_marker - 1) - temp_random_length;
+
 TextStream* attach_or_close(int fd, int mode)
 {
     if (fd < 0)
@@ -42,6 +56,21 @@ TextStream* attach_or_close(int fd, int mode)
     return s;
 }
 
+// Opens without waiting (a pipe without a writer or reader, a serial line)
+// and makes the descriptor blocking again.
+int open_at_once(const char* path, int flags)
+{
+    int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TextStream* open_device(const char* name, bool writing)
 {
     const char* path = device_path(name);
@@ -50,19 +79,33 @@ TextStream* open_device(const char* name, bool writing)
         errno = ENOENT;
         return nullptr;
     }
-    int fd = open(path, (writing ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_CLOEXEC);
-    return attach_or_close(fd, writing ? stream_write : stream_read);
+    if (!writing && std::strcmp(path, device_path("NUL:")) != 0) {
+        // A printer or a serial line has nothing to read, or would keep
+        // the program waiting for it.
+        refused_not_regular = true;
+        return nullptr;
+    }
+    return attach_or_close(open_at_once(path, writing ? O_WRONLY : O_RDONLY), writing ? stream_write : stream_read);
 }
 
 TextStream* open_for_reading(const char* name)
 {
-    int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Looked at before it is opened: opening some devices does something
+    // already (a serial line raises its control lines).
+    struct stat st;
+    if (stat(name, &st) != 0)
+        return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        refused_not_regular = true;
+        return nullptr;
+    }
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
+    // It may have been replaced in between.
+    fd = keep_regular_file(fd);
+    if (fd < 0) {
+        refused_not_regular = true;
         return nullptr;
     }
     return attach_or_close(fd, stream_read);
@@ -106,49 +149,202 @@ bool dangling_link_target(const char* name, char* target)
     return false;
 }
 
-// Writes into a temporary file beside the target; closing the stream puts
-// it in the target's place.
+// The length of the folder part of a path, its last '/' included.
+size_t folder_length(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+}
+
+// The start of the temporary names of a target file: ".NAME.quillet-"
+// (NAME cut to fit a directory entry). Without the folder.
+void temp_prefix(const char* target, char* prefix)
+{
+    const char* base = target + folder_length(target);
+    size_t n = strnlen(base, temp_name_room);
+    prefix[0] = '.';
+    std::memcpy(prefix + 1, base, n);
+    std::memcpy(prefix + 1 + n, temp_marker, sizeof temp_marker);
+}
+
+// The folder of a path ("." for a plain name), in a buffer of PATH_MAX.
+void folder_of(const char* path, char* folder)
+{
+    size_t n = folder_length(path);
+    if (n == 0) {
+        std::strcpy(folder, ".");
+    } else {
+        std::memcpy(folder, path, n);
+        folder[n] = 0;
+    }
+}
+
+bool is_temp_name_of(const char* entry, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    return std::strncmp(entry, prefix, n) == 0 && std::strlen(entry) == n + temp_random_length &&
+           is_mkstemp_filling(entry + n, temp_random_length);
+}
+
+// Removes what writes of this target that never finished left behind:
+// regular files of the user's own under the target's temporary names.
+// Links are never followed: a link is not removed either.
+void remove_leftover_temporaries(const char* target)
+{
+    char folder[PATH_MAX];
+    folder_of(target, folder);
+    char prefix[NAME_MAX + 1];
+    temp_prefix(target, prefix);
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return;
+    const int dir_fd = dirfd(dir);
+    const uid_t me = geteuid();
+    while (dirent* e = readdir(dir)) {
+        if (!is_temp_name_of(e->d_name, prefix))
+            continue;
+        struct stat st;
+        if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
+            unlinkat(dir_fd, e->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// NAME.BAK for a name, its extension replaced, in a buffer of
+// file_name_size bytes; false when there is none (a device, or a name too
+// long for the buffer: cut short, it would name another file).
+bool backup_name_of(const char* name, char* backup)
+{
+    if (std::strlen(name) >= static_cast<size_t>(file_name_size))
+        return false;
+    std::strcpy(backup, name);
+    return apply_extension(backup, "BAK", 1) != 0;
+}
+
+// The names a file has besides its own, not counting the second name a
+// backup gave it (that one is meant to keep the old text).
+nlink_t other_names(const char* name, const struct stat& st)
+{
+    nlink_t others = st.st_nlink > 0 ? st.st_nlink - 1 : 0;
+    char backup[file_name_size];
+    struct stat bak;
+    if (others > 0 && backup_name_of(name, backup) && std::strcmp(backup, name) != 0 && stat(backup, &bak) == 0 &&
+        bak.st_dev == st.st_dev && bak.st_ino == st.st_ino)
+        others--;
+    return others;
+}
+
+// True when the user belongs to the group: a new file can then be given it.
+bool in_group(gid_t group)
+{
+    if (group == getegid() || geteuid() == 0)
+        return true;
+    gid_t groups[NGROUPS_MAX];
+    int n = getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < n; i++)
+        if (groups[i] == group)
+            return true;
+    return false;
+}
+
+bool folder_takes_new_files(const char* target)
+{
+    char folder[PATH_MAX];
+    folder_of(target, folder);
+    return faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The write method for `name`, with the file's status and the path of the
+// file that gets written (where the name leads through any symbolic links,
+// so that the links stay as they are).
+int write_method(const char* name, struct stat* st, bool* exists, char* target)
+{
+    *exists = stat(name, st) == 0;
+    if (!*exists && errno != ENOENT)
+        return write_refused;
+    if (*exists && S_ISDIR(st->st_mode)) {
+        errno = EISDIR;
+        return write_refused;
+    }
+    if (*exists && !S_ISREG(st->st_mode))
+        return write_directly;
+    if (*exists && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)
+        return write_refused;
+    if (*exists) {
+        if (realpath(name, target) == nullptr)
+            return write_refused;
+    } else if (!dangling_link_target(name, target)) {
+        return write_refused;
+    }
+    if (!*exists)
+        return folder_takes_new_files(target) ? write_by_rename : write_refused;
+    bool replaceable = other_names(name, *st) == 0 && st->st_uid == geteuid() && in_group(st->st_gid) &&
+                       folder_takes_new_files(target);
+    return replaceable ? write_by_rename : write_in_place;
+}
+
+// Collects the text in a scratch file held in memory; closing the stream
+// writes it over the target.
+TextStream* open_in_place(const char* target, const struct stat& st)
+{
+    int fd = open(target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        close(fd);
+        errno = EAGAIN;
+        return nullptr;
+    }
+    int scratch = memfd_create("quillet-write", MFD_CLOEXEC);
+    if (scratch < 0) {
+        close(fd);
+        return nullptr;
+    }
+    TextStream* s = stream_attach(scratch, stream_write);
+    if (s == nullptr) {
+        close(scratch);
+        close(fd);
+        errno = EMFILE;
+        return nullptr;
+    }
+    stream_write_over_on_close(s, fd);
+    return s;
+}
+
+// A stream for writing the document to `name` by the method
+// document_write_method picks. A rename write fills a temporary file beside
+// the target; closing the stream puts it in the target's place.
 TextStream* open_for_writing(const char* name)
 {
     struct stat st;
-    bool exists = stat(name, &st) == 0;
-    if (!exists && errno != ENOENT)
-        return nullptr;
-    if (exists && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a pipe is written as it is.
-        int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        return attach_or_close(fd, stream_write);
-    }
-    if (exists && access(name, W_OK) != 0)
-        return nullptr;
-
-    // The file that gets replaced: where the name leads through any
-    // symbolic links, so that the links stay as they are.
+    bool exists = false;
     char target[PATH_MAX];
-    if (exists) {
-        if (realpath(name, target) == nullptr)
-            return nullptr;
-    } else if (!dangling_link_target(name, target)) {
+    int method = write_method(name, &st, &exists, target);
+    if (method == write_refused)
         return nullptr;
+    if (method == write_directly) {
+        // A device or a pipe is written as it is; a pipe nobody reads is
+        // refused at once instead of waited for.
+        return attach_or_close(open_at_once(name, O_WRONLY), stream_write);
     }
-    char temp[PATH_MAX + 32];
-    const char* slash = std::strrchr(target, '/');
-    size_t dir_length = slash == nullptr ? 0 : static_cast<size_t>(slash - target) + 1;
+    remove_leftover_temporaries(target);
+    if (method == write_in_place)
+        return open_in_place(target, st);
+
+    char temp[PATH_MAX + NAME_MAX + 2];
+    size_t dir_length = folder_length(target);
     std::memcpy(temp, target, dir_length);
-    std::strcpy(temp + dir_length, ".quillet-XXXXXX");
-    // No temporary file (a directory the user may not change): the old file
-    // is not written over in place, since a failure could then leave it
-    // damaged.
+    temp_prefix(target, temp + dir_length);
+    size_t end = std::strlen(temp);
+    std::memset(temp + end, 'X', temp_random_length);
+    temp[end + temp_random_length] = 0;
     int fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Not allowed to give the file away: it keeps the writer's owner.
+            // Not allowed to give the file its group: it keeps the writer's.
         }
         fchmod(fd, st.st_mode & 07777);
     } else {
@@ -168,10 +364,89 @@ TextStream* open_for_writing(const char* name)
 // ---------------------------------------------------------------------------
 // Reading
 
+// What reading may have to leave out of the document, one bit each.
+enum ReadLoss : unsigned {
+    lost_memory = 1,          // memory ran out: the rest of the file
+    lost_after_end_mark = 2,  // text after the 0x1A that ends the data
+    lost_long_lines = 4,      // characters past the 255th of a line
+    lost_nul_bytes = 8,       // a NUL and the rest of its line
+};
+
+// The message for each loss, the most serious first; one is shown.
+// "Out of Memory!" the line store has posted already.
+struct ReadLossMessage {
+    unsigned loss;
+    const char* message;
+};
+const ReadLossMessage read_loss_messages[] = {
+    {lost_memory, nullptr},
+    {lost_after_end_mark, "Text after an end-of-file mark (Ctrl-Z) was not read"},
+    {lost_long_lines, "Lines longer than 255 characters were cut"},
+    {lost_nul_bytes, "NUL bytes were dropped with the rest of their lines"},
+};
+
+void report_losses(unsigned losses)
+{
+    for (const ReadLossMessage& m : read_loss_messages) {
+        if (losses & m.loss) {
+            if (m.message != nullptr)
+                post_message(m.message);
+            return;
+        }
+    }
+}
+
+// The document read only in part, and the file it came from.
+struct IncompleteSource {
+    bool set = false;
+    bool identified = false;   // dev and ino are known
+    dev_t dev = 0;
+    ino_t ino = 0;
+    char name[PATH_MAX] = {};
+};
+IncompleteSource incomplete;
+
+void remember_incomplete_source(const char* name, const struct stat* st)
+{
+    incomplete.set = true;
+    std::strncpy(incomplete.name, name, sizeof incomplete.name - 1);
+    incomplete.name[sizeof incomplete.name - 1] = 0;
+    incomplete.identified = st != nullptr;
+    if (st != nullptr) {
+        incomplete.dev = st->st_dev;
+        incomplete.ino = st->st_ino;
+    }
+}
+
+// True when the file holds something after the 0x1A that ended its text
+// other than more 0x1A bytes (the padding of old DOS files) and the
+// settings record: text the document does not get.
+bool text_after_end_mark(int fd, int64_t end_mark_at, off_t size, bool has_trailer)
+{
+    off_t from = static_cast<off_t>(end_mark_at) + 1;
+    off_t to = has_trailer && size - from >= setup_record_size ? size - setup_record_size : size;
+    unsigned char chunk[4096];
+    for (off_t at = from; at < to;) {
+        size_t want = static_cast<size_t>(to - at < static_cast<off_t>(sizeof chunk) ? to - at : sizeof chunk);
+        ssize_t n = pread(fd, chunk, want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        for (ssize_t i = 0; i < n; i++)
+            if (chunk[i] != 0x1A)
+                return true;
+        at += n;
+    }
+    return false;
+}
+
 struct Reader {
     int column = 0;
     bool style = false;
     bool dropping = false;   // a NUL ended the line's text
+    bool full = false;       // the line's last column holds a character
+    unsigned losses = 0;     // ReadLoss bits
 };
 
 inline void store(Reader& r, int b)
@@ -180,7 +455,15 @@ inline void store(Reader& r, int b)
         return;
     if (b == 0) {
         r.dropping = true;
+        r.losses |= lost_nul_bytes;
         return;
+    }
+    if (r.column == last_column) {
+        // Each further character takes the place of the one before; blanks
+        // in place of blanks lose nothing (trailing blanks are no text).
+        if (r.full && !(b == ' ' && edit_buffer[last_column] == ' '))
+            r.losses |= lost_long_lines;
+        r.full = true;
     }
     edit_buffer[r.column] = static_cast<unsigned char>(b);
     if (r.column < last_column)
@@ -266,6 +549,7 @@ LineRecord* reading_hint()
 
 TextStream* open_document_stream(const char* name, const char* mode)
 {
+    refused_not_regular = false;
     if (name == nullptr || name[0] == 0 || mode == nullptr)
         return nullptr;
     bool writing = mode[0] == 'w';
@@ -274,10 +558,78 @@ TextStream* open_document_stream(const char* name, const char* mode)
     return writing ? open_for_writing(name) : open_for_reading(name);
 }
 
-int read_document(const char* name, TextStream* stream, int insert)
+bool open_refused_not_regular()
+{
+    return refused_not_regular;
+}
+
+bool is_mkstemp_filling(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; i++) {
+        char c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int keep_regular_file(int fd)
+{
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int status = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+int document_write_method(const char* name)
+{
+    struct stat st;
+    bool exists = false;
+    char target[PATH_MAX];
+    if (name == nullptr || name[0] == 0)
+        return write_refused;
+    if (is_device_name(name))
+        return device_path(name) != nullptr ? write_directly : write_refused;
+    return write_method(name, &st, &exists, target);
+}
+
+bool is_incomplete_source(const char* name)
+{
+    if (!incomplete.set || name == nullptr)
+        return false;
+    if (std::strcmp(name, incomplete.name) == 0)
+        return true;
+    struct stat st;
+    return incomplete.identified && stat(name, &st) == 0 && st.st_dev == incomplete.dev &&
+           st.st_ino == incomplete.ino;
+}
+
+void forget_incomplete_source()
+{
+    incomplete = IncompleteSource{};
+}
+
+void move_incomplete_source(const char* name)
+{
+    if (!incomplete.set)
+        return;
+    struct stat st;
+    remember_incomplete_source(name, stat(name, &st) == 0 ? &st : nullptr);
+}
+
+int read_document(const char* name, TextStream* stream, int mode)
 {
     if (stream == nullptr)
         return 0;
+    const bool insert = mode == read_insert;
+    if (!insert)
+        forget_incomplete_source();
     show_text("Reading %s...");
     print_arg(name);
     draw_status_line();
@@ -318,6 +670,7 @@ int read_document(const char* name, TextStream* stream, int insert)
                 }
                 r.column = 0;
                 r.dropping = false;
+                r.full = false;
                 load_line(cursor_line);
                 continue;
             }
@@ -394,19 +747,30 @@ int read_document(const char* name, TextStream* stream, int insert)
         }
     }
 
-    // A regular file is looked at once more for a settings trailer.
-    int trailer_fd = -1;
+    // A regular file is looked at once more: for a settings trailer, and
+    // for text after the end mark.
+    unsigned losses = r.losses | (complete ? 0u : unsigned{lost_memory});
+    SetupRecord record;
+    bool has_trailer = false;
     struct stat st;
-    if (!insert && fstat(stream->fd, &st) == 0 && S_ISREG(st.st_mode))
-        trailer_fd = dup(stream->fd);
+    const bool regular = fstat(stream->fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) {
+        has_trailer = read_settings_trailer(dup(stream->fd), &record) == 1;
+        if (stream->end_mark_at >= 0 && text_after_end_mark(stream->fd, stream->end_mark_at, st.st_size, has_trailer))
+            losses |= lost_after_end_mark;
+    }
     stream_close(stream);
     document_modified = false;
     top_line = nullptr;
     setup.insert_mode = saved_insert_mode;
+    report_losses(losses);
     if (insert)
         return complete ? 1 : 0;
+    if (losses != 0)
+        remember_incomplete_source(name, regular ? &st : nullptr);
 
-    if (load_settings_trailer(trailer_fd)) {
+    if (has_trailer) {
+        take_document_settings(record, mode == read_returned_copy && (record.spelling_state & hand_off_flag));
         int column = setup.saved_column;
         if (column < 0)
             column = 0;
@@ -589,20 +953,22 @@ void make_backup_copy(const char* name)
     struct stat st;
     if (stat(name, &st) != 0 || !S_ISREG(st.st_mode) || access(name, R_OK) != 0)
         return;
-    char backup[file_name_size] = {};
-    std::strncpy(backup, name, sizeof backup - 1);
-    if (!apply_extension(backup, "BAK", 1))
+    char backup[file_name_size];
+    if (!backup_name_of(name, backup))
         return;
     struct stat bak_st;
     if (stat(backup, &bak_st) == 0 && bak_st.st_dev == st.st_dev && bak_st.st_ino == st.st_ino)
         return;   // the name is its own backup name
     unlink(backup);
     // A second name for the old file: it stays where it is until the new
-    // text has been written in full.
-    if (linkat(AT_FDCWD, name, AT_FDCWD, backup, AT_SYMLINK_FOLLOW) == 0)
+    // text has been written in full. Not for a file that is to be written
+    // over in place: the second name would show the new text too.
+    if (document_write_method(name) != write_in_place &&
+        linkat(AT_FDCWD, name, AT_FDCWD, backup, AT_SYMLINK_FOLLOW) == 0)
         return;
-    // No hard links here (another file system, or none at all): a copy.
-    int in = open(name, O_RDONLY | O_CLOEXEC);
+    // A copy (and where there are no hard links: another file system, or
+    // none at all).
+    int in = keep_regular_file(open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in < 0)
         return;
     int out = open(backup, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);

@@ -3,6 +3,7 @@
 // the Quit command.
 #include "files/file_menu.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +63,24 @@ void show_default_name(const char* name)
     print_run_on(">: ");
 }
 
+// Asked before a document read only in part is written over its file.
+constexpr const char* overwrite_part_question = "Only part of %s was read. Overwrite it? ";
+
+// True when the document may be written to `name`: always, unless it was
+// read from that very file only in part and the user does not say Yes.
+bool may_write_over(const char* name)
+{
+    if (!is_incomplete_source(name))
+        return true;
+    char question[PATH_MAX + 64];
+    std::snprintf(question, sizeof question, overwrite_part_question, name);
+    bool yes = ask_yes_no(question, "No Yes") == 1;
+    restore_message_line();
+    if (yes)
+        forget_incomplete_source();
+    return yes;
+}
+
 // The "File to Read" step of Read and Transfer, printed where the message
 // line has got to.
 void read_named_document()
@@ -70,13 +89,13 @@ void read_named_document()
     TextStream* stream = open_named_file(document_name, "r");
     if (stream == nullptr)
         return;
-    read_document(document_name, stream, 0);
+    read_document(document_name, stream, read_whole);
     // A file still flagged as handed to the spelling checker (the checker
     // never ran on it) brings the flag along with its settings. The
     // checker's return starts the program anew, so no correction is due
     // here: the flag must not travel on into every file written later.
     if (setup.spelling_state != 0) {
-        setup.remember_setup = (setup.spelling_state & 0x10) ? 1 : 0;
+        setup.remember_setup = (setup.spelling_state & hand_off_remember) ? 1 : 0;
         setup.spelling_state = 0;
     }
 }
@@ -111,6 +130,8 @@ TextStream* open_named_file(char* name, const char* mode)
         apply_default_extension(name);
     if (mode == nullptr) {
         mode = "w";
+        if (!may_write_over(name))
+            return nullptr;
         if (setup.create_backup)
             make_backup_copy(name);
     }
@@ -118,7 +139,10 @@ TextStream* open_named_file(char* name, const char* mode)
     if (stream != nullptr)
         return stream;
     if (mode[0] == 'r') {
-        show_text_and_status("New File");
+        if (open_refused_not_regular())
+            post_message(not_regular_message);
+        else
+            show_text_and_status("New File");
     } else {
         // Posted, so that it is shown even when a redraw that gave way to
         // typed-ahead keys finishes first and restores the message line.
@@ -145,6 +169,7 @@ void read_command()
         return;
     }
     reset_document(2);
+    forget_incomplete_source();
     show_text("");
     read_named_document();
 }
@@ -168,6 +193,7 @@ void transfer_command()
         return;
     show_text("TRANSFER--");
     reset_document(1);
+    forget_incomplete_source();
     char name[file_name_size];
     std::memcpy(name, document_name, sizeof name);
     std::memcpy(document_name, other_file_name, sizeof name);
@@ -184,14 +210,16 @@ void insert_command()
         restore_message_line();
         return;
     }
-    read_document(insert_file_name, stream, 1);
+    read_document(insert_file_name, stream, read_insert);
     document_modified = true;
 }
 
 void erase_memory_command()
 {
-    if (ask_yes_no("Erase ENTIRE Memory? ", "No Yes") == 1)
+    if (ask_yes_no("Erase ENTIRE Memory? ", "No Yes") == 1) {
         reset_document(2);
+        forget_incomplete_source();
+    }
     restore_message_line();
 }
 

@@ -297,6 +297,10 @@ void correct_spelling(const char* mark)
     ensure_cursor_visible();
     restore_message_line();
     document_modified = run.changed;
+    // The document's own file still carries the flag File Spelling wrote
+    // into its trailer; left there, the next start on that file would
+    // count as the checker's return again.
+    clear_hand_off_flag(document_name);
 }
 
 void check_spelling()

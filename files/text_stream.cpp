@@ -3,7 +3,9 @@
 #include "files/text_stream.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +42,9 @@ void note_failure(TextStream* s, int error)
 
 void release(TextStream* s)
 {
+    if (s->target_fd >= 0)
+        close(s->target_fd);
+    s->target_fd = -1;
     if (s->pooled)
         pool_release(s->buffer, s->capacity);
     s->buffer = nullptr;
@@ -62,6 +67,91 @@ bool write_all(int fd, const unsigned char* data, size_t size, int* error)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Makes sure `size` bytes fit into the file before any of it is written
+// over: blocks reserved beyond its end (the size stays), or, where the file
+// system cannot reserve, enough free space. 0, or the errno of the reason.
+int reserve_room(int fd, off_t size)
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur)
+        return EFBIG;
+    if (size == 0)
+        return 0;
+    int r;
+    do {
+        r = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    struct stat st;
+    struct statvfs fs;
+    if (fstat(fd, &st) != 0 || fstatvfs(fd, &fs) != 0)
+        return errno;
+    const uint64_t held = static_cast<uint64_t>(st.st_blocks) * 512;
+    const uint64_t wanted = static_cast<uint64_t>(size);
+    if (wanted > held && static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < wanted - held)
+        return ENOSPC;
+    return 0;
+}
+
+// The in-place finish: the scratch file's data over the target, from its
+// start. The stream's buffer, flushed already, carries the bytes across.
+void write_over_target(TextStream* s)
+{
+    off_t size = lseek(s->fd, 0, SEEK_END);
+    if (size < 0) {
+        note_failure(s, errno);
+        return;
+    }
+    struct stat before;
+    if (fstat(s->target_fd, &before) != 0) {
+        note_failure(s, errno);
+        return;
+    }
+    int error = reserve_room(s->target_fd, size);
+    if (error != 0) {
+        // Nothing was written: only the blocks reserved past the end go.
+        if (ftruncate(s->target_fd, before.st_size) != 0) {
+        }
+        note_failure(s, error);
+        return;
+    }
+    for (off_t at = 0; at < size;) {
+        size_t want = static_cast<size_t>(size - at < s->capacity ? size - at : s->capacity);
+        ssize_t n = pread(s->fd, s->buffer, want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            note_failure(s, n < 0 ? errno : EIO);
+            return;
+        }
+        int write_error = 0;
+        unsigned char* data = s->buffer;
+        size_t left = static_cast<size_t>(n);
+        while (left > 0) {
+            ssize_t w = pwrite(s->target_fd, data, left, at);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                write_error = w < 0 ? errno : EIO;
+                break;
+            }
+            data += w;
+            left -= static_cast<size_t>(w);
+            at += w;
+        }
+        if (write_error != 0) {
+            note_failure(s, write_error);
+            return;
+        }
+    }
+    if (ftruncate(s->target_fd, size) != 0 || fsync(s->target_fd) != 0)
+        note_failure(s, errno);
 }
 
 }  // namespace
@@ -92,6 +182,9 @@ TextStream* stream_attach(int fd, int mode)
     s->error = 0;
     s->next = 0;
     s->fill = 0;
+    s->base = 0;
+    s->end_mark_at = -1;
+    s->target_fd = -1;
     s->temp_path[0] = 0;
     s->final_path[0] = 0;
     s->buffer = static_cast<unsigned char*>(pool_alloc(stream_buffer_size));
@@ -130,6 +223,12 @@ void stream_replace_on_close(TextStream* s, const char* temp_path, const char* f
     s->finish = finish_replace;
 }
 
+void stream_write_over_on_close(TextStream* s, int target_fd)
+{
+    s->target_fd = target_fd;
+    s->finish = finish_in_place;
+}
+
 bool stream_refill(TextStream* s)
 {
     if (s->at_end || s->failed || (s->mode & stream_write))
@@ -147,6 +246,7 @@ bool stream_refill(TextStream* s)
             s->at_end = true;
             return false;
         }
+        s->base += s->fill;
         s->next = 0;
         s->fill = static_cast<uint32_t>(n);
         return true;
@@ -189,6 +289,13 @@ int stream_close(TextStream* s)
     stream_flush(s);
     if ((s->mode & stream_write) && s->finish == finish_replace && !s->failed && fsync(s->fd) != 0)
         note_failure(s, errno);
+    if (s->finish == finish_in_place) {
+        if ((s->mode & stream_write) && !s->failed)
+            write_over_target(s);
+        if (close(s->target_fd) != 0)
+            note_failure(s, errno);
+        s->target_fd = -1;
+    }
     if (close(s->fd) != 0)
         note_failure(s, errno);
     if (s->finish == finish_replace) {

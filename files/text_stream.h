@@ -17,6 +17,10 @@ enum StreamMode : int {
 enum StreamFinish : int {
     finish_close = 0,      // just close (devices, pipes, plain files)
     finish_replace = 1,    // fsync, close, then rename temp_path over final_path
+    // The data went to a scratch file (fd); closing reserves its size in
+    // target_fd, copies it over target_fd from the start, cuts target_fd to
+    // that size and fsyncs it.
+    finish_in_place = 2,
 };
 
 constexpr int stream_path_size = 4096;
@@ -37,6 +41,9 @@ struct TextStream {
     bool pooled;            // buffer came from the memory pool
     uint32_t next;          // reading: index of the next byte in the buffer
     uint32_t fill;          // reading: bytes in the buffer; writing: bytes waiting
+    uint64_t base;          // reading: position in the file of the buffer's first byte
+    int64_t end_mark_at;    // text mode reading: position of the 0x1A that ended the data, or -1
+    int target_fd;          // finish_in_place: the file written over on close
     char temp_path[stream_path_size];    // finish_replace: the file being written
     char final_path[stream_path_size];   // finish_replace: the name it gets on close
     unsigned char fallback[stream_fallback_size];
@@ -50,6 +57,11 @@ TextStream* stream_attach(int fd, int mode);
 TextStream* stream_open(const char* path, int flags, int permissions, int mode);
 // Makes closing the stream fsync it and rename temp_path over final_path.
 void stream_replace_on_close(TextStream* s, const char* temp_path, const char* final_path);
+// Makes closing the stream (written into a scratch file) write its data over
+// target_fd, which the stream then owns. When the room for the data cannot
+// be had (no space, a quota, a file-size limit), the target is left as it
+// was and closing fails.
+void stream_write_over_on_close(TextStream* s, int target_fd);
 
 // Slow paths of stream_get and stream_put.
 bool stream_refill(TextStream* s);
@@ -67,6 +79,7 @@ inline int stream_get(TextStream* s)
                 continue;
             if (c == 0x1A) {
                 s->at_end = true;
+                s->end_mark_at = static_cast<int64_t>(s->base + s->next - 1);
                 s->next = s->fill = 0;
                 return -1;
             }

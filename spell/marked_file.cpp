@@ -1,6 +1,7 @@
 #include "spell/marked_file.h"
 
 #include "spell/file_contents.h"
+#include "spell/marked_copy_name.h"
 #include "spell/program_paths.h"
 
 #include <cerrno>
@@ -12,8 +13,11 @@
 
 namespace {
 
-constexpr char marked_file_pattern[] = "SPLXXXXXX.TMP";
-constexpr int marked_file_suffix_length = 4;  // ".TMP"
+constexpr int marked_file_suffix_length = sizeof marked_copy_suffix - 1;
+static_assert(marked_copy_random_length == 6, "mkstemps fills in exactly six X");
+
+const std::string marked_file_pattern =
+    marked_copy_prefix + std::string(marked_copy_random_length, 'X') + marked_copy_suffix;
 
 }  // namespace
 

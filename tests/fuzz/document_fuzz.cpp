@@ -6,8 +6,12 @@
 //            from the same bytes
 //   bits 3-4 memory pool of 16 MiB, 64 KiB, 8 KiB or 1 KiB, so that
 //            memory runs out part way
+//   bit 5    Yes to a trailer that brings its own print device and
+//            macros (else they stay as they are)
 //
-// After reading, the line store must be consistent, the window must draw
+// After reading, the line store must be consistent, the print device and
+// the macros must be those in force unless bit 5 took the trailer's, the
+// window must draw
 // whatever the trailer's settings say, and the document must write out.
 // With memory to spare, the document written and read again must come
 // back line for line, apart from what the file format cannot tell apart
@@ -123,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool colour = options & 2;
     const bool insert = options & 4;
     const uint32_t capacity = capacities[(options >> 3) & 3];
+    const bool take_settings = options & 0x20;
     data++;
     size--;
 
@@ -131,13 +136,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_write_file("QL.OVL", overlay.data(), overlay.size());
     start(columns, colour, capacity);
 
-    int complete = fuzz_read_document(data, size, 0);
+    int complete = fuzz_read_document(data, size, 0, take_settings);
     fuzz_require(fuzz_line_store_consistent(), "reading leaves a consistent line store");
     fuzz_require(streams_open() == 0, "reading leaves no stream open");
     if (insert) {
         complete = fuzz_read_document(data, size, 1) && complete;
         fuzz_require(fuzz_line_store_consistent(), "inserting leaves a consistent line store");
         fuzz_require(streams_open() == 0, "inserting leaves no stream open");
+    }
+    if (!take_settings) {
+        std::vector<uint8_t> own = fuzz_setup_record();
+        const SetupRecord& in_force = *reinterpret_cast<const SetupRecord*>(own.data());
+        // The device is a name: what follows its NUL in the field is no part of it.
+        fuzz_require(std::strncmp(setup.print_device, in_force.print_device, sizeof setup.print_device) == 0 &&
+                         std::memcmp(setup.macro_starts, in_force.macro_starts, sizeof setup.macro_starts) == 0 &&
+                         std::memcmp(setup.macro_pool, in_force.macro_pool, sizeof setup.macro_pool) == 0,
+                     "a document changes the print device and macros only when the user says Yes");
     }
     update_screen();
     fuzz_require(fuzz_line_store_consistent(), "drawing leaves a consistent line store");

@@ -236,6 +236,7 @@ void fuzz_reset_program(int columns, bool colour, uint32_t capacity)
     program_exit_hook = nullptr;
     exit_message[0] = 0;
     std::memset(document_name, 0, sizeof document_name);
+    forget_incomplete_source();
 
     setup = default_setup_record();
     document_typestyle = 0x0700;
@@ -289,7 +290,7 @@ void fuzz_reset_program(int columns, bool colour, uint32_t capacity)
     std::memset(insert_file_name, 0, sizeof insert_file_name);
 }
 
-int fuzz_read_document(const uint8_t* data, size_t size, int insert)
+int fuzz_read_document(const uint8_t* data, size_t size, int insert, bool take_settings)
 {
     int fd = memfd_create("document", MFD_CLOEXEC);
     fuzz_require(fd >= 0, "a memory file can be made");
@@ -301,7 +302,13 @@ int fuzz_read_document(const uint8_t* data, size_t size, int insert)
     lseek(fd, 0, SEEK_SET);
     TextStream* stream = stream_attach(fd, stream_read);
     fuzz_require(stream != nullptr, "a stream is free for the document");
-    return read_document("FUZZ.TXT", stream, insert);
+    // The answer to the question a trailer with its own print device or
+    // macros brings; dropped when no question came.
+    headless_queue_keys({take_settings ? 'Y' : 'N'});
+    int complete = read_document("FUZZ.TXT", stream, insert);
+    key_ready();
+    device_discard_keys();
+    return complete;
 }
 
 std::vector<std::string> fuzz_document_lines()

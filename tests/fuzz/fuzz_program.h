@@ -39,8 +39,9 @@ std::vector<uint8_t> fuzz_bare_overlay(const std::vector<uint8_t>& record);
 void fuzz_reset_program(int columns, bool colour, uint32_t capacity);
 
 // Reads bytes as a document file with read_document (insert 0: the whole
-// document, trailer included; 1: inserted before the cursor line). The
-// result of read_document.
-int fuzz_read_document(const uint8_t* data, size_t size, int insert);
+// document, trailer included; 1: inserted before the cursor line). A
+// trailer bringing its own print device or macros is taken whole with
+// take_settings, else without them. The result of read_document.
+int fuzz_read_document(const uint8_t* data, size_t size, int insert, bool take_settings = false);
 // The document's lines as text.
 std::vector<std::string> fuzz_document_lines();

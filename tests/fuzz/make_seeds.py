@@ -99,6 +99,14 @@ def document_seeds():
                                                 line_spacing=9, body_lines=-5, saved_line=-3,
                                                 saved_column=999, macro_starts=[300] + [0] * 19))
     write("document", "mixed_styles", b"\x00" + b"\\<bold\\> \\{not\\} \\<again \\>\n\\z\\")
+    # A received document whose trailer would print over a file of the
+    # user's and whose F1 writes the document over another: refused (No,
+    # the default) and taken (bit 5, Yes).
+    attack = b"Dear user\r\n\x1a" + setup_record(
+        print_device=b"/home/user/.bashrc", macro_starts=[1] + [0] * 19,
+        macro_pool=b"\0\x1bFW/home/user/.profile\r")
+    write("document", "trailer_attack_refused", b"\x00" + attack)
+    write("document", "trailer_attack_taken", b"\x20" + attack)
 
 
 # ---- help ----

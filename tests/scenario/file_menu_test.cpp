@@ -342,3 +342,201 @@ TEST(FileMenu, ReadOfAFileStillFlaggedForSpellingDropsTheFlag)
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// The trailer attack
+
+namespace {
+
+// A received document whose settings trailer names a file of the user's as
+// the print device and puts on F1 a macro that writes the document over
+// another file.
+std::string attacking_document()
+{
+    SetupRecord r = default_setup_record();
+    std::memset(r.print_device, 0, sizeof r.print_device);
+    std::strcpy(r.print_device, "victim.txt");
+    const char keys[] = "\x1b" "FWvictim2.txt\r";
+    r.macro_starts[0] = 1;
+    std::memcpy(r.macro_pool + 1, keys, sizeof keys);
+    r.right_margin = 40;
+    std::string file = "Dear user\r\n\x1a";
+    file.append(reinterpret_cast<const char*>(&r), sizeof r);
+    return file;
+}
+
+const std::string settings_question = "This document brings its own macros and print device. Use them? No Yes";
+
+}  // namespace
+
+// The print device and macros of a document's trailer were taken as they
+// were: Print Begin would fill victim.txt with the printout, and F1 would
+// write the document over victim2.txt. Now they are asked about, No being
+// the default, on every path that reads a trailer.
+TEST(TrailerAttack, DocumentCannotTakeOverThePrintDeviceAndMacrosUnasked)
+{
+    struct Case {
+        const char* what;
+        bool start_with_it;
+        const char* reading;   // keys up to the question
+    } cases[] = {
+        {"start-up", true, ""},
+        {"File Read", false, "<Esc>FRattack.txt<Enter>"},
+        {"Transfer", false, "<Esc>FTattack.txt<Enter>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioOptions o = with_files();
+        write_file(o.directory + "/attack.txt", attacking_document());
+        write_file(o.directory + "/victim2.txt", "precious");
+        if (c.start_with_it)
+            o.args = {"attack.txt"};
+        ScenarioResult r = run_scenario(o, c.reading);
+        EXPECT_TRUE(starts_with(message_row_text(r), settings_question)) << message_row_text(r);
+
+        // The default answer: the print device and macros stay.
+        r = run_scenario(o, std::string(c.reading) + "<Enter><F1>");
+        EXPECT_EQ(document_lines(), (Lines{"Dear user", ""}));
+        EXPECT_STREQ(setup.print_device, "LPT1:");
+        EXPECT_EQ(int{setup.macro_starts[0]}, 0);
+        EXPECT_EQ(int{setup.right_margin}, 40) << "the rest of the settings is taken";
+        EXPECT_EQ(read_file(o.directory + "/victim2.txt"), "precious");
+
+        // Yes takes them: what the user agreed to.
+        r = run_scenario(o, std::string(c.reading) + "Y");
+        EXPECT_STREQ(setup.print_device, "victim.txt");
+        EXPECT_EQ(int{setup.macro_starts[0]}, 1);
+    }
+}
+
+// File Insert takes no trailer at all, so it asks nothing.
+TEST(TrailerAttack, InsertTakesNoSettings)
+{
+    ScenarioOptions o = with_files();
+    write_file(o.directory + "/attack.txt", attacking_document());
+    ScenarioResult r = run_scenario(o, "<Esc>FIattack.txt<Enter>");
+    EXPECT_FALSE(starts_with(message_row_text(r), settings_question)) << message_row_text(r);
+    EXPECT_EQ(document_lines(), (Lines{"Dear user", "", "one", "two", ""}));
+    EXPECT_STREQ(setup.print_device, "LPT1:");
+    EXPECT_EQ(int{setup.macro_starts[0]}, 0);
+}
+
+// ---------------------------------------------------------------------------
+// A document read in part
+
+// A document cut short when read (here: a line longer than 255 characters)
+// was written over its own file after any edit, with no warning.
+TEST(FileMenu, DocumentReadInPartAsksBeforeWritingOverItsFile)
+{
+    const std::string original = std::string(300, 'L') + "\r\nshort\r\n";
+    auto cut_file = [&] {
+        ScenarioOptions o = with_files();
+        write_file(o.directory + "/a.txt", original);
+        return o;
+    };
+    ScenarioOptions o = cut_file();
+    ScenarioResult r = run_scenario(o, "");
+    EXPECT_TRUE(starts_with(message_row_text(r), " Lines longer than 255 characters were cut ")) << message_row_text(r);
+
+    o = cut_file();
+    r = run_scenario(o, "X<Esc>FW<Enter>");
+    EXPECT_TRUE(starts_with(message_row_text(r), "Only part of a.txt was read. Overwrite it? No Yes"))
+        << message_row_text(r);
+
+    // No (the default), Esc: nothing written; Write reports failure, so Quit
+    // goes on too.
+    for (const char* answer : {"<Enter>", "N", "<Esc>"}) {
+        o = cut_file();
+        r = run_scenario(o, std::string("X<Esc>FW<Enter>") + answer);
+        EXPECT_EQ(read_file(o.directory + "/a.txt"), original) << answer;
+        EXPECT_TRUE(document_modified || buffer_dirty != 0) << answer;
+    }
+    o = cut_file();
+    r = run_scenario(o, "X<Esc>QY<Enter><Enter>");
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(read_file(o.directory + "/a.txt"), original);
+
+    // Yes writes, and asks no more.
+    o = cut_file();
+    run_scenario(o, "X<Esc>FW<Enter>Y");
+    EXPECT_EQ(text_part(read_file(o.directory + "/a.txt")).substr(0, 1), "X");
+    scenario_queue("Z<Esc>FW<Enter>");
+    scenario_run_loop();
+    EXPECT_EQ(text_part(read_file(o.directory + "/a.txt")).substr(0, 2), "XZ");
+
+    // Another name needs no question; the file itself still does.
+    o = cut_file();
+    run_scenario(o, "X<Esc>FWcopy<Enter>");
+    EXPECT_FALSE(document_modified);
+    EXPECT_EQ(text_part(read_file(o.directory + "/copy.txt")).size(), 255u + 2 + 7 + 1);
+    r = run_scenario(o, "X<Esc>FWcopy<Enter><Esc>FWa<Enter>");
+    EXPECT_TRUE(starts_with(message_row_text(r), "Only part of a.txt was read. Overwrite it? No Yes"))
+        << message_row_text(r);
+
+    // Reading another file, or erasing the text, ends it.
+    for (const char* keys : {"<Esc>FRb<Enter>", "<Esc>FTb<Enter>", "<Esc>FEY"}) {
+        o = cut_file();
+        run_scenario(o, std::string(keys) + "X<Esc>FWa<Enter>");
+        EXPECT_EQ(text_part(read_file(o.directory + "/a.txt")).substr(0, 1), "X") << keys;
+    }
+}
+
+// The emergency copy of such a document is written as usual.
+TEST(FileMenu, DocumentReadInPartStillMakesItsSav)
+{
+    ScenarioOptions o = with_files();
+    write_file(o.directory + "/a.txt", std::string(300, 'L') + "\r\n");
+    run_scenario(o, "X");
+    ASSERT_NE(program_hangup_hook, nullptr);
+    program_hangup_hook();
+    EXPECT_EQ(read_file(o.directory + "/a.SAV").substr(0, 2), "XL");
+}
+
+// ---------------------------------------------------------------------------
+// What is not a regular file
+
+TEST(FileMenu, PipesAreRefusedWithAMessage)
+{
+    alarm(20);   // reading a pipe used to wait for a writer for ever
+    struct Case {
+        const char* what;
+        bool start_with_it;
+        const char* keys;
+    } cases[] = {
+        {"start-up", true, ""},
+        {"File Read", false, "<Esc>FRpipe.txt<Enter>"},
+        {"Transfer", false, "<Esc>FTpipe.txt<Enter>"},
+        {"File Insert", false, "<Esc>FIpipe.txt<Enter>"},
+    };
+    for (const Case& c : cases) {
+        ScenarioOptions o = with_files();
+        ASSERT_EQ(mkfifo((o.directory + "/pipe.txt").c_str(), 0644), 0);
+        if (c.start_with_it)
+            o.args = {"pipe.txt"};
+        ScenarioResult r = run_scenario(o, c.keys);
+        EXPECT_TRUE(starts_with(message_row_text(r), " Not a regular file ")) << c.what << ": " << message_row_text(r);
+        EXPECT_GE(r.bells, 1) << c.what;
+    }
+    alarm(0);
+}
+
+TEST(FileMenu, OverlayFileThatIsAPipeIsRefused)
+{
+    alarm(20);
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    o.no_overlay_file = true;
+    ASSERT_EQ(mkfifo((o.directory + "/QL.OVL").c_str(), 0644), 0);
+    write_file(o.directory + "/a.txt", "one\r\n");
+    o.args = {"a.txt"};
+    ScenarioResult r = run_scenario(o, "");
+    EXPECT_FALSE(r.exited);
+    EXPECT_TRUE(starts_with(message_row_text(r), " Not a regular file: QL.OVL ")) << message_row_text(r);
+    // Help and Setup Write do not wait on it either.
+    r = run_scenario(o, "<Esc>?");
+    EXPECT_TRUE(starts_with(message_row_text(r), " Overlay file missing -- no help available! ")) << message_row_text(r);
+    r = run_scenario(o, "<Esc>ASW");
+    EXPECT_TRUE(starts_with(message_row_text(r), " QL.OVL not present or writable -- unable to save! "))
+        << message_row_text(r);
+    alarm(0);
+}

@@ -52,14 +52,17 @@ std::string checked_file(const std::string& text, int16_t spelling_state = 1)
     return file;
 }
 
-// A run folder holding the checked file CHK.tmp; the program starts as the
+// The name the checker gives its marked copy (see spell/marked_copy_name.h).
+const std::string checked_name = "SPLa1B2c3.TMP";
+
+// A run folder holding the checked file; the program starts as the
 // checker starts it: the checked file, then the document's own name.
 ScenarioOptions returning(const std::string& text, int16_t spelling_state = 1)
 {
     ScenarioOptions o;
     o.directory = scenario_temp_dir();
-    write_file(o.directory + "/CHK.tmp", checked_file(text, spelling_state));
-    o.args = {"CHK.tmp", "letter.txt"};
+    write_file(o.directory + "/" + checked_name, checked_file(text, spelling_state));
+    o.args = {checked_name, "letter.txt"};
     return o;
 }
 
@@ -320,27 +323,27 @@ TEST(SpellingCorrection, OneOrTwoArgumentsOnTheWayBack)
     // Two: the checked file is deleted and the second name becomes the
     // document's, with the default extension.
     ScenarioOptions o = returning("^teh\r\n");
-    o.args = {"CHK.tmp", "letter"};
+    o.args = {checked_name, "letter"};
     run_scenario(o, "I");
-    EXPECT_FALSE(exists(o.directory + "/CHK.tmp"));
+    EXPECT_FALSE(exists(o.directory + "/" + checked_name));
     EXPECT_STREQ(document_name, "letter.txt");
     EXPECT_EQ(document_lines(), (Lines{"teh", ""}));
 
     // One: the document keeps that file's name and nothing is deleted.
     o = returning("^teh\r\n");
-    o.args = {"CHK.tmp"};
+    o.args = {checked_name};
     ScenarioResult r = run_scenario(o, "");
     EXPECT_TRUE(in_spell_menu(r));
-    EXPECT_TRUE(exists(o.directory + "/CHK.tmp"));
-    EXPECT_STREQ(document_name, "CHK.tmp");
+    EXPECT_TRUE(exists(o.directory + "/" + checked_name));
+    EXPECT_EQ(std::string(document_name), checked_name);
 
     // A file without the hand-off flag is an ordinary document: no
     // correction mode, and nothing is deleted either.
     o = returning("^teh\r\n", 0);
     r = run_scenario(o, "");
     EXPECT_FALSE(in_spell_menu(r));
-    EXPECT_TRUE(exists(o.directory + "/CHK.tmp"));
-    EXPECT_STREQ(document_name, "CHK.tmp");
+    EXPECT_TRUE(exists(o.directory + "/" + checked_name));
+    EXPECT_EQ(std::string(document_name), checked_name);
 
     // A document the checker found nothing in comes back unmarked.
     o = returning("all good\r\n");
@@ -349,6 +352,119 @@ TEST(SpellingCorrection, OneOrTwoArgumentsOnTheWayBack)
     EXPECT_FALSE(document_modified);
     EXPECT_EQ(document_lines(), (Lines{"all good", ""}));
     EXPECT_STREQ(document_name, "letter.txt");
+}
+
+// `quillet A B` deleted A whenever A's trailer still carried the hand-off
+// flag, which a finished spelling run leaves on disk: typing two names, as
+// with other editors, destroyed a document. Only the checker's own copy
+// (its name pattern, a file of the user's, the flag) goes now.
+TEST(SpellingCorrection, FirstOfTwoNamesIsDeletedOnlyWhenItIsTheCheckersCopy)
+{
+    struct Case {
+        const char* what;
+        std::string first;   // file name given first
+        int16_t spelling_state;
+        bool link;           // the name is a symbolic link to the flagged file
+        bool foreign;        // the file is somebody else's
+        bool deleted;
+    } cases[] = {
+        {"the checker's copy", checked_name, 1, false, false, true},
+        {"a flagged document", "notes.txt", 17, false, false, false},
+        {"a flagged document named almost like a copy", "SPLa1B2c.TMP", 1, false, false, false},
+        {"another character in the copy's pattern", "SPLa1B2c-.TMP", 1, false, false, false},
+        {"a copy's name without the flag", checked_name, 0, false, false, false},
+        {"a copy's name leading elsewhere", checked_name, 1, true, false, false},
+        {"a copy's name on somebody else's file", checked_name, 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.foreign && geteuid() != 0)
+            continue;   // only the super-user can give a file away
+        SCOPED_TRACE(c.what);
+        ScenarioOptions o;
+        o.directory = scenario_temp_dir();
+        std::string file = checked_file("^teh\r\n", c.spelling_state);
+        if (c.link) {
+            write_file(o.directory + "/elsewhere.txt", file);
+            ASSERT_EQ(symlink("elsewhere.txt", (o.directory + "/" + c.first).c_str()), 0);
+        } else {
+            write_file(o.directory + "/" + c.first, file);
+        }
+        if (c.foreign) {
+            ASSERT_EQ(chown((o.directory + "/" + c.first).c_str(), 4321, 4321), 0);
+        }
+        o.args = {c.first, "letter.txt"};
+        run_scenario(o, "I");
+        struct stat st;
+        EXPECT_EQ(lstat((o.directory + "/" + c.first).c_str(), &st) != 0, c.deleted);
+        EXPECT_EQ(std::string(document_name), c.deleted ? "letter.txt" : c.first);
+        if (c.link) {
+            EXPECT_TRUE(exists(o.directory + "/elsewhere.txt"));
+        }
+    }
+}
+
+// The flag stayed in the trailer of the document's own file once the
+// correction mode was over; it is cleared there now.
+TEST(SpellingCorrection, EndClearsTheHandOffFlagOfTheDocumentsFile)
+{
+    struct Case {
+        int16_t spelling_state;   // as File Spelling wrote it into letter.txt
+        bool trailer_stays;       // Remember was on before the hand-off
+    } cases[] = {{17, true}, {1, false}};
+    for (const Case& c : cases) {
+        ScenarioOptions o = returning("^teh\r\n");
+        const std::string written = checked_file("teh\r\n", c.spelling_state);
+        write_file(o.directory + "/letter.txt", written);
+        run_scenario(o, "I");
+        std::string after = read_file(o.directory + "/letter.txt");
+        if (c.trailer_stays) {
+            ASSERT_EQ(after.size(), written.size());
+            EXPECT_EQ(int{trailer_of(after).spelling_state}, 0);
+            EXPECT_EQ(after.substr(0, 6), "teh\r\n\x1a");
+        } else {
+            EXPECT_EQ(after, "teh\r\n\x1a");
+        }
+        // Named first again, with a second name, it is an ordinary document.
+        o.args = {"letter.txt", "other.txt"};
+        ScenarioResult r = run_scenario(o, "");
+        EXPECT_FALSE(in_spell_menu(r));
+        EXPECT_TRUE(exists(o.directory + "/letter.txt"));
+    }
+
+    // With one name the flagged file is the document: its flag goes too.
+    ScenarioOptions o = returning("^teh\r\n", 17);
+    o.args = {checked_name};
+    run_scenario(o, "I");
+    EXPECT_EQ(int{trailer_of(read_file(o.directory + "/" + checked_name)).spelling_state}, 0);
+}
+
+// The copy's trailer carries the user's own settings: their print device
+// and macros are taken without the question a received document gets.
+TEST(SpellingCorrection, TheCheckersCopyBringsTheUsersOwnSettingsUnasked)
+{
+    SetupRecord own = default_setup_record();
+    own.spelling_state = 17;
+    own.remember_setup = 1;
+    std::strcpy(own.print_device, "my-printer.prn");
+    own.macro_starts[0] = 1;
+    own.macro_pool[1] = 'x';
+    std::string file = marked("^teh\r\n") + "\x1a";
+    file.append(reinterpret_cast<const char*>(&own), sizeof own);
+    for (bool copy : {true, false}) {
+        ScenarioOptions o;
+        o.directory = scenario_temp_dir();
+        const std::string first = copy ? checked_name : "notes.txt";
+        write_file(o.directory + "/" + first, file);
+        o.args = {first, "letter.txt"};
+        ScenarioResult r = run_scenario(o, "");
+        if (copy) {
+            EXPECT_TRUE(in_spell_menu(r)) << r.rows[24];
+            EXPECT_STREQ(setup.print_device, "my-printer.prn");
+        } else {
+            EXPECT_TRUE(starts_with(r.rows[24], "This document brings its own macros and print device. Use them? "))
+                << r.rows[24];
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -369,12 +485,12 @@ TEST(SpellingAdditions, TwoAdditionsGiveTwoLinesAndANewRunEmptiesTheFile)
     std::string dir = o.directory;
     o = returning("^qwx ^zzy\r\n");
     o.directory = dir;
-    write_file(dir + "/CHK.tmp", checked_file("^qwx ^zzy\r\n"));
+    write_file(dir + "/" + checked_name, checked_file("^qwx ^zzy\r\n"));
     run_scenario(o, "IA");
     EXPECT_EQ(read_file(dir + "/ADDDICT.SPL"), "zzy\r\n");
 
     // A run that adds nothing leaves the file alone.
-    write_file(dir + "/CHK.tmp", checked_file("^qwx\r\n"));
+    write_file(dir + "/" + checked_name, checked_file("^qwx\r\n"));
     run_scenario(o, "I");
     EXPECT_EQ(read_file(dir + "/ADDDICT.SPL"), "zzy\r\n");
 }

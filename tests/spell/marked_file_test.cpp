@@ -1,10 +1,12 @@
 // The new file that takes the marked document back to the word processor.
 
 #include "spell/marked_file.h"
+#include "spell/marked_copy_name.h"
 #include "spell_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -52,6 +54,23 @@ TEST(MarkedFile, WritesANewFileWithTheContents)
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
     EXPECT_EQ(read_whole_file(document), "old");
+}
+
+// The word processor deletes the first of the two names it is started with
+// only when that name has the shape the marked copy gets here.
+TEST(MarkedFile, NameHasTheShapeTheEditorRecognises)
+{
+    ScratchDirectory scratch;
+    std::string error;
+    std::string name = write_marked_file(scratch.path + "/letter.txt", "x", error);
+    ASSERT_FALSE(name.empty()) << error;
+    std::string base = name.substr(scratch.path.size() + 1);
+    const std::string prefix = marked_copy_prefix, suffix = marked_copy_suffix;
+    ASSERT_EQ(base.size(), prefix.size() + marked_copy_random_length + suffix.size()) << base;
+    EXPECT_EQ(base.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(base.substr(base.size() - suffix.size()), suffix);
+    for (char c : base.substr(prefix.size(), marked_copy_random_length))
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << base;
 }
 
 TEST(MarkedFile, ReportsADirectoryThatCannotTakeIt)

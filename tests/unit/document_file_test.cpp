@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -314,6 +315,8 @@ TEST_F(DocumentFile, TrailerRestoresSettingsAndCursor)
     reset_document(2);
     TextStream* s = open_document_stream("doc.txt", "r");
     ASSERT_NE(s, nullptr);
+    // A print device of the document's own is asked about first.
+    scenario_queue("Y");
     read_document("doc.txt", s, 0);
     EXPECT_EQ(int{setup.right_margin}, 50);
     EXPECT_EQ(setup.tab_stops[0], 10);
@@ -450,13 +453,10 @@ TEST_F(DocumentFile, ForbiddenFilesCannotBeOpened)
     ASSERT_EQ(chmod(path("secret.txt").c_str(), 0), 0);
     EXPECT_EQ(open_document_stream("secret.txt", "r"), nullptr);
     EXPECT_EQ(open_document_stream("secret.txt", "w"), nullptr);
-    // A writable file in a folder that cannot take the new file is refused
-    // rather than written over in place.
+    // A new file in a folder that cannot take it.
     ASSERT_EQ(mkdir(path("locked").c_str(), 0755), 0);
-    write_file(path("locked/doc.txt"), "old");
     ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
-    EXPECT_EQ(open_document_stream("locked/doc.txt", "w"), nullptr);
-    EXPECT_EQ(read_file(path("locked/doc.txt")), "old");
+    EXPECT_EQ(open_document_stream("locked/new.txt", "w"), nullptr);
     chmod(path("locked").c_str(), 0755);
 }
 
@@ -642,4 +642,391 @@ TEST_F(DocumentFile, WriteLeavesNoChangeWaitingInTheEditBuffer)
     EXPECT_EQ(write_document_as(), "First\r\nsecond\r\nthird\r\n\x1a");
     EXPECT_EQ(buffer_dirty, 0);
     EXPECT_FALSE(document_modified);
+}
+
+// ---------------------------------------------------------------------------
+// Text lost in reading
+
+namespace {
+
+std::string record_of(const SetupRecord& r)
+{
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+const char* const cut_message = "Lines longer than 255 characters were cut";
+const char* const nul_message = "NUL bytes were dropped with the rest of their lines";
+const char* const end_mark_message = "Text after an end-of-file mark (Ctrl-Z) was not read";
+
+}  // namespace
+
+// A document cut short when read used to be written over its own file
+// after any edit, with no word: each loss is told now, and the document
+// is remembered as part of that file.
+TEST_F(DocumentFile, TextLostInReadingIsToldAndRemembered)
+{
+    const std::string record = record_of(setup);   // the settings in force: no question
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* message;   // "" when nothing is lost
+    } cases[] = {
+        {"whole", "a\r\nb\r\n", ""},
+        {"end mark padding", "a\r\n\x1a\x1a\x1a", ""},
+        {"the settings record after the end mark", "a\r\n\x1a" + record, ""},
+        {"padding, then the record", "a\r\n\x1a\x1a" + record, ""},
+        {"a line of 255 characters", std::string(255, 'x') + "\r\n", ""},
+        {"blanks past the last column", std::string(250, 'x') + std::string(20, ' ') + "\r\n", ""},
+        {"a line of 256 characters", std::string(256, 'x') + "\r\nnext", cut_message},
+        {"a tab that pushes a character past the end", std::string(250, 'x') + "\t\ty", cut_message},
+        {"a NUL", bytes("ab\0cd\r\nef", 9), nul_message},
+        {"a NUL at the line's end", bytes("ab\0\r\n", 5), nul_message},
+        {"text after the end mark", "a\r\n\x1a" "more", end_mark_message},
+        {"text after the end mark, then the record", "a\x1a" "more" + record, end_mark_message},
+        {"a long line and a NUL: the cut is told", std::string(300, 'x') + bytes("\n\0", 2), cut_message},
+    };
+    for (const Case& c : cases) {
+        pending_message = "";
+        read_bytes(c.file);
+        const bool lost = c.message[0] != 0;
+        EXPECT_STREQ(pending_message, c.message) << c.what;
+        EXPECT_EQ(is_incomplete_source("in.txt"), lost) << c.what;
+        EXPECT_EQ(is_incomplete_source("./in.txt"), lost) << c.what << ": the same file by another name";
+        EXPECT_FALSE(is_incomplete_source("other.txt")) << c.what;
+        EXPECT_FALSE(document_modified) << c.what;
+    }
+}
+
+TEST_F(DocumentFile, DocumentCutShortByMemoryIsRemembered)
+{
+    std::string text;
+    for (int i = 0; i < 4000; i++)
+        text += "a line of text to fill the little memory there is\r\n";
+    pool_set_capacity(64 * 1024);
+    read_bytes(text, "big.txt");
+    EXPECT_STREQ(pending_message, "Out of Memory!");
+    EXPECT_TRUE(is_incomplete_source("big.txt"));
+
+    // Reading another file whole is a fresh start.
+    pool_set_capacity(pool_capacity);
+    read_bytes("small\r\n", "small.txt");
+    EXPECT_FALSE(is_incomplete_source("big.txt"));
+    EXPECT_FALSE(is_incomplete_source("small.txt"));
+}
+
+// An inserted file's losses are told, but the document does not stand for
+// that file: writing the document does not overwrite it.
+TEST_F(DocumentFile, InsertTellsWhatItLostButLeavesTheDocumentWhole)
+{
+    write_file(path("long.txt"), std::string(300, 'y') + "\r\n");
+    set_document({"1", "2"});
+    pending_message = "";
+    TextStream* s = open_document_stream("long.txt", "r");
+    ASSERT_NE(s, nullptr);
+    read_document("long.txt", s, read_insert);
+    EXPECT_STREQ(pending_message, cut_message);
+    EXPECT_FALSE(is_incomplete_source("long.txt"));
+}
+
+// ---------------------------------------------------------------------------
+// What is not a regular file
+
+// A FIFO or an endless device given as the document hung the program with
+// a blank screen. Whatever is not a regular file is refused at once.
+TEST_F(DocumentFile, PipesAndDevicesAreRefusedForReadingAtOnce)
+{
+    alarm(20);   // the old opening waited for a writer for ever
+    ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", path("zero.txt").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", path("null.txt").c_str()), 0);
+    ASSERT_EQ(mkdir(path("folder.txt").c_str(), 0755), 0);
+    write_file(path("plain.txt"), "x");
+    struct Case {
+        const char* name;
+        bool opens;
+        bool refused;
+    } cases[] = {
+        {"fifo.txt", false, true},   {"zero.txt", false, true}, {"null.txt", false, true},
+        {"/dev/zero", false, true},  {"folder.txt", false, true}, {"missing.txt", false, false},
+        {"plain.txt", true, false},  {"NUL:", true, false},     {"COM1:", false, true},
+        {"LPT1:", false, true},
+    };
+    for (const Case& c : cases) {
+        TextStream* s = open_document_stream(c.name, "r");
+        EXPECT_EQ(s != nullptr, c.opens) << c.name;
+        EXPECT_EQ(open_refused_not_regular(), c.refused) << c.name;
+        if (s != nullptr) {
+            reset_document(2);
+            read_document(c.name, s, read_whole);
+        }
+    }
+    EXPECT_EQ(streams_open(), 0);
+    alarm(0);
+}
+
+// A pipe that nobody reads is refused for writing instead of waited for.
+TEST_F(DocumentFile, PipeWithoutAReaderIsNotWaitedFor)
+{
+    alarm(20);
+    ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0644), 0);
+    EXPECT_EQ(open_document_stream("fifo.txt", "w"), nullptr);
+    EXPECT_EQ(document_write_method("fifo.txt"), write_directly);
+    alarm(0);
+}
+
+// ---------------------------------------------------------------------------
+// Temporaries of killed writes
+
+// A Write killed before it finished left its ".quillet-XXXXXX" temporary
+// behind, known to nobody. The temporary carries the document's name now,
+// and the next Write of that document removes what is left: regular files
+// of the user's own under exactly that name, nothing else.
+TEST_F(DocumentFile, NextWriteRemovesTheTemporariesOfAKilledOne)
+{
+    write_file(path("doc.txt"), "old\r\n");
+    write_file(path("elsewhere.txt"), "keep me");
+    const std::vector<std::string> leftovers = {".doc.txt.quillet-AbC123", ".doc.txt.quillet-000000"};
+    for (const std::string& name : leftovers)
+        write_file(path(name), std::string(1000, 'z'));
+    const std::vector<std::string> others = {
+        ".doc.txt.quillet-AbC12",     // not the length of the pattern
+        ".doc.txt.quillet-AbC1234",
+        ".doc.txt.quillet-AbC-12",    // not a character mkostemp makes
+        ".other.txt.quillet-AbC123",  // another document's
+        "doc.txt.quillet-AbC123",
+        ".doc.txt.quillet-Lnk123",    // a link, not a file
+        ".doc.txt.quillet-Dir123",    // a folder
+        ".doc.txt.quillet-Oth123",    // somebody else's
+    };
+    for (const std::string& name : others)
+        if (name.find("Lnk") == std::string::npos && name.find("Dir") == std::string::npos)
+            write_file(path(name), "someone's");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path(".doc.txt.quillet-Oth123").c_str(), 4321, static_cast<gid_t>(-1)), 0);
+    }
+    ASSERT_EQ(symlink("elsewhere.txt", path(".doc.txt.quillet-Lnk123").c_str()), 0);
+    ASSERT_EQ(mkdir(path(".doc.txt.quillet-Dir123").c_str(), 0755), 0);
+
+    set_document({"new"});
+    EXPECT_EQ(write_document_as("doc.txt"), "new\r\n\x1a");
+    for (const std::string& name : leftovers)
+        EXPECT_NE(access(path(name).c_str(), F_OK), 0) << name << " is left";
+    for (const std::string& name : others) {
+        if (name.find("Oth") != std::string::npos && geteuid() != 0)
+            continue;   // only the super-user can make a file somebody else's
+        struct stat st;
+        EXPECT_EQ(lstat(path(name).c_str(), &st), 0) << name << " was removed";
+    }
+    EXPECT_EQ(read_file(path("elsewhere.txt")), "keep me");
+}
+
+// The temporary of a write sits beside the file it replaces, named after it.
+TEST_F(DocumentFile, TemporaryIsNamedAfterTheDocument)
+{
+    write_file(path("named.txt"), "old\r\n");
+    set_document({"new"});
+    std::strcpy(document_name, "named.txt");
+    TextStream* s = open_document_stream(document_name, "w");
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> temporaries;
+    for (const std::string& name : directory_entries(dir))
+        if (name.rfind(".named.txt.quillet-", 0) == 0)
+            temporaries.push_back(name);
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_EQ(temporaries[0].size(), std::strlen(".named.txt.quillet-") + 6);
+    EXPECT_EQ(write_document(s), 1);
+    EXPECT_EQ(directory_entries(dir).size(), 2u) << "QL.OVL and named.txt";
+}
+
+// ---------------------------------------------------------------------------
+// Writing over a file that a new file in its place would change
+
+namespace {
+
+ino_t inode_of(const std::string& file)
+{
+    struct stat st;
+    return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST_F(DocumentFile, WriteMethodKeepsWhatARenameWouldChange)
+{
+    write_file(path("own.txt"), "x");
+    ASSERT_EQ(symlink("own.txt", path("to-own.txt").c_str()), 0);
+    write_file(path("linked.txt"), "x");
+    ASSERT_EQ(link(path("linked.txt").c_str(), path("second-name.txt").c_str()), 0);
+    write_file(path("backed.txt"), "x");
+    ASSERT_EQ(link(path("backed.txt").c_str(), path("backed.BAK").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(path("folder.txt").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        int method;
+    } cases[] = {
+        {"own.txt", write_by_rename},
+        {"to-own.txt", write_by_rename},
+        {"missing.txt", write_by_rename},
+        {"linked.txt", write_in_place},
+        {"backed.txt", write_by_rename},   // the backup's second name is meant to keep the old text
+        {"fifo.txt", write_directly},
+        {"NUL:", write_directly},
+        {"folder.txt", write_refused},
+        {"no/such/folder.txt", write_refused},
+        {"A:", write_refused},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(document_write_method(c.name), c.method) << c.name;
+
+    if (geteuid() == 0) {
+        write_file(path("theirs.txt"), "x");
+        ASSERT_EQ(chown(path("theirs.txt").c_str(), 4321, 4321), 0);
+        EXPECT_EQ(document_write_method("theirs.txt"), write_in_place);
+    }
+}
+
+// A file with other names lost them: the new file took this name only and
+// the other names kept the old text.
+TEST_F(DocumentFile, WritingAFileWithOtherNamesKeepsThemOneFile)
+{
+    write_file(path("a.txt"), std::string(5000, 'o') + "\r\n\x1a");
+    ASSERT_EQ(link(path("a.txt").c_str(), path("b.txt").c_str()), 0);
+    ASSERT_EQ(chmod(path("a.txt").c_str(), 0640), 0);
+    const ino_t before = inode_of(path("a.txt"));
+    set_document({"new"});
+    EXPECT_EQ(write_document_as("a.txt"), "new\r\n\x1a");
+    EXPECT_EQ(read_file(path("b.txt")), "new\r\n\x1a") << "the longer old text is cut to the new length";
+    EXPECT_EQ(inode_of(path("a.txt")), before);
+    EXPECT_EQ(inode_of(path("b.txt")), before);
+    struct stat st;
+    ASSERT_EQ(stat(path("a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(directory_entries(dir).size(), 3u) << "QL.OVL, a.txt and b.txt";
+}
+
+// A shared file owned by someone else became the writer's.
+TEST_F(DocumentFile, WritingSomebodyElsesFileKeepsItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the super-user can give a file away for the test";
+    write_file(path("shared.txt"), "old\r\n");
+    ASSERT_EQ(chown(path("shared.txt").c_str(), 4321, 4322), 0);
+    ASSERT_EQ(chmod(path("shared.txt").c_str(), 0666), 0);
+    const ino_t before = inode_of(path("shared.txt"));
+    set_document({"new"});
+    EXPECT_EQ(write_document_as("shared.txt"), "new\r\n\x1a");
+    struct stat st;
+    ASSERT_EQ(stat(path("shared.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_ino, before);
+}
+
+// In a folder the user may not write, writing a file the user may write
+// failed with "Cannot write to". (The super-user may write any folder: the
+// write runs as nobody then.)
+TEST_F(DocumentFile, FileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
+{
+    const uid_t nobody = 65534;
+    ASSERT_EQ(mkdir(path("locked").c_str(), 0755), 0);
+    write_file(path("locked/doc.txt"), "old text\r\n");
+    const bool as_root = geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chown(path("locked/doc.txt").c_str(), nobody, nobody), 0);
+    } else {
+        ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+    }
+    const ino_t before = inode_of(path("locked/doc.txt"));
+    set_document({"new text"});
+    std::strcpy(document_name, "locked/doc.txt");
+    std::fflush(nullptr);
+    pid_t child = as_root ? fork() : 0;
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        if (as_root && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(64);
+        if (document_write_method(document_name) != write_in_place)
+            failures |= 1;
+        TextStream* s = open_document_stream(document_name, "w");
+        if (s == nullptr || write_document(s) != 1)
+            failures |= 2;
+        if (as_root)
+            _exit(failures);
+        EXPECT_EQ(failures, 0);
+    } else {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not written in place, 2: not written, 64: cannot become nobody";
+    }
+    EXPECT_EQ(read_file(path("locked/doc.txt")), "new text\r\n\x1a");
+    EXPECT_EQ(inode_of(path("locked/doc.txt")), before);
+    chmod(path("locked").c_str(), 0755);
+}
+
+// With backups on, a file written over in place gets a copy as its
+// backup: a second name would show the new text too.
+TEST_F(DocumentFile, BackupOfAFileWrittenInPlaceIsACopy)
+{
+    write_file(path("a.txt"), "first\r\n\x1a");
+    ASSERT_EQ(link(path("a.txt").c_str(), path("b.txt").c_str()), 0);
+    set_document({"second"});
+    make_backup_copy("a.txt");
+    EXPECT_NE(inode_of(path("a.BAK")), inode_of(path("a.txt")));
+    write_document_as("a.txt");
+    EXPECT_EQ(read_file(path("a.BAK")), "first\r\n\x1a");
+    EXPECT_EQ(read_file(path("a.txt")), "second\r\n\x1a");
+    EXPECT_EQ(read_file(path("b.txt")), "second\r\n\x1a");
+}
+
+// Written over in place, the old file is still never left half-written by
+// a full disk or a size limit: the room is reserved before anything is
+// overwritten.
+TEST_F(DocumentFile, FullDiskLeavesAFileWrittenInPlaceUntouched)
+{
+    std::string disk = path("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=32k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        std::string where;
+        ~Unmount() { umount2(where.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const std::string old = std::string(2000, 'o') + "\r\n\x1a";
+    write_file(disk + "/doc.txt", old);
+    ASSERT_EQ(link((disk + "/doc.txt").c_str(), (disk + "/other.txt").c_str()), 0);
+    std::vector<std::string> lines(2000, std::string(60, 'f'));
+    set_document(lines);
+    document_modified = true;
+    std::strcpy(document_name, "disk/doc.txt");
+    ASSERT_EQ(document_write_method(document_name), write_in_place);
+    TextStream* s = open_document_stream(document_name, "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(write_document(s), 0);
+    EXPECT_STREQ(pending_message, "File write error!");
+    EXPECT_TRUE(document_modified);
+    EXPECT_EQ(read_file(disk + "/doc.txt"), old);
+    EXPECT_EQ(streams_open(), 0);
+}
+
+TEST_F(DocumentFile, FileSizeLimitLeavesAFileWrittenInPlaceUntouched)
+{
+    const std::string old = "the old text\r\n\x1a";
+    write_file(path("limited.txt"), old);
+    ASSERT_EQ(link(path("limited.txt").c_str(), path("other.txt").c_str()), 0);
+    set_document(std::vector<std::string>(200, std::string(60, 'z')));
+    document_modified = true;
+    rlimit limit = {4000u, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::strcpy(document_name, "limited.txt");
+    TextStream* s = open_document_stream(document_name, "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(write_document(s), 0);
+    limit.rlim_cur = RLIM_INFINITY;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_STREQ(pending_message, "File write error!");
+    EXPECT_EQ(read_file(path("limited.txt")), old);
 }

@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "platform/headless_backend.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
@@ -163,4 +164,98 @@ TEST(SaveSettings, OverwritesTheOverlayRecordInPlace)
     unlink("QL.OVL");
     EXPECT_EQ(save_settings("QL.OVL", -610), 0);
     EXPECT_STREQ(pending_message, "QL.OVL not present or writable -- unable to save!");
+}
+
+// ---------------------------------------------------------------------------
+// Settings a document brings
+
+namespace {
+
+constexpr const char* settings_question = "This document brings its own macros and print device. Use them? No Yes";
+
+// What a received document's trailer may hold: a print device that is a
+// file of the user's, and an F1 macro that writes the document over
+// another file.
+SetupRecord foreign_record()
+{
+    SetupRecord r = default_setup_record();
+    r.right_margin = 40;
+    std::memset(r.print_device, 0, sizeof r.print_device);
+    std::strcpy(r.print_device, "victim.txt");
+    const char keys[] = "\x1b" "FWvictim2.txt\r";
+    r.macro_starts[0] = 1;
+    std::memcpy(r.macro_pool + 1, keys, sizeof keys);
+    return r;
+}
+
+bool same_output_and_keys(const SetupRecord& a, const SetupRecord& b)
+{
+    return std::memcmp(a.print_device, b.print_device, sizeof a.print_device) == 0 &&
+           std::memcmp(a.macro_starts, b.macro_starts, sizeof a.macro_starts) == 0 &&
+           std::memcmp(a.macro_pool, b.macro_pool, sizeof a.macro_pool) == 0;
+}
+
+// True when take_document_settings asked (and so ran out of keys).
+bool asks(const SetupRecord& record, bool trusted)
+{
+    try {
+        take_document_settings(record, trusted);
+    } catch (const HeadlessInputExhausted&) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(DocumentSettings, PrintDeviceAndMacrosAreTakenOnlyWhenTheUserSaysYes)
+{
+    const SetupRecord foreign = foreign_record();
+    struct Case {
+        const char* keys;
+        bool taken;
+    } cases[] = {{"<Enter>", false}, {"N", false}, {"<Esc>", false}, {"Y", true}, {" <Enter>", true}};
+    for (const Case& c : cases) {
+        scenario_start();
+        const SetupRecord before = setup;
+        scenario_queue(c.keys);
+        take_document_settings(foreign, false);
+        EXPECT_TRUE(same_output_and_keys(setup, c.taken ? foreign : before)) << c.keys;
+        EXPECT_EQ(int{setup.right_margin}, 40) << c.keys << ": the rest is taken all the same";
+    }
+}
+
+TEST(DocumentSettings, AskedOnlyWhenTheyWouldChangeAndNotForTheCheckersCopy)
+{
+    scenario_start();
+    const SetupRecord foreign = foreign_record();
+    EXPECT_TRUE(asks(foreign, false));
+    EXPECT_TRUE(scenario_snapshot().rows[24].starts_with(settings_question)) << scenario_snapshot().rows[24];
+
+    SetupRecord device_only = setup;
+    std::strcpy(device_only.print_device, "victim.txt");
+    SetupRecord macro_only = setup;
+    macro_only.macro_starts[3] = 1;
+    macro_only.macro_pool[1] = 'x';
+    SetupRecord harmless = setup;
+    harmless.right_margin = 20;
+    harmless.word_wrap = 1;
+    struct Case {
+        const char* what;
+        const SetupRecord& record;
+        bool trusted;
+        bool asked;
+    } cases[] = {
+        {"its own print device", device_only, false, true},
+        {"its own macro", macro_only, false, true},
+        {"the print device and macros in force", harmless, false, false},
+        {"the checker's copy", foreign, true, false},
+    };
+    for (const Case& c : cases) {
+        scenario_start();
+        EXPECT_EQ(asks(c.record, c.trusted), c.asked) << c.what;
+        if (!c.asked) {
+            EXPECT_EQ(std::memcmp(&setup, &c.record, sizeof setup), 0) << c.what << ": all of it taken";
+        }
+    }
 }
