@@ -103,6 +103,60 @@ inline size_t skip_ascii(const uint8_t* bytes, size_t at, size_t size) {
     return at;
 }
 
+// The whole-buffer check runs lead_bytes as an automaton. A state says what
+// the next byte must be: anything (between characters), nothing (once
+// broken), or a continuation byte in a given range, after which comes a
+// given state. There are nine states, few enough to pack the moves of one
+// byte from every state into one 64-bit word, six bits a state: the state
+// is the shift that finds its move (a "shift automaton"). A step is then a
+// load that depends on the byte only and a shift, with no branch on the
+// length of a sequence. (A table with more states than fit would not
+// compile: the builder would write past `expected`.)
+constexpr int state_bits = 6;
+constexpr uint64_t state_mask = (uint64_t(1) << state_bits) - 1;
+constexpr int automaton_room = 64 / state_bits;
+constexpr int between_index = 0;
+constexpr int broken_index = 1;
+constexpr uint8_t between_characters = between_index * state_bits;
+constexpr uint8_t broken = broken_index * state_bits;
+
+constexpr std::array<uint64_t, 256> automaton = [] {
+    struct Expected {
+        uint8_t low;
+        uint8_t high;
+        int then;
+    };
+    Expected expected[automaton_room]{};
+    int next[automaton_room][256];
+    for (auto& row : next)
+        for (int& to : row) to = broken_index;
+    int states = broken_index + 1;
+    // still_to_come[k]: k more continuation bytes of any value.
+    int still_to_come[utf8_max_length] = {between_index};
+    for (int k = 1; k < utf8_max_length; ++k) {
+        expected[states] = {continuation_tag, continuation_tag | payload_mask, still_to_come[k - 1]};
+        still_to_come[k] = states++;
+    }
+    for (int b = 0; b < ascii_limit; ++b) next[between_index][b] = between_index;
+    for (const LeadBytes& row : lead_bytes) {
+        int after_lead = still_to_come[row.length - 1];
+        if (row.second_low != continuation_tag || row.second_high != (continuation_tag | payload_mask)) {
+            expected[states] = {row.second_low, row.second_high, still_to_come[row.length - 2]};
+            after_lead = states++;
+        }
+        for (int b = row.first; b <= row.last; ++b) next[between_index][b] = after_lead;
+    }
+    for (int state = broken_index + 1; state < states; ++state)
+        for (int b = expected[state].low; b <= expected[state].high; ++b) next[state][b] = expected[state].then;
+    std::array<uint64_t, 256> packed{};
+    for (int b = 0; b < 256; ++b)
+        for (int state = 0; state < states; ++state)
+            packed[b] |= uint64_t(next[state][b] * state_bits) << (state * state_bits);
+    return packed;
+}();
+
+inline uint8_t step(uint8_t state, uint8_t byte) { return uint8_t((automaton[byte] >> state) & state_mask); }
+
 // Room for a decomposition, which Unicode keeps to 18 code points.
 constexpr int decomposition_room = 32;
 // A full case folding is at most three code points.
@@ -144,60 +198,25 @@ int utf8_encode(uint32_t code_point, uint8_t* out) {
     return length;
 }
 
-void utf8_check_start(Utf8Check* check) {
-    std::memset(check->pending, 0, sizeof check->pending);
-    check->pending_count = 0;
-    check->failed = false;
-}
+void utf8_check_start(Utf8Check* check) { check->state = between_characters; }
 
 bool utf8_check_chunk(Utf8Check* check, const uint8_t* bytes, size_t size) {
-    if (check->failed) return false;
+    // Runs of ASCII are skipped a word at a time; whatever else comes goes
+    // through the automaton a stretch at a time, ASCII bytes in it
+    // included, which costs less than leaving the automaton at every blank.
+    constexpr size_t stretch = 32;
+    uint8_t state = check->state;
     size_t at = 0;
-    if (check->pending_count > 0) {
-        // Finish the sequence the last chunk cut, from its bytes and the
-        // first few of this one.
-        uint8_t joined[utf8_max_length];
-        const size_t had = check->pending_count;
-        const size_t taken = std::min(size, utf8_max_length - had);
-        std::memcpy(joined, check->pending, had);
-        std::memcpy(joined + had, bytes, taken);
-        const Utf8Char c = decode_at(joined, had + taken);
-        if (c.status == Utf8Status::invalid) {
-            check->failed = true;
-            return false;
-        }
-        if (c.status == Utf8Status::incomplete) {
-            // Still cut: this chunk was shorter than the rest of it.
-            std::memcpy(check->pending, joined, had + taken);
-            check->pending_count = uint8_t(had + taken);
-            return true;
-        }
-        at = size_t(c.length) - had;
-        check->pending_count = 0;
+    while (at < size && state != broken) {
+        if (state == between_characters && bytes[at] < ascii_limit) at = skip_ascii(bytes, at, size);
+        const size_t stop = std::min(size, at + stretch);
+        for (; at < stop; ++at) state = step(state, bytes[at]);
     }
-    while (at < size) {
-        at = skip_ascii(bytes, at, size);
-        // Characters beyond ASCII tend to come in runs.
-        while (at < size && bytes[at] >= ascii_limit) {
-            const Utf8Char c = decode_at(bytes + at, size - at);
-            if (c.status == Utf8Status::invalid) {
-                check->failed = true;
-                return false;
-            }
-            if (c.status == Utf8Status::incomplete) {
-                // Only the end of the chunk leaves a character incomplete:
-                // keep its bytes for the next chunk.
-                std::memcpy(check->pending, bytes + at, size - at);
-                check->pending_count = uint8_t(size - at);
-                return true;
-            }
-            at += size_t(c.length);
-        }
-    }
-    return true;
+    check->state = state;
+    return state != broken;
 }
 
-bool utf8_check_end(const Utf8Check* check) { return !check->failed && check->pending_count == 0; }
+bool utf8_check_end(const Utf8Check* check) { return check->state == between_characters; }
 
 bool utf8_valid(const uint8_t* bytes, size_t size) {
     Utf8Check check;

@@ -63,9 +63,9 @@ int utf8_encode(uint32_t code_point, uint8_t* out);
 // over the buffer in chunks of any sizes: a sequence cut by the end of one
 // chunk is carried into the next.
 struct Utf8Check {
-    uint8_t pending[utf8_max_length - 1];   // the start of a cut sequence
-    uint8_t pending_count;
-    bool failed;
+    // What the next byte must be: the start of a character, more of one
+    // that the last chunk cut, or nothing, once a byte was wrong.
+    uint8_t state;
 };
 
 void utf8_check_start(Utf8Check* check);
