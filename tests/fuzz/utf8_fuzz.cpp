@@ -11,6 +11,7 @@
 // is a heap copy of exactly its size, so that a read beyond it is caught by
 // AddressSanitizer. The code points met, and the input read as 32-bit
 // values, must also keep the rules of the character properties.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += static_cast<size_t>(c.length);
     }
     if (all_valid)
-        require(again.size() == size && std::memcmp(again.data(), bytes, size) == 0,
+        require(again.size() == size && std::equal(again.begin(), again.end(), bytes),
                 "valid input decoded and encoded again is the same bytes");
 
     // The whole-buffer check, in one piece and in pieces.
