@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t surrogate_first = 0xD800;
 constexpr uint32_t surrogate_last = 0xDFFF;
 constexpr uint8_t ascii_limit = 0x80;
+constexpr uint8_t ascii_delete = 0x7F;
 constexpr uint8_t continuation_tag = 0x80;
 constexpr uint8_t continuation_mask = 0xC0;
 constexpr uint8_t payload_bits = 6;
@@ -147,7 +148,8 @@ constexpr std::array<uint64_t, 256> automaton = [] {
         for (int b = row.first; b <= row.last; ++b) next[between_index][b] = after_lead;
     }
     for (int state = broken_index + 1; state < states; ++state)
-        for (int b = expected[state].low; b <= expected[state].high; ++b) next[state][b] = expected[state].then;
+        for (int b = expected[state].low; b <= expected[state].high; ++b)
+            next[state][b] = expected[state].then;
     std::array<uint64_t, 256> packed{};
     for (int b = 0; b < 256; ++b)
         for (int state = 0; state < states; ++state)
@@ -273,12 +275,16 @@ bool matches_either_case(uint32_t pattern, uint32_t text) {
 bool is_letter_or_digit(uint32_t code_point) {
     if (code_point < ascii_limit) return is_ascii_letter_or_digit(code_point);
     if (!is_scalar_value(code_point)) return false;
-    const utf8proc_category_t category = utf8proc_category(utf8proc_int32_t(code_point));
-    // The letter categories Lu to Lo and the mark categories Mn to Me
-    // follow each other in utf8proc's numbering.
-    static_assert(UTF8PROC_CATEGORY_LU + 1 == UTF8PROC_CATEGORY_LL && UTF8PROC_CATEGORY_LO + 1 == UTF8PROC_CATEGORY_MN &&
-                  UTF8PROC_CATEGORY_ME + 1 == UTF8PROC_CATEGORY_ND);
-    return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_ND;
+    // Letters, marks, decimal digits.
+    switch (utf8proc_category(utf8proc_int32_t(code_point))) {
+    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN: case UTF8PROC_CATEGORY_MC: case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+        return true;
+    default:
+        return false;
+    }
 }
 
 uint8_t cp437_printer_byte(uint32_t code_point) {
@@ -294,10 +300,11 @@ char ascii_stand_in(uint32_t code_point) {
     // quotes lumped into their ASCII forms: usable when one ASCII
     // character remains.
     utf8proc_int32_t parts[decomposition_room];
-    const auto options = utf8proc_option_t(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_STRIPMARK | UTF8PROC_LUMP);
+    const auto options =
+        utf8proc_option_t(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_STRIPMARK | UTF8PROC_LUMP);
     const utf8proc_ssize_t n =
         utf8proc_decompose_char(utf8proc_int32_t(code_point), parts, decomposition_room, options, nullptr);
-    if (n == 1 && parts[0] >= ' ' && parts[0] < 0x7F) return char(parts[0]);
+    if (n == 1 && parts[0] >= ' ' && parts[0] < ascii_delete) return char(parts[0]);
     const int code = cp437_from_unicode(code_point);
     if (code >= 0) return cp437_ascii[code];
     // The double quotes, which utf8proc does not lump.

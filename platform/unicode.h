@@ -10,12 +10,13 @@
 // them, so a document would be measured and searched differently depending
 // on how the program was started. The C library also has no case folding
 // (towlower leaves final sigma and long s as they are, so that sigma and
-// final sigma would not match) and no general categories, only the locale's classes.
-// utf8proc answers the same everywhere, tracks the current Unicode data
-// and covers all three needs from one set of tables. The UTF-8 decoder is our own
-// all the same: utf8proc_iterate cannot tell a character cut by the end of
-// a buffer from a broken one, which a streaming reader must, and the
-// whole-buffer check needs its ASCII fast path.
+// final sigma would not match) and no general categories, only the
+// locale's classes. utf8proc answers the same everywhere, follows the
+// current Unicode data and covers all three needs from one set of tables.
+// The UTF-8 decoder is our own all the same: utf8proc_iterate cannot tell
+// a character cut by the end of a buffer from a broken one, which a
+// streaming reader must, and the whole-buffer check needs a fast path for
+// ASCII.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -88,7 +89,9 @@ bool utf8_valid(const uint8_t* bytes, size_t size);
 // scripts, take 1: terminals advance the cursor for them, and a grid that
 // counted them as 0 would fall out of step with the screen. Controls
 // (00-1F, 7F, 80-9F) and values that are not scalar values also take 1, the
-// column of whatever glyph or stand-in the caller draws for them.
+// column of whatever glyph or stand-in the caller draws for them. A
+// terminal whose tables are older or made otherwise can still disagree on
+// rare characters (Hangul medial and final jamo, some symbols).
 int display_width(uint32_t code_point);
 
 // Unicode's Lowercase and Uppercase properties: letters of a case, and a
@@ -120,11 +123,12 @@ bool is_letter_or_digit(uint32_t code_point);
 // code page 437 code (0x80 to 0xFF) where code page 437 has the character,
 // else '?'.
 uint8_t cp437_printer_byte(uint32_t code_point);
-// One printable ASCII character that stands for code_point on a screen that
-// cannot show it: ASCII (controls included) as itself; the base letter of
-// an accented letter (e acute -> e), the plain form of a compatibility
-// character (fullwidth A -> A) and the ASCII likeness of typographic
-// punctuation (curly quotes -> ' and ", dashes -> -, no-break space -> ' ');
-// then the code page 437 look-alike (box drawing -> - | +); '?' for the
-// rest, marks (which take no column) included.
+// The ASCII character that stands for code_point on a screen that cannot
+// show it. ASCII, controls included, is itself. Beyond it the stand-in is
+// printable: the base letter of an accented letter (e acute -> e), the
+// plain form of a compatibility character (fullwidth A -> A) or the ASCII
+// likeness of typographic punctuation (curly quotes -> ' and ", dashes ->
+// -, no-break space -> blank); then the code page 437 look-alike (box
+// drawing -> - | +); '?' for the rest, marks (which take no column)
+// included.
 char ascii_stand_in(uint32_t code_point);

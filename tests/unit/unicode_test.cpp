@@ -136,7 +136,8 @@ TEST(Utf8, EveryScalarValueEncodesAndDecodesBack) {
         ASSERT_EQ(back.code_point, cp);
         ASSERT_EQ(back.length, n);
         // Every shorter start of it is incomplete.
-        for (int cut = 1; cut < n; ++cut) ASSERT_EQ(utf8_decode(out, size_t(cut)).status, Utf8Status::incomplete);
+        for (int cut = 1; cut < n; ++cut)
+            ASSERT_EQ(utf8_decode(out, size_t(cut)).status, Utf8Status::incomplete);
     }
 }
 
