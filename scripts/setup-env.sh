@@ -3,7 +3,7 @@
 # Sourced, not run.
 
 quillet_packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
-                  libbenchmark-dev libhunspell-dev hunspell-en-us tmux valgrind
+                  libbenchmark-dev libhunspell-dev hunspell-en-us libutf8proc-dev tmux valgrind
                   cups cups-bsd libcairo2-dev fonts-dejavu-core poppler-utils)
 
 quillet_install_packages() {

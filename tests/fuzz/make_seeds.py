@@ -229,6 +229,16 @@ def spell_seeds():
     write("spell", "nul_and_backslash", b"\xff\x00" + b"one\\two \\<x\\> three\x00hidden\nfour\n")
 
 
+# ---- utf8 ----
+
+def utf8_seeds():
+    write("utf8", "mixed_text", "Café “quoted” — 中文 😀 e\u0301 Ａ\n".encode())
+    write("utf8", "long_ascii_then_cut", b"x" * 40 + "é".encode() + b"y" * 33 + "😀".encode()[:3])
+    write("utf8", "overlong_and_surrogates", b"\xc0\x80 \xe0\x80\xaf \xed\xa0\x80 \xf0\x8f\xbf\xbf \xf4\x90\x80\x80")
+    write("utf8", "stray_bytes", b"ab\x80cd\xbf\xfe\xff\xc3A\xe2\x82A\xf0\x9f\x98A")
+    write("utf8", "legacy_high_bit", b"Caf\xe9 au lait, \xa3 5\r\n")
+
+
 # ---- dictionaries (libFuzzer -dict) ----
 
 def dict_entry(b):
@@ -272,6 +282,7 @@ def main():
     program_seeds()
     txconfig_seeds()
     spell_seeds()
+    utf8_seeds()
 
 
 if __name__ == "__main__":
