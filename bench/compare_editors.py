@@ -98,12 +98,13 @@ class Prose:
 
 
 def document_path(scratch, mib):
-    return os.path.join(scratch, "documents", "prose-%dMiB.txt" % mib)
+    return os.path.join(scratch, "documents", "prose-%dMiB-crlf.txt" % mib)
 
 
 def make_document(scratch, mib):
-    """The document of mib MiB (exactly, cut at a line end), made once and
-    reused by later runs."""
+    """The document of mib MiB (exactly), made once and reused by later
+    runs. Lines end in CR LF, as quillet writes them, so that every editor
+    writes back the bytes it read."""
     path = document_path(scratch, mib)
     target = mib * MIB
     if os.path.exists(path) and os.path.getsize(path) == target:
@@ -111,18 +112,18 @@ def make_document(scratch, mib):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     part = path + ".part"
     size = 0
-    with open(part, "w", encoding="ascii", newline="\n") as f:
+    with open(part, "w", encoding="ascii", newline="\r\n") as f:
         chunk = []
         for line in Prose().lines():
             text = line + "\n"
-            if size + len(text) > target:
+            if size + len(text) + 1 > target:
                 # The last line is the next one cut short, so that the size
                 # comes out exact.
-                rest = target - size
-                chunk.append(text[:rest - 1].rstrip().ljust(rest - 1, ".") + "\n" if rest > 1 else "\n")
+                rest = target - size - 2
+                chunk.append(text[:rest].rstrip().ljust(rest, ".") + "\n")
                 break
             chunk.append(text)
-            size += len(text)
+            size += len(text) + 1
             if len(chunk) >= 4096:
                 f.write("".join(chunk))
                 chunk = []
@@ -560,7 +561,7 @@ class Session:
                 # later than its wait for the rest of an escape sequence,
                 # else they would make an Alt key with it. The whole wait is
                 # time the editor spends waiting for the driver.
-                self.wait_for(lambda: self.cpu_ns() != before, "Esc to be read")
+                self.wait_for(lambda: self.cpu_ns() != before and self.pending_input() == 0, "Esc to be read")
                 time.sleep(self.bench.esc_gap)
                 ready_at = t_send
                 if step.text:
@@ -680,9 +681,16 @@ class Bench:
         if not self.args.keep_runs:
             shutil.rmtree(self.runs_dir, ignore_errors=True)
 
-    def sizes(self, wanted):
+    def sizes(self, wanted, any_size=False):
+        """The document sizes a case runs at: its own, or those of --sizes;
+        a case that can take any size (any_size) takes --sizes as given,
+        the others only their own sizes that --sizes names."""
         chosen = self.args.sizes
-        return [s for s in wanted if chosen is None or s in chosen]
+        if chosen is None:
+            return wanted
+        if any_size:
+            return chosen
+        return [s for s in wanted if s in chosen]
 
     # -- helpers shared by the cases --------------------------------------
     def first_line(self, mib):
@@ -744,7 +752,7 @@ class Bench:
         return wall, rss, notes
 
     def case_open(self):
-        for mib in self.sizes([10, 200]):
+        for mib in self.sizes([10, 200], any_size=True):
             self.document(mib)
             runs = self.args.runs if mib < 100 else max(1, min(self.args.runs, 3))
             walls, rss, notes = {}, {}, {}
@@ -809,7 +817,7 @@ class Bench:
 
     def case_keycpu(self):
         counts = [("up", self.args.up_keys), ("pgup", self.args.pgup_keys)]
-        for mib in self.sizes([1, 10, 15]):
+        for mib in self.sizes([1, 10, 15], any_size=True):
             self.document(mib)
             per, notes = {}, {}
             for editor in self.editors:
@@ -870,6 +878,26 @@ class Bench:
             s.wait_for(lambda: s.cpu_ns() != cpu and s.pending_input() == 0, "a key to be read", timeout=10)
         return self.settle_output(s, pipe) - before
 
+    def check_key_run(self, s, kind, keys):
+        """That the editor took every key: after Down xN the cursor is on
+        line N + 1; after typing, the last typed line shows."""
+        screen = s.screen().splitlines()
+        if kind == "down":
+            row = int(s.tmux.display(s.name, "#{cursor_y}"))
+            with open(self.document(1), newline="") as f:
+                for _ in range(len(keys)):
+                    f.readline()
+                expected = f.readline().rstrip("\r\n")
+            shown = screen[row].rstrip() if row < len(screen) else ""
+            if shown != expected[:len(shown)] or not shown and expected:
+                raise BenchError("%s: after Down x%d the cursor's row shows %r, not line %d %r" % (
+                    s.editor.name, len(keys), shown, len(keys) + 1, expected))
+        elif kind == "type":
+            typed = "".join(k.text if isinstance(k, Text) else "\n" for k in keys).split("\n")
+            tail = typed[-1] or typed[-2]
+            if tail.strip() and not any(tail.strip() in l for l in screen):
+                raise BenchError("%s: the last typed line %r does not show" % (s.editor.name, tail))
+
     def bytes_session(self, editor, term, kind):
         workdir = self.fresh_dir("bytes-%s-%s" % (editor.name, kind))
         pipe = os.path.join(workdir, ".output")
@@ -890,13 +918,14 @@ class Bench:
             else:
                 keys = [editor.keys["pgdn"]] * self.args.pgdn_keys
             run = self.key_run_bytes(s, pipe, keys)
+            self.check_key_run(s, kind, keys)
         finally:
             s.stop()
             shutil.rmtree(workdir, ignore_errors=True)
         return startup, run
 
     def case_bytes(self):
-        if 1 not in (self.args.sizes or [1]):
+        if not self.sizes([1]):
             return
         self.document(1)
         a = self.args
@@ -1078,7 +1107,7 @@ def print_table(rows, out):
             parts.append(str(c).ljust(widths[i]) if i == 0 else str(c).rjust(widths[i]))
         return "  ".join(parts) + ("  " + cells[-1] if cells[-1] else "")
     print(line(header), file=out)
-    print("-" * (sum(widths) + 2 * (len(widths) - 1)), file=out)
+    print("-" * len(line(header)), file=out)
     for cells in body:
         print(line(cells), file=out)
 
@@ -1123,7 +1152,9 @@ def main():
     p.add_argument("--only", type=parse_list(GROUPS), default=list(GROUPS),
                    help="cases to run, of: %s (default: all)" % ", ".join(GROUPS))
     p.add_argument("--sizes", type=parse_list(convert=int), default=None,
-                   help="document sizes in MiB to keep, of 1,10,15,200 (default: each case's own)")
+                   help="document sizes in MiB: open and keycpu run at these; change and print "
+                        "(10) and bytes (1) only when their size is named (default: open 10,200; "
+                        "keycpu 1,10,15)")
     p.add_argument("--editors", type=parse_list(EDITOR_NAMES), default=EDITOR_NAMES)
     p.add_argument("--terms", type=parse_list(), default=["tmux-256color", "xterm-256color"],
                    help="TERM values for the bytes case; the first is used by every other case")
