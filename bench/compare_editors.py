@@ -596,7 +596,7 @@ class Row:
 
 
 def fmt_seconds(v):
-    return "%.3f" % v
+    return "%.4f" % v if v < 0.1 else "%.3f" % v
 
 
 def fmt_ms(v):
@@ -1120,9 +1120,12 @@ def write_csv(rows, path):
         w.writerow(header)
         for r, cells in zip(rows, body):
             # Plain numbers in the file, for other programs to read.
-            for i, e in enumerate(EDITOR_COLUMNS):
-                v = r.values.get(e)
-                cells[2 + i] = "" if v is None else repr(round(v, 6))
+            def plain(v):
+                return "" if v is None else repr(round(v, 6))
+            numbers = [r.values.get(e) for e in EDITOR_COLUMNS] + [r.ratio("vim"), r.ratio("nano")]
+            if len(header) > 8:
+                numbers += [r.reference, r.ratio("reference")]
+            cells[2:2 + len(numbers)] = [plain(v) for v in numbers]
             w.writerow(cells)
 
 
