@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "files/background_print.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 
 uint16_t last_key;

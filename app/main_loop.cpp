@@ -16,7 +16,7 @@
 #include "files/document_file.h"
 #include "files/spelling.h"
 #include "files/unsaved_work.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "spell/marked_copy_name.h"

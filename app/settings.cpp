@@ -10,7 +10,7 @@
 #include "app/path_search.h"
 #include "commands/menu.h"
 #include "files/document_file.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
 

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "bench/bench_documents.h"
 #include "app/settings.h"
+#include "bench/bench_documents.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "text/line_store.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

@@ -6,7 +6,7 @@
 
 #include "app/settings.h"
 #include "commands/menu.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

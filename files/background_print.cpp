@@ -13,7 +13,7 @@
 
 #include "files/print_device.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 
 TextStream* spool_stream;

@@ -18,7 +18,7 @@
 #include "app/settings.h"
 #include "files/device_names.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"

@@ -16,7 +16,7 @@
 #include "files/file_menu.h"
 #include "files/print_device.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
 

@@ -19,7 +19,7 @@
 #include "files/file_menu.h"
 #include "files/program_chain.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

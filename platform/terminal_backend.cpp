@@ -41,8 +41,8 @@
 
 #include "app/main_loop.h"
 #include "platform/cp437.h"
+#include "platform/device.h"
 #include "platform/key_decoder.h"
-#include "screen/device.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

@@ -7,7 +7,7 @@
 #include "app/key_input.h"
 #include "app/settings.h"
 #include "commands/ruler.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"

@@ -9,7 +9,7 @@
 #include "app/key_input.h"
 #include "app/settings.h"
 #include "commands/command_menu.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 

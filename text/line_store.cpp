@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "files/background_print.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"

@@ -15,8 +15,8 @@
 
 #include "app/main_loop.h"
 #include "commands/help.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
 #include "text/line_store.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/command_menu.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"

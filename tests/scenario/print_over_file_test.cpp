@@ -13,9 +13,9 @@
 
 #include "app/main_loop.h"
 #include "app/settings.h"
-#include "screen/device.h"
 #include "files/background_print.h"
 #include "files/text_stream.h"
+#include "platform/device.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 

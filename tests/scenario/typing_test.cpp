@@ -9,8 +9,8 @@
 
 #include "app/key_input.h"
 #include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"

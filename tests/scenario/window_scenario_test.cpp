@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 

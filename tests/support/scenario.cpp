@@ -14,8 +14,8 @@
 #include "app/key_input.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "text/line_store.h"
 
 namespace fs = std::filesystem;
