@@ -8,16 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/key_input.h"
 #include "app/settings.h"
 #include "commands/command_menu.h"
 #include "commands/help.h"
 #include "commands/macros.h"
+#include "files/background_print.h"
 #include "files/document_file.h"
 #include "files/spelling.h"
 #include "files/unsaved_work.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/regular_file.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/screen_hooks.h"
 #include "screen/text_window.h"
 #include "spell/marked_copy_name.h"
 #include "text/cursor_movement.h"
@@ -25,11 +30,6 @@
 #include "text/typing.h"
 
 char document_name[file_name_size];
-bool program_exit_throws;
-char exit_message[exit_message_size];
-void (*program_exit_hook)();
-void (*program_hangup_hook)();
-void (*program_resume_hook)();
 
 CommandHandler const command_table[43] = {
     cursor_down, cursor_up, page_up, page_down, document_start, document_end,
@@ -132,6 +132,13 @@ int apply_default_extension(char* name)
     return apply_extension(name, extension, 0);
 }
 
+void install_layer_hooks()
+{
+    install_screen_hooks();
+    install_print_hooks();
+    program_hangup_hook = keep_unsaved_work;
+}
+
 void not_implemented()
 {
     post_message("Not implemented!");
@@ -140,7 +147,7 @@ void not_implemented()
 
 void startup_prepare()
 {
-    program_hangup_hook = keep_unsaved_work;
+    install_layer_hooks();
     detect_display();
     bool wide = screen_device.columns >= 80;
     highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
@@ -207,15 +214,4 @@ int program_main(int argc, char** argv)
     startup_prepare();
     startup_document(argc, argv);
     main_loop();
-}
-
-void program_exit(int status)
-{
-    if (program_exit_throws)
-        throw ProgramExit{status};
-    if (program_exit_hook)
-        program_exit_hook();
-    if (exit_message[0])
-        std::fputs(exit_message, stderr);
-    std::exit(status);
 }

@@ -15,7 +15,6 @@
 
 #include "app/main_loop.h"
 #include "bench/bench_documents.h"
-#include "app/settings.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
 #include "platform/headless_backend.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "commands/command_menu.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 

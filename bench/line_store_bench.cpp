@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"

@@ -3,8 +3,8 @@
 // again from the changed line down each time.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
 #include "commands/command_menu.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"

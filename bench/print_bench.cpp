@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "bench/bench_documents.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
 
 namespace {

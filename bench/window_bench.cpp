@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/settings.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

@@ -2,7 +2,6 @@
 // and the repeat count typed inside a menu.
 #include "commands/command_menu.h"
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
 #include "commands/macros.h"
 #include "commands/menu.h"
@@ -10,6 +9,7 @@
 #include "commands/search.h"
 #include "commands/typestyle.h"
 #include "files/file_menu.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cut_paste.h"

@@ -7,11 +7,12 @@
 
 #include <cerrno>
 
-#include "app/key_input.h"
 #include "app/settings.h"
 #include "commands/macros.h"
 #include "commands/menu.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

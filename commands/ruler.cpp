@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "commands/menu.h"
 #include "platform/device.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

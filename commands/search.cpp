@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
 #include "commands/menu.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

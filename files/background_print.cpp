@@ -14,6 +14,7 @@
 #include "files/print_device.h"
 #include "files/text_stream.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
 
 TextStream* spool_stream;
@@ -312,4 +313,20 @@ void print_some()
             return;
         }
     }
+}
+
+namespace {
+
+// Key input's idle time: the keyboard was looked at and found empty.
+void print_while_idle()
+{
+    if (print_job_running())
+        print_some();
+}
+
+}  // namespace
+
+void install_print_hooks()
+{
+    key_input_hooks.while_idle = print_while_idle;
 }

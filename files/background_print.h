@@ -23,6 +23,9 @@ bool print_job_running();
 void print_some();
 // Closes and deletes the spool file and closes the printer.
 void end_printing();
+// Fills in the hooks through which the layers below reach printing: key
+// input gives its idle time to print_some while a job is running.
+void install_print_hooks();
 
 // True from the moment the prepared spool file is opened for sending until
 // the job ends (the device may still be finishing afterwards).

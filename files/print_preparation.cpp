@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "commands/command_menu.h"
@@ -17,6 +16,8 @@
 #include "files/print_device.h"
 #include "files/text_stream.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
 

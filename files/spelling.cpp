@@ -9,9 +9,7 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/path_search.h"
 #include "app/settings.h"
 #include "commands/menu.h"
 #include "commands/search.h"
@@ -20,6 +18,9 @@
 #include "files/program_chain.h"
 #include "files/text_stream.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/path_search.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

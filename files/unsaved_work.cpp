@@ -15,6 +15,7 @@
 #include "files/device_names.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
+#include "platform/program_exit.h"
 #include "text/line_store.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "commands/ruler.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"

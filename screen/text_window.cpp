@@ -3,10 +3,10 @@
 // screen update, and the row-level scrolling used by editing.
 #include "screen/text_window.h"
 
-#include "app/settings.h"
 #include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "platform/device.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
 

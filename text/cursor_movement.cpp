@@ -6,10 +6,10 @@
 
 #include <climits>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "commands/command_menu.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 

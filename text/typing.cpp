@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"

@@ -11,10 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
-#include "app/setup_record.h"
 #include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "commands/paragraph_format.h"
@@ -25,6 +23,9 @@
 #include "files/text_stream.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"

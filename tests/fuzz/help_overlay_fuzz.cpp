@@ -17,6 +17,7 @@
 #include "commands/help.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/program_exit.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
 #include "text/line_store.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "commands/command_menu.h"
 #include "commands/paragraph_format.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"

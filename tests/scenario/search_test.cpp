@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "commands/search.h"
-#include "files/document_file.h"
 #include "platform/headless_backend.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"

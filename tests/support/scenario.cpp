@@ -11,11 +11,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
 
 namespace fs = std::filesystem;

@@ -21,6 +21,7 @@
 #include "files/device_names.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"

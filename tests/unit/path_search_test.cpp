@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/path_search.h"
+#include "platform/path_search.h"
 #include "tests/support/scenario.h"
 
 TEST(PathSearch, PlainNameFirstThenEachPathEntryInOrder)

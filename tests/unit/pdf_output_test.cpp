@@ -28,6 +28,7 @@
 #include "files/background_print.h"
 #include "files/line_printer.h"
 #include "files/print_preparation.h"
+#include "platform/setup_record.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"

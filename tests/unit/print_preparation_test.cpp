@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "commands/command_menu.h"
@@ -22,6 +21,8 @@
 #include "files/text_stream.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/path_search.h"
 #include "files/print_device.h"
+#include "platform/path_search.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "files/program_chain.h"
+#include "platform/program_exit.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
 #include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"

@@ -15,6 +15,7 @@
 
 #include "app/main_loop.h"
 #include "files/unsaved_work.h"
+#include "platform/program_exit.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
