@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
-#include "commands/command_menu.h"
+#include "app/command_menu.h"
 #include "commands/help.h"
 #include "commands/macros.h"
+#include "commands/menu.h"
+#include "commands/settings_file.h"
 #include "files/background_print.h"
 #include "files/document_file.h"
 #include "files/spelling.h"
@@ -26,10 +27,10 @@
 #include "screen/text_window.h"
 #include "spell/marked_copy_name.h"
 #include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/typing.h"
-
-char document_name[file_name_size];
+#include "text/view.h"
 
 CommandHandler const command_table[43] = {
     cursor_down, cursor_up, page_up, page_down, document_start, document_end,
@@ -89,54 +90,17 @@ bool is_returned_copy(const char* path)
 
 }  // namespace
 
-int apply_extension(char* name, const char* extension, int replace)
-{
-    size_t end = std::strlen(name);
-    if (end > 0 && name[end - 1] == ':')
-        return 0;
-    size_t start = end;
-    for (size_t i = end; i-- > 0;) {
-        char c = name[i];
-        if (c == '/')
-            break;
-        if (c == ':') {
-            if (replace)
-                return 0;
-            break;
-        }
-        if (c == '.') {
-            if (!replace)
-                return 1;
-            start = i;
-            break;
-        }
-    }
-    // A name with its extension cut would name another file: one that
-    // would not fit its buffer stays as it is.
-    size_t length = std::strlen(extension);
-    if (start + 1 + length > static_cast<size_t>(file_name_size) - 1)
-        return 0;
-    name[start] = '.';
-    std::memcpy(name + start + 1, extension, length);
-    name[start + 1 + length] = 0;
-    return 1;
-}
-
-int apply_default_extension(char* name)
-{
-    // The settings may come from a file: the extension need not be
-    // terminated inside its field.
-    char extension[sizeof setup.default_extension];
-    std::memcpy(extension, setup.default_extension, sizeof extension);
-    extension[sizeof extension - 1] = 0;
-    return apply_extension(name, extension, 0);
-}
-
 void install_layer_hooks()
 {
     install_screen_hooks();
     install_print_hooks();
+    menu_hooks.run_command = run_command;
     program_hangup_hook = keep_unsaved_work;
+}
+
+void run_command(int index)
+{
+    command_table[index]();
 }
 
 void not_implemented()

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "bench/bench_documents.h"
 #include "files/background_print.h"
 #include "files/line_printer.h"

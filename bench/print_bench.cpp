@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
 #include "bench/bench_documents.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"

@@ -12,6 +12,7 @@
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

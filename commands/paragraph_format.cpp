@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "commands/page_layout.h"
 #include "commands/ruler.h"
@@ -18,7 +17,9 @@
 #include "screen/text_window.h"
 #include "text/cut_paste.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 #include "text/typing.h"
+#include "text/view.h"
 
 uint16_t justify_from_left = 0;
 

@@ -16,6 +16,7 @@
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "screen/message_line.h"
+#include "text/line_store.h"
 
 TextStream* spool_stream;
 PrintDevice* printer_stream;
@@ -315,18 +316,14 @@ void print_some()
     }
 }
 
-namespace {
-
-// Key input's idle time: the keyboard was looked at and found empty.
 void print_while_idle()
 {
     if (print_job_running())
         print_some();
 }
 
-}  // namespace
-
 void install_print_hooks()
 {
     key_input_hooks.while_idle = print_while_idle;
+    line_store_hooks.print_job_running = print_job_running;
 }

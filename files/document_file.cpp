@@ -14,8 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "commands/settings_file.h"
 #include "files/device_names.h"
 #include "files/text_stream.h"
 #include "platform/device.h"
@@ -24,7 +23,9 @@
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/main_loop.h"
 #include "commands/menu.h"
 #include "files/background_print.h"
 #include "files/document_file.h"
@@ -17,6 +16,7 @@
 #include "platform/program_exit.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 char other_file_name[file_name_size];

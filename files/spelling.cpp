@@ -9,10 +9,9 @@
 
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "commands/menu.h"
 #include "commands/search.h"
+#include "commands/settings_file.h"
 #include "files/document_file.h"
 #include "files/file_menu.h"
 #include "files/program_chain.h"
@@ -23,7 +22,10 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
@@ -31,8 +33,9 @@ constexpr char checker_name[] = "SPELL.EXE";
 constexpr char dictionary_name[] = "DICTNARY.SPL";
 constexpr char additions_name[] = "ADDDICT.SPL";
 
-// The characters a word is made of, as the checker takes them too.
-bool is_word_char(int c)
+// The characters a word is made of, as the checker takes them too (unlike
+// the movement keys' is_word_char, no '.').
+bool is_checker_word_char(int c)
 {
     c &= 0x7F;
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
@@ -121,7 +124,7 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
             if (i < 0)
                 break;
             int at = column + i;
-            if (is_word_char(text[at + lf])) {
+            if (is_checker_word_char(text[at + lf])) {
                 column = at + 1;
                 continue;
             }
@@ -239,7 +242,7 @@ void correct_spelling(const char* mark)
         const unsigned char* text = line_text(line);
         char word[max_line_length + 1];
         int n = 0;
-        for (int i = column + mark_length; text[i] != 0 && is_word_char(text[i]) && n < max_line_length; i++)
+        for (int i = column + mark_length; text[i] != 0 && is_checker_word_char(text[i]) && n < max_line_length; i++)
             word[n++] = static_cast<char>(text[i] & 0x7F);
         word[n] = 0;
         char marked[2 * max_line_length + 2];

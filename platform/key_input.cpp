@@ -33,7 +33,10 @@ void no_message(const char*) {}
 
 }  // namespace
 
-KeyInputHooks key_input_hooks = {no_idle_work, no_message};
+KeyInputHooks key_input_hooks = {
+    .while_idle = no_idle_work,
+    .post_message = no_message,
+};
 
 namespace {
 

@@ -29,7 +29,6 @@
 #include "files/document_file.h"
 #include "files/text_stream.h"
 #include "platform/setup_record.h"
-#include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
 #include "text/line_store.h"

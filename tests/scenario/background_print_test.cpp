@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "commands/command_menu.h"
 #include "files/background_print.h"
 #include "files/file_menu.h"
 #include "files/print_device.h"
@@ -28,10 +26,11 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 
 namespace {
 

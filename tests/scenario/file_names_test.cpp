@@ -19,6 +19,7 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {

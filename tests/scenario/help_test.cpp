@@ -11,7 +11,6 @@
 #include "platform/headless_backend.h"
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
-#include "screen/message_line.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_menu.h"
 #include "commands/macros.h"
 #include "platform/headless_backend.h"
 #include "platform/key_input.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "platform/headless_backend.h"
 #include "platform/key_input.h"

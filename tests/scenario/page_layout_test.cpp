@@ -13,7 +13,6 @@
 #include "files/print_preparation.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"

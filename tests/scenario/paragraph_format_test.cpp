@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_menu.h"
 #include "commands/paragraph_format.h"
 #include "platform/headless_backend.h"
 #include "platform/setup_record.h"
@@ -20,6 +19,8 @@
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 

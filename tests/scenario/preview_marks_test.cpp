@@ -11,6 +11,7 @@
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

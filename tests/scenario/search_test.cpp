@@ -12,6 +12,7 @@
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "text/cursor_movement.h"
 #include "text/line_store.h"
 
 namespace {

@@ -18,9 +18,10 @@
 #include "platform/headless_backend.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

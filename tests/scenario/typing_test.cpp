@@ -18,6 +18,7 @@
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/typing.h"
+#include "text/view.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

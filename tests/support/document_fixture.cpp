@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 LineRecord* nth_line(long index)
 {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/settings.h"
+#include "commands/settings_file.h"
 #include "platform/headless_backend.h"
 #include "platform/program_exit.h"
 #include "platform/setup_record.h"

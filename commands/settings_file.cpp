@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "commands/settings_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include "screen/message_line.h"
 #include "text/line_store.h"
 
-uint16_t document_typestyle = 0x0700;
 uint16_t help_page_offsets[60];
 
 namespace {

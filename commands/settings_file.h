@@ -1,12 +1,15 @@
-// The settings record in memory, the document's typestyle, the help-page
-// table, and the reading and writing of the record at the end of QL.OVL
-// and of documents.
+// The settings record on disk: at the end of QL.OVL (after the help-page
+// table, which is read from there too) and at the end of documents. The
+// record in force is platform/setup_record.h's; this is where it is loaded
+// from and saved to. It sits with the commands, the lowest layer that uses
+// it: Help reads its pages through it, Setup Write saves the record with it
+// and take_document_settings asks its question with a menu; start-up and
+// the file commands above use it too.
 #pragma once
 #include <cstdint>
 
 #include "platform/setup_record.h"
 
-extern uint16_t document_typestyle;      // 0x0700 none, 0x0F00 Bold, 0x0100 Underline
 extern uint16_t help_page_offsets[60];
 
 void load_overlay();
