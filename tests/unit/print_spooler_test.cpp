@@ -11,7 +11,7 @@
 
 #include "files/print_device.h"
 #include "platform/path_search.h"
-#include "tests/support/scenario.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

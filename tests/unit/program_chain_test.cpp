@@ -13,7 +13,7 @@
 
 #include "files/program_chain.h"
 #include "platform/program_exit.h"
-#include "tests/support/scenario.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
