@@ -14,8 +14,6 @@
 #include "platform/key_input.h"
 #include "screen/message_line.h"
 #include "text/cut_paste.h"
-#include "text/line_store.h"
-#include "text/repeat_count.h"
 
 void command_menu()
 {

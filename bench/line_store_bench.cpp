@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/headless_backend.h"
 #include "platform/setup_record.h"
 #include "screen/screen_hooks.h"

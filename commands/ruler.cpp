@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "commands/menu.h"
-#include "platform/device.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"

@@ -31,7 +31,6 @@
 #include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
-#include "text/line_store.h"
 #include "text/memory_pool.h"
 
 namespace {

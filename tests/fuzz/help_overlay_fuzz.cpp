@@ -20,7 +20,6 @@
 #include "platform/program_exit.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
-#include "text/line_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -41,7 +41,6 @@
 #include "screen/text_window.h"
 #include "tests/fuzz/file_guard.h"
 #include "tests/fuzz/fuzz_program.h"
-#include "text/line_store.h"
 #include "text/typing.h"
 
 namespace {

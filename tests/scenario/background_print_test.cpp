@@ -29,7 +29,6 @@
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/document_name.h"
-#include "text/line_store.h"
 #include "text/repeat_count.h"
 
 namespace {
