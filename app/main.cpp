@@ -1,6 +1,6 @@
 // quillet: a full-screen word processor for text terminals.
 #include "app/main_loop.h"
-#include "app/path_search.h"
+#include "platform/path_search.h"
 #include "platform/terminal_backend.h"
 
 int main(int argc, char** argv)

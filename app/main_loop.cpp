@@ -4,32 +4,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
+#include "app/command_menu.h"
 #include "commands/help.h"
 #include "commands/macros.h"
+#include "commands/menu.h"
+#include "commands/settings_file.h"
+#include "files/background_print.h"
 #include "files/document_file.h"
 #include "files/spelling.h"
 #include "files/unsaved_work.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/regular_file.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/screen_hooks.h"
 #include "screen/text_window.h"
 #include "spell/marked_copy_name.h"
 #include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/typing.h"
-
-char document_name[file_name_size];
-bool program_exit_throws;
-char exit_message[exit_message_size];
-void (*program_exit_hook)();
-void (*program_hangup_hook)();
-void (*program_resume_hook)();
+#include "text/view.h"
 
 CommandHandler const command_table[43] = {
     cursor_down, cursor_up, page_up, page_down, document_start, document_end,
@@ -89,47 +88,17 @@ bool is_returned_copy(const char* path)
 
 }  // namespace
 
-int apply_extension(char* name, const char* extension, int replace)
+void install_layer_hooks()
 {
-    size_t end = std::strlen(name);
-    if (end > 0 && name[end - 1] == ':')
-        return 0;
-    size_t start = end;
-    for (size_t i = end; i-- > 0;) {
-        char c = name[i];
-        if (c == '/')
-            break;
-        if (c == ':') {
-            if (replace)
-                return 0;
-            break;
-        }
-        if (c == '.') {
-            if (!replace)
-                return 1;
-            start = i;
-            break;
-        }
-    }
-    // A name with its extension cut would name another file: one that
-    // would not fit its buffer stays as it is.
-    size_t length = std::strlen(extension);
-    if (start + 1 + length > static_cast<size_t>(file_name_size) - 1)
-        return 0;
-    name[start] = '.';
-    std::memcpy(name + start + 1, extension, length);
-    name[start + 1 + length] = 0;
-    return 1;
+    install_screen_hooks();
+    install_print_hooks();
+    menu_hooks.run_command = run_command;
+    program_hangup_hook = keep_unsaved_work;
 }
 
-int apply_default_extension(char* name)
+void run_command(int index)
 {
-    // The settings may come from a file: the extension need not be
-    // terminated inside its field.
-    char extension[sizeof setup.default_extension];
-    std::memcpy(extension, setup.default_extension, sizeof extension);
-    extension[sizeof extension - 1] = 0;
-    return apply_extension(name, extension, 0);
+    command_table[index]();
 }
 
 void not_implemented()
@@ -140,7 +109,7 @@ void not_implemented()
 
 void startup_prepare()
 {
-    program_hangup_hook = keep_unsaved_work;
+    install_layer_hooks();
     detect_display();
     bool wide = screen_device.columns >= 80;
     highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
@@ -207,15 +176,4 @@ int program_main(int argc, char** argv)
     startup_prepare();
     startup_document(argc, argv);
     main_loop();
-}
-
-void program_exit(int status)
-{
-    if (program_exit_throws)
-        throw ProgramExit{status};
-    if (program_exit_hook)
-        program_exit_hook();
-    if (exit_message[0])
-        std::fputs(exit_message, stderr);
-    std::exit(status);
 }

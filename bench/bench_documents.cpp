@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "platform/headless_backend.h"
+#include "platform/program_exit.h"
 
 namespace {
 

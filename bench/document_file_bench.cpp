@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "bench/bench_documents.h"
-#include "app/settings.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
 #include "platform/headless_backend.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "tests/support/scenario.h"
 #include "text/cursor_movement.h"
 #include "text/cut_paste.h"
-#include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 

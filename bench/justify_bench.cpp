@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ void build_document()
 
 void BM_JustifyWholeDocument(benchmark::State& state)
 {
+    install_layer_hooks();
     headless_install(80, true);
     window_rows = 24;
     setup = default_setup_record();

@@ -8,18 +8,19 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
-#include "screen/text_window.h"
+#include "platform/setup_record.h"
+#include "screen/screen_hooks.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/view.h"
 
 namespace {
 
 constexpr long document_size = 100000;
 
 void start_store() {
+    install_screen_hooks();
     headless_install(80, false);
     window_rows = 24;
     setup = default_setup_record();

@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "bench/bench_documents.h"
 #include "files/background_print.h"
 #include "files/line_printer.h"
 #include "files/pdf_output.h"
 #include "files/print_preparation.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
 
 namespace {

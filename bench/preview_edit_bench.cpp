@@ -3,12 +3,13 @@
 // again from the changed line down each time.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
-#include "commands/command_menu.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
+#include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/typing.h"
+#include "text/view.h"
 
 namespace {
 

@@ -15,13 +15,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
 #include "bench/bench_documents.h"
-#include "app/settings.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
 
 namespace {

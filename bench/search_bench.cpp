@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_loop.h"
 #include "bench/bench_documents.h"
-#include "app/settings.h"
 #include "commands/search.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"

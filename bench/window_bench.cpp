@@ -6,17 +6,19 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
-#include "screen/message_line.h"
+#include "platform/setup_record.h"
+#include "screen/screen_hooks.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
 // A document of `count` lines of ordinary prose, some of it typestyled.
 std::vector<LineRecord*> build_document(long count) {
+    install_screen_hooks();
     headless_install(80, true);
     window_rows = 24;
     highlight_attribute = 0x0F00;

@@ -7,14 +7,16 @@
 
 #include <cerrno>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "commands/macros.h"
 #include "commands/menu.h"
-#include "screen/device.h"
+#include "commands/settings_file.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

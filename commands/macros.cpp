@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "text/repeat_count.h"
 
 namespace {
 

@@ -5,16 +5,15 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "commands/help.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
-
-bool menu_shown;
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 // ---------------------------------------------------------------------------
 // The catalogue. Help page numbers are decimal page numbers of QL.OVL.
@@ -390,4 +389,49 @@ int read_number(int digits)
     for (int i = 0; i < n; i++)
         value = value * 10 + (text[i] - '0');
     return value;
+}
+
+// ---------------------------------------------------------------------------
+// The repeat count and block marking, both typed while a menu is up.
+
+namespace {
+
+void run_no_command(int) {}
+
+}  // namespace
+
+MenuHooks menu_hooks = {
+    .run_command = run_no_command,
+};
+
+int ask_repeat_count()
+{
+    menu_shown = true;
+    show_text("Repeat: ");
+    int n = read_number();
+    if (n <= 0) {
+        repeat_count = 1;
+        return 0;
+    }
+    repeat_count = static_cast<uint16_t>(n);
+    show_text("REPEAT %u: ");
+    print_arg(static_cast<unsigned>(n));
+    return 1;
+}
+
+void extend_block()
+{
+    LineRecord* before = write_back(cursor_line, nullptr);
+    if (before == nullptr)
+        return;   // out of memory, already reported
+    key_pending = true;
+    menu_hooks.run_command(next_command());
+    if (ensure_cursor_visible())
+        return;
+    // Only the line the cursor left and the line it reached can have
+    // changed their share of the block.
+    if (cursor_line != before && window_row(before) != 0)
+        draw_line(before, false);
+    if (window_row(cursor_line) != 0)
+        draw_line(cursor_line, false);
 }

@@ -1,5 +1,6 @@
 // The menu line and the prompts: run_menu, ask_yes_no, read_line,
-// read_number, and the catalogue of the program's menus.
+// read_number, the repeat count and block marking typed at a menu, and the
+// catalogue of the program's menus.
 #pragma once
 #include <cstdint>
 
@@ -9,8 +10,6 @@ struct MenuTable {
     int count;
     const uint8_t* help_pages;   // one page number per keyword, or nullptr
 };
-
-extern bool menu_shown;
 
 // The program's menus.
 extern const MenuTable command_menu_table;
@@ -64,3 +63,22 @@ int find_choice(const char* keywords, int letter, int position);
 bool menu_may_show();
 // Draws the menu line with keyword `highlighted` (1-based) in reverse video.
 void show_menu_line(const char* title, const char* keywords, int highlighted);
+
+// A digit typed at a menu: asks "Repeat: " for the rest of the count and
+// sets repeat_count. 0 when no count was given (cancelled, or 0).
+int ask_repeat_count();
+// A movement key typed at the COMMAND menu (or the block menu it became):
+// runs the key's command, so the cursor moves and the block grows or
+// shrinks, and draws the lines whose share of the block changed.
+void extend_block();
+
+// What the menus ask of the layer above them. app/ fills it in at start-up
+// (install_layer_hooks); the default runs nothing.
+struct MenuHooks {
+    // Runs the command of a command index as the main loop does. Block
+    // marking moves the cursor with the movement keys' own commands, which
+    // the command table, above every layer, holds.
+    void (*run_command)(int index);
+};
+
+extern MenuHooks menu_hooks;

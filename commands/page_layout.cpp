@@ -5,13 +5,14 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "commands/menu.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

@@ -7,18 +7,19 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "commands/page_layout.h"
 #include "commands/ruler.h"
 #include "commands/setup_menu.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cut_paste.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 #include "text/typing.h"
+#include "text/view.h"
 
 uint16_t justify_from_left = 0;
 

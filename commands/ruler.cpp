@@ -4,11 +4,9 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "commands/menu.h"
-#include "screen/device.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "text/line_store.h"
 
 namespace {
@@ -16,9 +14,6 @@ namespace {
 constexpr int lowest_margin = 5;
 constexpr int most_tab_stops = 24;
 constexpr int highest_tab_stop = 254;
-
-constexpr unsigned char tab_glyph = 0x10;   // right-pointing triangle
-constexpr unsigned char bar_glyph = 0xB3;   // vertical bar
 
 // Shows a confirmation naming the column as the user counts it, or the
 // ruler itself when it is on (it shows the change).
@@ -97,29 +92,4 @@ void set_or_clear_tab()
     stops[count + 1] = 0;
     document_modified = true;
     confirm("Tab set at column %u", k);
-}
-
-void draw_ruler()
-{
-    set_output_position(25, 1);
-    reverse_video_on();
-    const int width = screen_device.columns;
-    const int margin = setting_right_margin();
-    const int count = setting_tab_count();
-    int next_stop = 0;   // stops are in ascending order
-    for (int p = first_column; p < first_column + width; p++) {
-        while (next_stop < count && setup.tab_stops[next_stop] < p)
-            next_stop++;
-        int ch;
-        if (next_stop < count && setup.tab_stops[next_stop] == p)
-            ch = tab_glyph;
-        else if (p == margin)
-            ch = 'M';
-        else if ((p + 1) % 10 == 0)
-            ch = bar_glyph;
-        else
-            ch = '.';
-        put_char(ch);
-    }
-    reverse_video_off();
 }

@@ -1,8 +1,8 @@
-// The RULER menu, margin and tab stops, and the ruler line.
+// The RULER menu: margin and tab stops (the ruler line that shows them is
+// drawn with the message line, screen/message_line.h).
 #pragma once
 
 void ruler_menu();
-void draw_ruler();
 void set_margin();
 void toggle_ruler();
 void set_or_clear_tab();

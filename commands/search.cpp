@@ -4,13 +4,15 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
 #include "commands/menu.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/view.h"
 
 char remembered_string[search_string_size];
 

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "commands/menu.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cut_paste.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

@@ -13,8 +13,10 @@
 
 #include "files/print_device.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
+#include "text/line_store.h"
 
 TextStream* spool_stream;
 PrintDevice* printer_stream;
@@ -312,4 +314,16 @@ void print_some()
             return;
         }
     }
+}
+
+void print_while_idle()
+{
+    if (print_job_running())
+        print_some();
+}
+
+void install_print_hooks()
+{
+    key_input_hooks.while_idle = print_while_idle;
+    line_store_hooks.print_job_running = print_job_running;
 }

@@ -21,8 +21,15 @@ extern int copies_left;
 bool print_job_running();
 // Sends spool bytes to the printer until a key is waiting or the job ends.
 void print_some();
+// Key input's idle time (the keyboard was looked at and found empty):
+// print_some while a job is running.
+void print_while_idle();
 // Closes and deletes the spool file and closes the printer.
 void end_printing();
+// Fills in the hooks through which the layers below reach printing: key
+// input gives its idle time to print_some while a job is running, and the
+// line store's reset asks print_job_running whether to keep the pool.
+void install_print_hooks();
 
 // True from the moment the prepared spool file is opened for sending until
 // the job ends (the device may still be finishing afterwards).

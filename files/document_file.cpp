@@ -14,15 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "commands/settings_file.h"
 #include "files/device_names.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/regular_file.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
@@ -571,20 +574,6 @@ bool is_mkstemp_filling(const char* text, size_t length)
             return false;
     }
     return true;
-}
-
-int keep_regular_file(int fd)
-{
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    int status = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fcntl(fd, F_GETFL) : -1;
-    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
 }
 
 int document_write_method(const char* name)

@@ -24,11 +24,6 @@ constexpr const char* not_regular_message = "Not a regular file";
 // put in place of their XXXXXX: letters and digits.
 bool is_mkstemp_filling(const char* text, size_t length);
 
-// For a descriptor opened with O_NONBLOCK (so that opening a pipe or a
-// device does not wait): the same descriptor, blocking again, when it is a
-// regular file; otherwise it is closed and -1 returned. -1 stays -1.
-int keep_regular_file(int fd);
-
 // What read_document reads.
 constexpr int read_whole = 0;    // the whole document, into an empty one
 constexpr int read_insert = 1;   // a file inserted before the cursor line

@@ -7,15 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "commands/menu.h"
 #include "files/background_print.h"
 #include "files/document_file.h"
 #include "files/spelling.h"
 #include "files/text_stream.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 char other_file_name[file_name_size];

@@ -1,7 +1,7 @@
 // The FILE menu, file-name prompts and Quit.
 #pragma once
 
-#include "app/main_loop.h"
+#include "text/document_name.h"
 
 struct TextStream;
 

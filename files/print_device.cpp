@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/path_search.h"
 #include "files/device_names.h"
+#include "platform/path_search.h"
 #include "text/memory_pool.h"
 
 extern char** environ;

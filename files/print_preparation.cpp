@@ -7,18 +7,18 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "files/background_print.h"
 #include "files/file_menu.h"
 #include "files/print_device.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 
 long page_number;
 long page_line;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/main_loop.h"
+#include "platform/program_exit.h"
 
 // Weak, so that a definition beside the other terminal hooks replaces it.
 

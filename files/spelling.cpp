@@ -9,20 +9,23 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/main_loop.h"
-#include "app/path_search.h"
-#include "app/settings.h"
 #include "commands/menu.h"
 #include "commands/search.h"
+#include "commands/settings_file.h"
 #include "files/document_file.h"
 #include "files/file_menu.h"
 #include "files/program_chain.h"
 #include "files/text_stream.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/path_search.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
@@ -30,8 +33,9 @@ constexpr char checker_name[] = "SPELL.EXE";
 constexpr char dictionary_name[] = "DICTNARY.SPL";
 constexpr char additions_name[] = "ADDDICT.SPL";
 
-// The characters a word is made of, as the checker takes them too.
-bool is_word_char(int c)
+// The characters a word is made of, as the checker takes them too (unlike
+// the movement keys' is_word_char, no '.').
+bool is_checker_word_char(int c)
 {
     c &= 0x7F;
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
@@ -120,7 +124,7 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
             if (i < 0)
                 break;
             int at = column + i;
-            if (is_word_char(text[at + lf])) {
+            if (is_checker_word_char(text[at + lf])) {
                 column = at + 1;
                 continue;
             }
@@ -238,7 +242,7 @@ void correct_spelling(const char* mark)
         const unsigned char* text = line_text(line);
         char word[max_line_length + 1];
         int n = 0;
-        for (int i = column + mark_length; text[i] != 0 && is_word_char(text[i]) && n < max_line_length; i++)
+        for (int i = column + mark_length; text[i] != 0 && is_checker_word_char(text[i]) && n < max_line_length; i++)
             word[n++] = static_cast<char>(text[i] & 0x7F);
         word[n] = 0;
         char marked[2 * max_line_length + 2];

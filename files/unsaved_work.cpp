@@ -11,10 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
 #include "files/device_names.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
+#include "platform/program_exit.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "screen/device.h"
+#include "platform/device.h"
 
 namespace {
 

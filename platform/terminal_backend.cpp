@@ -39,10 +39,10 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "platform/cp437.h"
+#include "platform/device.h"
 #include "platform/key_decoder.h"
-#include "screen/device.h"
+#include "platform/program_exit.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

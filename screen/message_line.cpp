@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/ruler.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/view.h"
 
 int output_row = 1;
 int output_column = 1;
@@ -19,12 +19,16 @@ int format_start_column = 1;
 bool stop_at_percent = false;
 const char* pending_message = "";
 bool message_shown = false;
+bool menu_shown;
 
 namespace {
 
 // post_message keeps its own copy, so callers may post text from a buffer
 // they reuse straight afterwards.
 char posted_text[256];
+
+constexpr unsigned char tab_glyph = 0x10;   // right-pointing triangle
+constexpr unsigned char bar_glyph = 0xB3;   // vertical bar
 
 int screen_width() {
     int w = screen_device.columns;
@@ -339,6 +343,31 @@ void draw_status_line() {
         reverse_video_off();
         set_output_position(25, k - 13);
         print_format("Low Memory!");
+    }
+    reverse_video_off();
+}
+
+void draw_ruler()
+{
+    set_output_position(25, 1);
+    reverse_video_on();
+    const int width = screen_device.columns;
+    const int margin = setting_right_margin();
+    const int count = setting_tab_count();
+    int next_stop = 0;   // stops are in ascending order
+    for (int p = first_column; p < first_column + width; p++) {
+        while (next_stop < count && setup.tab_stops[next_stop] < p)
+            next_stop++;
+        int ch;
+        if (next_stop < count && setup.tab_stops[next_stop] == p)
+            ch = tab_glyph;
+        else if (p == margin)
+            ch = 'M';
+        else if ((p + 1) % 10 == 0)
+            ch = bar_glyph;
+        else
+            ch = '.';
+        put_char(ch);
     }
     reverse_video_off();
 }

@@ -10,6 +10,10 @@ extern int format_start_column;
 extern bool stop_at_percent;
 extern const char* pending_message;
 extern bool message_shown;
+// A menu line or prompt has been drawn during the command being run (the
+// menu delay is over, or was skipped); the screen update after every
+// command clears it.
+extern bool menu_shown;
 
 void set_output_position(int row, int column);
 void put_char(int b);
@@ -39,6 +43,10 @@ void show_text_at(int column, const char* format, int cursor_mode);
 void show_text_and_status(const char* text);
 void restore_message_line();
 void draw_status_line();
+// The ruler line on row 25 (in place of the status line while the ruler is
+// on): the right margin 'M', the tab stops and a bar every ten columns,
+// from first_column across the screen.
+void draw_ruler();
 // Keeps its own copy of the message text (up to 255 bytes), so callers may
 // pass a buffer that changes afterwards.
 void post_message(const char* message);

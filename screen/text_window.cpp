@@ -3,37 +3,20 @@
 // screen update, and the row-level scrolling used by editing.
 #include "screen/text_window.h"
 
-#include "app/settings.h"
-#include "commands/command_menu.h"
-#include "commands/menu.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
-int window_rows = 24;
-LineRecord* top_line = nullptr;
-int first_column = 0;
 uint16_t highlight_attribute = 0x0100;
-LineRecord* pending_redraw = nullptr;
-LineRecord* resume_top = nullptr;
 
 namespace {
 
 constexpr int view_step = 20;          // sideways shift of the view
 constexpr int highest_cursor_column = 254;
 constexpr int to_line_end = 0x7FFF;
-
-int screen_width() {
-    int w = screen_device.columns;
-    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
-    return w;
-}
-
-int rows() {
-    if (window_rows < 1) return 1;
-    if (window_rows > screen_rows - 1) return screen_rows - 1;
-    return window_rows;
-}
 
 // The text as shown: the edit buffer holds the edited line's text.
 const unsigned char* shown_text(const LineRecord* line) {
@@ -56,21 +39,8 @@ LineRecord* line_at_row(int row) {
 
 }  // namespace
 
-bool is_page_break(const LineRecord* line) { return line != nullptr && shown_text(line)[0] == page_break_byte; }
-
-LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(rows() / 2 - 1)); }
-
-int window_row(const LineRecord* line) {
-    if (line == nullptr) return 0;
-    const LineRecord* l = top_line;
-    const int n = rows();
-    for (int r = 1; l != nullptr && r <= n; ++r, l = l->next)
-        if (l == line) return r;
-    return 0;
-}
-
 int is_visible(const LineRecord* line, int column) {
-    if (column < first_column || column >= first_column + screen_width()) return 0;
+    if (column < first_column || column >= first_column + window_columns()) return 0;
     return window_row(line) != 0 ? 1 : 0;
 }
 
@@ -197,7 +167,7 @@ long page_end_number(const LineRecord* line) {
 }
 
 void draw_page_end_row(long page) {
-    const int w = screen_width();
+    const int w = window_columns();
     ScreenCell cells[max_screen_columns];
     for (int i = 0; i < w; ++i) cells[i] = static_cast<ScreenCell>(0x0700 | '_');
     const int row = output_row;
@@ -215,7 +185,7 @@ void draw_line(LineRecord* line, bool at_cursor) {
         if (r == 0) return;
         set_output_position(r, 1);
     }
-    const int w = screen_width();
+    const int w = window_columns();
     const int row = output_row;
     if (row < 1 || row > screen_rows) return;
 
@@ -274,7 +244,7 @@ void redraw_from(LineRecord* line) {
         line = top_line;
     }
     const RowWalkScope walk;
-    const int n = rows();
+    const int n = window_row_count();
     int r = window_row(line);
     if (r == 0) {
         top_line = centred_top();
@@ -317,7 +287,7 @@ int ensure_cursor_visible() {
         top_line = centred_top();
         redraw = true;
     }
-    const int w = screen_width();
+    const int w = window_columns();
     const int screen_column = cursor_column + 1 - first_column;
     if (screen_column < 1) {
         if (first_column > 0 && cursor_column >= 0) {
@@ -355,29 +325,10 @@ void update_screen() {
     mark_line = nullptr;
 }
 
-int go_to(LineRecord* line, int column) {
-    if (line == nullptr) return 0;
-    // The cursor moves only when its old line could be written back.
-    if (set_cursor_line(line) == line) cursor_column = column;
-    if (!ensure_cursor_visible() && mark_line != nullptr) redraw_from(top_line);
-    return 1;
-}
-
-void shift_view_right(int count) {
-    const int w = screen_width();
-    first_column += count;
-    if (first_column + w >= 255) first_column = 256 - w;
-}
-
-void shift_view_left(int count) {
-    first_column -= count;
-    if (first_column < 0) first_column = 0;
-}
-
 int open_window_row(LineRecord* line) {
     const int r = window_row(line);
     if (r == 0) return 0;
-    const int n = rows();
+    const int n = window_row_count();
     set_output_position(n, 1);
     delete_screen_row();
     set_output_position(r, 1);
@@ -387,7 +338,7 @@ int open_window_row(LineRecord* line) {
 }
 
 void close_window_row() {
-    const int n = rows();
+    const int n = window_row_count();
     delete_screen_row();
     set_output_position(n, 1);
     insert_screen_row();
@@ -396,7 +347,7 @@ void close_window_row() {
 }
 
 void scroll_window_up(long count) {
-    const int n = rows();
+    const int n = window_row_count();
     for (; count > 0 && top_line != nullptr && top_line->next != nullptr; --count) {
         set_output_position(1, 1);
         delete_screen_row();
@@ -410,7 +361,7 @@ void scroll_window_up(long count) {
 }
 
 void scroll_window_down(long count) {
-    const int n = rows();
+    const int n = window_row_count();
     for (; count > 0 && top_line != nullptr && top_line != first_line; --count) {
         // The line at row N leaves the window; its predecessor is at N - 1.
         LineRecord* leaving = line_at_row(n);

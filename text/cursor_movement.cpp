@@ -6,12 +6,12 @@
 
 #include <climits>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
-#include "screen/device.h"
-#include "screen/text_window.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 LineRecord* append_hint = nullptr;
 
@@ -39,7 +39,7 @@ int buffer_column(int k) {
 int move_up() {
     if (cursor_line == first_line) return 0;
     if (write_back(cursor_line, nullptr) == nullptr) return 0;
-    if (cursor_line == top_line) scroll_window_down(1);
+    if (cursor_line == top_line) view_hooks.scroll_window_down(1);
     set_cursor_line(move_lines(cursor_line, -1));
     return 1;
 }
@@ -84,11 +84,11 @@ int advance_line(int scroll) {
         append_hint = cursor_line;
         appended = true;
     }
-    if (scroll != 0 && cursor_line == last_window_line()) scroll_window_up(1);
+    if (scroll != 0 && cursor_line == last_window_line()) view_hooks.scroll_window_up(1);
     cursor_line = cursor_line->next;
     // The old last line may end a page now that a line follows it (the
     // document reader, scroll 0, draws the window when it is done).
-    if (appended && scroll != 0) redraw_page_ends(cursor_line);
+    if (appended && scroll != 0) view_hooks.redraw_page_ends(cursor_line);
     return 1;
 }
 
@@ -98,7 +98,7 @@ void page_move(int direction) {
     const long pages = repeat_count > 0 ? repeat_count : 1;
     top_line = move_lines(top_line, direction * static_cast<long>(window_rows) * pages);
     set_cursor_line(move_lines(top_line, r));
-    redraw_from(top_line);
+    view_hooks.redraw_from(top_line);
 }
 
 void cursor_down() {
@@ -171,13 +171,13 @@ void view_left() {
     shift_view_left(repeat_count > 1 ? repeat_count : view_step);
     if (cursor_column >= first_column + screen_width())
         cursor_column = first_column + screen_width() - 1;
-    redraw_from(top_line);
+    view_hooks.redraw_from(top_line);
 }
 
 void view_right() {
     shift_view_right(repeat_count > 1 ? repeat_count : view_step);
     if (cursor_column < first_column) cursor_column = first_column;
-    redraw_from(top_line);
+    view_hooks.redraw_from(top_line);
 }
 
 void line_start() {
@@ -227,6 +227,14 @@ void word_left() {
         column = line_length();
     }
     cursor_column = column;
+}
+
+int go_to(LineRecord* line, int column) {
+    if (line == nullptr) return 0;
+    // The cursor moves only when its old line could be written back.
+    if (set_cursor_line(line) == line) cursor_column = column;
+    if (!view_hooks.ensure_cursor_visible() && mark_line != nullptr) view_hooks.redraw_from(top_line);
+    return 1;
 }
 
 void next_line_start() {

@@ -26,6 +26,10 @@ void word_right();
 void word_left();
 void next_line_start();
 
+// Puts the cursor at (line, column) and has the window show it. The cursor
+// stays where it was when its old line cannot be written back. 0 for no
+// line.
+int go_to(LineRecord* line, int column);
 int advance_line(int scroll);
 void page_move(int direction);
 bool is_word_char(int ch);

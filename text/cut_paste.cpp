@@ -5,10 +5,9 @@
 
 #include <cstring>
 
-#include "commands/command_menu.h"
-#include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ bool move_window_references(LineRecord* first, long n, LineRecord* before)
 void abandon_with_redraw()
 {
     mark_line = nullptr;
-    redraw_from(top_line);
+    view_hooks.redraw_from(top_line);
 }
 
 }  // namespace
@@ -187,16 +186,16 @@ void dup_command()
     if (r < 0)
         return;
     if (mark_line == nullptr) {
-        post_message("Nothing to duplicate!");
+        view_hooks.post_message("Nothing to duplicate!");
         return;
     }
     free_lines(paste_buffer);
     paste_buffer = copy_range(mark_line, mark_column, cursor_line, cursor_column);
     mark_line = nullptr;
     if (r == 0)
-        redraw_from(top_line);
+        view_hooks.redraw_from(top_line);
     else
-        restore_message_line();
+        view_hooks.restore_message_line();
 }
 
 void cut_command()
@@ -205,7 +204,7 @@ void cut_command()
     if (r < 0)
         return;
     if (mark_line == nullptr) {
-        post_message("Nothing to cut!");
+        view_hooks.post_message("Nothing to cut!");
         return;
     }
     free_lines(paste_buffer);
@@ -259,29 +258,29 @@ void cut_command()
         top_line = centred_top();
     int row = window_row(cursor_line);
     if (row != 0)
-        set_output_position(row, 1);
+        view_hooks.set_output_position(row, 1);
     mark_line = nullptr;
 
     if (top_taken) {
-        redraw_from(top_line);
+        view_hooks.redraw_from(top_line);
     } else if (one_line && row != 0) {
-        draw_line(cursor_line, true);
+        view_hooks.draw_line(cursor_line, true);
         // Text taken from the start of a line can make or unmake a page break.
         if (from_line_start)
-            redraw_page_ends(cursor_line);
+            view_hooks.redraw_page_ends(cursor_line);
     } else if (r == 1 && row != 0) {
-        close_window_row();
-        redraw_page_ends(cursor_line);
-    } else if (!redraw_page_ends(cursor_line)) {
-        redraw_from(cursor_line);
+        view_hooks.close_window_row();
+        view_hooks.redraw_page_ends(cursor_line);
+    } else if (!view_hooks.redraw_page_ends(cursor_line)) {
+        view_hooks.redraw_from(cursor_line);
     }
-    restore_message_line();
+    view_hooks.restore_message_line();
 }
 
 void paste_command()
 {
     if (paste_buffer == nullptr) {
-        post_message("Nothing to paste!");
+        view_hooks.post_message("Nothing to paste!");
         return;
     }
     if (cursor_column < 0)
@@ -327,13 +326,13 @@ void paste_command()
 
         if (one_record) {
             if (window_row(cursor_line) != 0)
-                draw_line(cursor_line, false);
+                view_hooks.draw_line(cursor_line, false);
             // Text put at the start of a line can make or unmake a page break.
             if (start_column == 0)
-                redraw_page_ends(cursor_line);
-        } else if (!redraw_page_ends(joined)) {
-            redraw_from(joined);
+                view_hooks.redraw_page_ends(cursor_line);
+        } else if (!view_hooks.redraw_page_ends(joined)) {
+            view_hooks.redraw_from(joined);
         }
     }
-    restore_message_line();
+    view_hooks.restore_message_line();
 }

@@ -6,12 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "files/background_print.h"
-#include "screen/device.h"
-#include "screen/message_line.h"
-#include "screen/text_window.h"
+#include "platform/device.h"
 #include "text/cursor_movement.h"
 #include "text/memory_pool.h"
+#include "text/view.h"
 
 LineRecord* first_line = nullptr;
 LineRecord* cursor_line = nullptr;
@@ -26,6 +24,7 @@ uint32_t memory_unit = 0;
 LineRecord* mark_line = nullptr;
 int mark_column = 0;
 LineRecord* paste_buffer = nullptr;
+uint16_t document_typestyle = 0x0700;
 
 // The record's text starts after its real header; the pool adds enough
 // room to every block for the difference to the 6 bytes it counts.
@@ -33,10 +32,20 @@ static_assert(offsetof(LineRecord, text) <= line_header_size + pool_block_slack)
 
 namespace {
 
+bool no_print_job() { return false; }
+
+}  // namespace
+
+LineStoreHooks line_store_hooks = {
+    .print_job_running = no_print_job,
+};
+
+namespace {
+
 const unsigned char empty_text[1] = {0};
 
 void out_of_memory() {
-    post_message("Out of Memory!");
+    view_hooks.post_message("Out of Memory!");
 }
 
 size_t text_length(const unsigned char* text) {
@@ -197,6 +206,8 @@ const unsigned char* line_text(const LineRecord* line) {
     if (line == edited_line) return edit_buffer;
     return line->text;
 }
+
+bool is_page_break(const LineRecord* line) { return line != nullptr && line_text(line)[0] == page_break_byte; }
 
 // ---------------------------------------------------------------------------
 // The list
@@ -404,7 +415,7 @@ LineRecord* last_window_line() {
 }
 
 void reset_document(int mode) {
-    if (mode == 1 || print_job_running() || pool_other_bytes() != 0) {
+    if (mode == 1 || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
         // Open files keep buffers in the pool: the lines go one by one.
         free_lines(first_line);
         first_line = nullptr;
@@ -439,7 +450,7 @@ void reset_document(int mode) {
     load_line(cursor_line);
 
     document_modified = false;
-    restore_message_line();
+    view_hooks.restore_message_line();
     set_cursor(1, 1);
 }
 

@@ -26,6 +26,8 @@ extern uint32_t memory_unit;
 extern LineRecord* mark_line;      // the block mark; none when no block
 extern int mark_column;
 extern LineRecord* paste_buffer;   // first record of the paste chain, or none
+// The one typestyle of the whole document: a document never mixes the two.
+extern uint16_t document_typestyle;      // 0x0700 none, 0x0F00 Bold, 0x0100 Underline
 
 // Records and memory.
 LineRecord* make_line(unsigned char* text);
@@ -43,6 +45,12 @@ int buffer_insert(int ch, int k);
 int line_length();
 // Text of a line as shown: the edit buffer for the edited line, else the record.
 const unsigned char* line_text(const LineRecord* line);
+
+// The first byte of a forced page break.
+constexpr unsigned char page_break_byte = 0x0C;
+// Whether the line is a forced page break; the edited line is read from the
+// edit buffer.
+bool is_page_break(const LineRecord* line);
 
 // The list.
 void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor);
@@ -65,6 +73,17 @@ LineRecord* last_window_line();
 // in the window, else from the first line); none for the first line.
 LineRecord* previous_line(LineRecord* line);
 void reset_document(int mode);
+
+// What the line store asks of the layers above it. files/ fills it in at
+// start-up (install_print_hooks); the default answers no.
+struct LineStoreHooks {
+    // True while a print job is open or its device still finishing: its
+    // streams may hold pool blocks, so reset_document frees the lines one
+    // by one and keeps the pool (and the paste buffer) as it is.
+    bool (*print_job_running)();
+};
+
+extern LineStoreHooks line_store_hooks;
 
 // Checks the store's invariants (used by tests and fuzzers): the document
 // has a line, every record's size matches its text, the pool's free count

@@ -5,13 +5,12 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "screen/device.h"
-#include "screen/message_line.h"
-#include "screen/text_window.h"
+#include "platform/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
@@ -36,14 +35,14 @@ bool output_to_cursor()
 {
     if (!cursor_cell_visible())
         return false;
-    set_output_position(window_row(cursor_line), cursor_cell_column());
+    view_hooks.set_output_position(window_row(cursor_line), cursor_cell_column());
     return true;
 }
 
 void draw_if_shown(LineRecord* line)
 {
     if (line != nullptr && window_row(line) != 0)
-        draw_line(line, false);
+        view_hooks.draw_line(line, false);
 }
 
 // The character at column k of the edit buffer, 0 past the buffer's end.
@@ -79,7 +78,7 @@ void type_char()
     const bool was_page_break = is_page_break(cursor_line);
     int stored = setup.insert_mode ? buffer_insert(ch, cursor_column) : buffer_put(ch, cursor_column);
     if (!stored) {
-        post_message("Line too long");
+        view_hooks.post_message("Line too long");
         return;
     }
     // A quoted form feed put first makes the line a page break; a character
@@ -89,16 +88,16 @@ void type_char()
 
     if (setup.insert_mode || page_break_changed) {
         if (output_to_cursor())
-            draw_line(cursor_line, true);
+            view_hooks.draw_line(cursor_line, true);
         else
             draw_if_shown(cursor_line);
     } else if (output_to_cursor()) {
         // The cell shows the byte as the window draws it: a quoted control
         // character is a glyph here, not an instruction to the screen.
-        put_glyph(ch);
+        view_hooks.put_glyph(ch);
     }
     if (page_break_changed)
-        redraw_page_ends(cursor_line);
+        view_hooks.redraw_page_ends(cursor_line);
 
     ++cursor_column;
 
@@ -132,10 +131,10 @@ int break_line(int k)
     LineRecord* new_line = cursor_line->next;
     draw_if_shown(cursor_line);
     if (window_row(cursor_line) != 0 && cursor_line == last_window_line())
-        scroll_window_up(1);
-    open_window_row(new_line);
+        view_hooks.scroll_window_up(1);
+    view_hooks.open_window_row(new_line);
     // The rows below moved down with their page-end marks.
-    redraw_page_ends(cursor_line);
+    view_hooks.redraw_page_ends(cursor_line);
 
     if (!written)
         return 0;
@@ -169,19 +168,19 @@ int join_with_next(LineRecord* p)
     if (from_delete) {
         // The successor's row goes; the rows below it move up.
         if (row != 0 && row < window_rows) {
-            set_output_position(row + 1, 1);
-            close_window_row();
+            view_hooks.set_output_position(row + 1, 1);
+            view_hooks.close_window_row();
         }
     } else if (row > 1) {
         // The cursor's row showed the line that went.
-        set_output_position(row, 1);
-        close_window_row();
+        view_hooks.set_output_position(row, 1);
+        view_hooks.close_window_row();
     }
 
     cursor_column = n;
     draw_if_shown(cursor_line);
     // The rows below moved up with their page-end marks.
-    redraw_page_ends(cursor_line);
+    view_hooks.redraw_page_ends(cursor_line);
     return 1;
 }
 
@@ -206,7 +205,7 @@ void delete_key()
 
     draw_if_shown(cursor_line);
     if (is_page_break(cursor_line) != was_page_break)
-        redraw_page_ends(cursor_line);
+        view_hooks.redraw_page_ends(cursor_line);
 }
 
 void backspace_key()
@@ -230,15 +229,15 @@ void backspace_key()
         return;
     const bool was_page_break = is_page_break(cursor_line);
     if (output_to_cursor())
-        put_char(0x08);
+        view_hooks.put_char(0x08);
     --cursor_column;
     buffer_put(' ', cursor_column);
     if (is_page_break(cursor_line) != was_page_break)
-        redraw_page_ends(cursor_line);
+        view_hooks.redraw_page_ends(cursor_line);
 }
 
 void toggle_insert()
 {
     setup.insert_mode = setup.insert_mode == 0 ? 1 : 0;
-    restore_message_line();
+    view_hooks.restore_message_line();
 }

@@ -16,7 +16,7 @@
 // are ignored.
 #pragma once
 
-#include "app/setup_record.h"
+#include "platform/setup_record.h"
 
 #include <array>
 #include <cstddef>

@@ -26,13 +26,11 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
-#include "screen/message_line.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
-#include "text/line_store.h"
 #include "text/memory_pool.h"
 
 namespace {

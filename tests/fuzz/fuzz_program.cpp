@@ -11,25 +11,26 @@
 #include <cstring>
 #include <string>
 
-#include "app/key_input.h"
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/setup_record.h"
-#include "commands/command_menu.h"
-#include "commands/menu.h"
 #include "commands/paragraph_format.h"
 #include "commands/search.h"
+#include "commands/settings_file.h"
 #include "files/background_print.h"
 #include "files/document_file.h"
 #include "files/file_menu.h"
 #include "files/text_stream.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include "app/main_loop.h"
 #include "commands/help.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/program_exit.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
-#include "text/line_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -30,18 +30,17 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/setup_record.h"
 #include "files/background_print.h"
 #include "files/text_stream.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/file_guard.h"
 #include "tests/fuzz/fuzz_program.h"
-#include "text/line_store.h"
 #include "text/typing.h"
 
 namespace {

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 

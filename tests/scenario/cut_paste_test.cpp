@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_menu.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
@@ -17,6 +16,8 @@
 #include "text/cut_paste.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 

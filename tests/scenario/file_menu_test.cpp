@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "files/file_menu.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "files/file_menu.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {

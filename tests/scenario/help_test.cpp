@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "commands/help.h"
 #include "commands/menu.h"
 #include "platform/headless_backend.h"
-#include "screen/message_line.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "tests/support/scenario.h"
 
 namespace {

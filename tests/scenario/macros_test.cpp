@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "commands/macros.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
 

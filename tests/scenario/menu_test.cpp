@@ -5,11 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/key_input.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "commands/menu.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"

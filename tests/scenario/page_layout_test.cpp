@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "commands/paragraph_format.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

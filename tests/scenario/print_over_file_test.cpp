@@ -11,11 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "screen/device.h"
 #include "files/background_print.h"
 #include "files/text_stream.h"
+#include "platform/device.h"
+#include "platform/setup_record.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "commands/ruler.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/scenario.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

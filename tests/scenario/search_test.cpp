@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "commands/search.h"
-#include "files/document_file.h"
 #include "platform/headless_backend.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "text/cursor_movement.h"
 #include "text/line_store.h"
 
 namespace {

@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "commands/help.h"
+#include "commands/settings_file.h"
 #include "commands/setup_menu.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/setup_record.h"
 #include "platform/headless_backend.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/main_loop.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 TEST(Startup, BannerThenFirstKeyIsCarriedOut)

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "commands/typestyle.h"
 #include "platform/headless_backend.h"
 #include "screen/text_window.h"

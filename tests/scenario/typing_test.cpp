@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
@@ -18,6 +18,7 @@
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/typing.h"
+#include "text/view.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 

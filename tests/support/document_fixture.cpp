@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/device.h"
+#include "platform/device.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
+#include "text/view.h"
 
 LineRecord* nth_line(long index)
 {

@@ -5,33 +5,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
-#include "app/key_input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/key_input.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::vector<std::string> temp_dirs;
-
-struct TempCleanup {
-    ~TempCleanup()
-    {
-        std::error_code ec;
-        for (auto& d : temp_dirs)
-            fs::remove_all(d, ec);
-    }
-} temp_cleanup;
 
 const std::map<std::string, int>& named_keys()
 {
@@ -140,32 +125,6 @@ std::vector<int> key_script(const std::string& script)
         }
     }
     return keys;
-}
-
-std::string scenario_temp_dir()
-{
-    char pattern[] = "/tmp/quillet-test-XXXXXX";
-    char* d = mkdtemp(pattern);
-    if (d == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    temp_dirs.push_back(d);
-    return d;
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 ScenarioResult scenario_snapshot()

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_files.h"
+
 struct ScenarioOptions {
     int columns = 80;
     bool colour = false;
@@ -54,8 +56,3 @@ ScenarioResult scenario_run_loop();
 ScenarioResult scenario_snapshot();
 // The document's lines as text (bit 7 kept).
 std::vector<std::string> document_lines();
-// A fresh empty temporary directory (removed at process exit).
-std::string scenario_temp_dir();
-// Writes / reads a whole file.
-void write_file(const std::string& path, const std::string& bytes);
-std::string read_file(const std::string& path);

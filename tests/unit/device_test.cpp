@@ -1,6 +1,6 @@
 // The device layer on the headless back end: cursor, teletype, blanking,
 // scrolling, reverse video and the keyboard byte queue.
-#include "screen/device.h"
+#include "platform/device.h"
 
 #include <gtest/gtest.h>
 

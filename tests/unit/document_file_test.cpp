@@ -16,16 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "commands/settings_file.h"
 #include "files/device_names.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/view.h"
 
 namespace {
 

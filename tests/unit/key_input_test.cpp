@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/key_input.h"
-#include "app/settings.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
 

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
+#include "screen/screen_hooks.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/view.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ void leave_free(uint32_t bytes) {
 class LineStore : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The store reports running out of memory on the message line.
+        install_screen_hooks();
         headless_install(80, false);
         if (screen_device.columns != 80) detect_display();
         window_rows = 24;

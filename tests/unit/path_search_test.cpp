@@ -10,8 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/path_search.h"
-#include "tests/support/scenario.h"
+#include "platform/path_search.h"
+#include "tests/support/temp_files.h"
 
 TEST(PathSearch, PlainNameFirstThenEachPathEntryInOrder)
 {

@@ -23,14 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "files/background_print.h"
 #include "files/line_printer.h"
 #include "files/print_preparation.h"
+#include "platform/setup_record.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 
 namespace {
 

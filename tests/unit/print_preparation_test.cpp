@@ -13,20 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/key_input.h"
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "commands/command_menu.h"
 #include "files/background_print.h"
 #include "files/print_preparation.h"
 #include "files/text_stream.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
-#include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/repeat_count.h"
 
 namespace {
 

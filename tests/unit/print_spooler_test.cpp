@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/path_search.h"
 #include "files/print_device.h"
-#include "tests/support/scenario.h"
+#include "platform/path_search.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "files/program_chain.h"
-#include "tests/support/scenario.h"
+#include "platform/program_exit.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 

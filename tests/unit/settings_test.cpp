@@ -6,9 +6,10 @@
 
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "commands/settings_file.h"
 #include "platform/headless_backend.h"
+#include "platform/program_exit.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
 #include "text/line_store.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/text_stream.h"
-#include "tests/support/scenario.h"
+#include "tests/support/temp_files.h"
 #include "text/memory_pool.h"
 
 namespace {

@@ -8,19 +8,23 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
-#include "commands/command_menu.h"
-#include "commands/menu.h"
+#include "platform/device.h"
 #include "platform/headless_backend.h"
-#include "screen/device.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/screen_hooks.h"
 #include "screen/text_window.h"
+#include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
 
 namespace {
 
 void start_screen(int width, bool colour = false) {
+    // The text layer draws through the screen's hooks.
+    install_screen_hooks();
     headless_install(width, colour);
     if (screen_device.columns != width) detect_display();
     window_rows = width >= 80 ? 24 : 23;

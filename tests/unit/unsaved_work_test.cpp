@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "files/unsaved_work.h"
+#include "platform/program_exit.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "text/document_name.h"
 #include "text/line_store.h"
 
 TEST(UnsavedWork, NothingIsWrittenWithoutChanges)

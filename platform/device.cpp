@@ -2,7 +2,7 @@
 // with one cursor, teletype output, a cell writer and a keyboard byte queue
 // with room for one held-back byte. A back end (headless or terminal) shows
 // the grid and feeds key bytes in through device_push_key_byte.
-#include "screen/device.h"
+#include "platform/device.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/path_search.h"
+#include "platform/path_search.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

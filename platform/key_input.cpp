@@ -1,9 +1,7 @@
-#include "app/key_input.h"
+#include "platform/key_input.h"
 
-#include "app/settings.h"
-#include "files/background_print.h"
-#include "screen/device.h"
-#include "screen/message_line.h"
+#include "platform/device.h"
+#include "platform/setup_record.h"
 
 uint16_t last_key;
 bool key_pending;
@@ -25,6 +23,19 @@ const uint8_t command_keys[command_count] = {
 const char* const key_names[22] = {
     "Down", "Up", "PgUp", "PgDn", "Home", "End", "Right", "Left", "Tab", "BkTab", "C-PgUp",
     "C-PgDn", "C-Home", "C-End", "C-Right", "C-Left", "C-Enter", "Enter", "Bksp", "Del", "Ins", "Esc",
+};
+
+namespace {
+
+void no_idle_work() {}
+
+void no_message(const char*) {}
+
+}  // namespace
+
+KeyInputHooks key_input_hooks = {
+    .while_idle = no_idle_work,
+    .post_message = no_message,
 };
 
 namespace {
@@ -56,7 +67,7 @@ int playback_key()
         if (k == 0)
             read_key();  // an extended key's scan code: the key is thrown away whole
         else if (k == 0x1B) {
-            post_message("Esc detected -- macro stopped.");
+            key_input_hooks.post_message("Esc detected -- macro stopped.");
             return -1;
         }
     }
@@ -80,14 +91,14 @@ int next_key()
     if (macro_state == 2)
         k = playback_key();
     if (k < 0) {
-        if (!key_ready() && print_job_running())
-            print_some();
+        if (!key_ready())
+            key_input_hooks.while_idle();
         k = read_key();
         if (k == 0)
             k = 0x80 | read_key();
         if (macro_state == 1) {
             if (macro_position >= 255)
-                post_message("Too many keys for a macro.");
+                key_input_hooks.post_message("Too many keys for a macro.");
             else
                 record_buffer[macro_position++] = static_cast<uint8_t>(k);
         }

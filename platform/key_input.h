@@ -1,8 +1,29 @@
 // Key input: every key the program acts on comes from next_key, which also
-// replays and records keystroke macros and runs background printing while
-// the keyboard is idle; next_command maps a key to its command index.
+// replays and records keystroke macros and, while the keyboard is idle,
+// gives the time to background printing; next_command maps a key to its
+// command index.
+//
+// Key input sits in the lowest layer because every layer reads keys and the
+// macro state, but two of the things next_key does belong higher up: the
+// idle work (printing) and the messages it posts. It reaches them through
+// key_input_hooks, filled in at start-up.
 #pragma once
 #include <cstdint>
+
+// What next_key asks of the layers above it. The defaults do nothing, so
+// key input runs alone (in its own tests) with no printing and no message
+// line.
+struct KeyInputHooks {
+    // Run when next_key must read the keyboard and no key is waiting: one
+    // stretch of background printing, which ends once a key arrives.
+    // Set by files/ (install_print_hooks).
+    void (*while_idle)();
+    // Posts a message (ending macro recording or playback). Set by screen/
+    // (install_screen_hooks) to post_message.
+    void (*post_message)(const char* message);
+};
+
+extern KeyInputHooks key_input_hooks;
 
 constexpr int command_count = 43;
 constexpr int no_command = 42;

@@ -76,3 +76,23 @@ static_assert(std::endian::native == std::endian::little);
 
 // The built-in defaults, in force until a record is loaded.
 SetupRecord default_setup_record();
+
+// The settings in force: one record that every part of the program reads
+// and changes in place. It lives in the lowest layer because every layer
+// reads it; where it is loaded from and saved to (QL.OVL, document
+// trailers) is the business of the layers that handle those files.
+extern SetupRecord setup;
+
+// The bits of spelling_state: the hand-off to the spelling checker is under
+// way, and the Remember setting to restore once it is over.
+constexpr int16_t hand_off_flag = 0x01;
+constexpr int16_t hand_off_remember = 0x10;
+
+// Safe readers of fields that come from outside (QL.OVL, document
+// trailers): the stored bytes stay as they were; these give values that
+// can be used without running outside a buffer.
+int setting_right_margin();      // 0..254
+int setting_line_spacing();      // 1..3
+int setting_body_lines();        // 0..32767
+// Number of tab stops before the first 0 (at most 24) that are in order.
+int setting_tab_count();

@@ -1,6 +1,8 @@
-#include "app/setup_record.h"
+#include "platform/setup_record.h"
 
 #include <cstring>
+
+SetupRecord setup = default_setup_record();
 
 SetupRecord default_setup_record()
 {
@@ -30,4 +32,38 @@ SetupRecord default_setup_record()
     r.footer_below = 2;
     r.record_size = setup_record_size;
     return r;
+}
+
+int setting_right_margin()
+{
+    int m = setup.right_margin;
+    if (m < 0)
+        return 0;
+    return m > 254 ? 254 : m;
+}
+
+int setting_line_spacing()
+{
+    int s = setup.line_spacing;
+    return s >= 1 && s <= 3 ? s : 1;
+}
+
+int setting_body_lines()
+{
+    int b = setup.body_lines;
+    return b < 0 ? 0 : b;
+}
+
+int setting_tab_count()
+{
+    int n = 0;
+    int previous = 0;
+    while (n < 24) {
+        int t = setup.tab_stops[n];
+        if (t == 0 || t <= previous || t > 254)
+            break;
+        previous = t;
+        n++;
+    }
+    return n;
 }

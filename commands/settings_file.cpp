@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "commands/settings_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,16 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/main_loop.h"
-#include "app/path_search.h"
 #include "commands/menu.h"
-#include "files/document_file.h"
-#include "screen/device.h"
+#include "platform/device.h"
+#include "platform/path_search.h"
+#include "platform/program_exit.h"
+#include "platform/regular_file.h"
+#include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "text/line_store.h"
 
-SetupRecord setup = default_setup_record();
-uint16_t document_typestyle = 0x0700;
 uint16_t help_page_offsets[60];
 
 namespace {
@@ -204,38 +203,4 @@ int clear_hand_off_flag(const char* name)
     if (close(fd) != 0)
         done = false;
     return done ? 1 : 0;
-}
-
-int setting_right_margin()
-{
-    int m = setup.right_margin;
-    if (m < 0)
-        return 0;
-    return m > 254 ? 254 : m;
-}
-
-int setting_line_spacing()
-{
-    int s = setup.line_spacing;
-    return s >= 1 && s <= 3 ? s : 1;
-}
-
-int setting_body_lines()
-{
-    int b = setup.body_lines;
-    return b < 0 ? 0 : b;
-}
-
-int setting_tab_count()
-{
-    int n = 0;
-    int previous = 0;
-    while (n < 24) {
-        int t = setup.tab_stops[n];
-        if (t == 0 || t <= previous || t > 254)
-            break;
-        previous = t;
-        n++;
-    }
-    return n;
 }

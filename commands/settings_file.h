@@ -1,19 +1,16 @@
-// The settings record in memory, the document's typestyle, the help-page
-// table, and the reading and writing of the record at the end of QL.OVL
-// and of documents.
+// The settings record on disk: at the end of QL.OVL (after the help-page
+// table, which is read from there too) and at the end of documents. The
+// record in force is platform/setup_record.h's; this is where it is loaded
+// from and saved to. It sits with the commands, the lowest layer that uses
+// it: Help reads its pages through it, Setup Write saves the record with it
+// and take_document_settings asks its question with a menu; start-up and
+// the file commands above use it too.
 #pragma once
 #include <cstdint>
 
-#include "app/setup_record.h"
+#include "platform/setup_record.h"
 
-extern SetupRecord setup;
-extern uint16_t document_typestyle;      // 0x0700 none, 0x0F00 Bold, 0x0100 Underline
 extern uint16_t help_page_offsets[60];
-
-// The bits of spelling_state: the hand-off to the spelling checker is under
-// way, and the Remember setting to restore once it is over.
-constexpr int16_t hand_off_flag = 0x01;
-constexpr int16_t hand_off_remember = 0x10;
 
 void load_overlay();
 // QL.OVL opened along PATH with the open(2) flags given (O_RDONLY or
@@ -43,12 +40,3 @@ int save_settings(const char* name, int32_t position);
 // (a plain Write would have written none). A file without a flagged
 // trailer is left alone. 1 when the file changed.
 int clear_hand_off_flag(const char* name);
-
-// Safe readers of fields that come from outside (QL.OVL, document
-// trailers): the stored bytes stay as they were; these give values that
-// can be used without running outside a buffer.
-int setting_right_margin();      // 0..254
-int setting_line_spacing();      // 1..3
-int setting_body_lines();        // 0..32767
-// Number of tab stops before the first 0 (at most 24) that are in order.
-int setting_tab_count();

@@ -1,0 +1,4 @@
+// The COMMAND menu (Esc).
+#pragma once
+
+void command_menu();

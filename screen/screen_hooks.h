@@ -1,0 +1,8 @@
+// The screen's side of the hooks through which the layers below it reach
+// the window and the message line: key input posts its messages, and the
+// text layer brings rows up to date as it edits. Start-up calls this
+// before anything runs; a test that drives a lower layer and looks at the
+// screen calls it too.
+#pragma once
+
+void install_screen_hooks();

@@ -1,0 +1,3 @@
+#include "text/repeat_count.h"
+
+uint16_t repeat_count = 1;

@@ -1,0 +1,80 @@
+// The window's position in the document, and the hooks to the screen.
+#include "text/view.h"
+
+#include "platform/device.h"
+#include "text/line_store.h"
+
+int window_rows = 24;
+LineRecord* top_line = nullptr;
+int first_column = 0;
+LineRecord* pending_redraw = nullptr;
+LineRecord* resume_top = nullptr;
+
+int window_row_count() {
+    if (window_rows < 1) return 1;
+    if (window_rows > screen_rows - 1) return screen_rows - 1;
+    return window_rows;
+}
+
+int window_columns() {
+    int w = screen_device.columns;
+    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
+    return w;
+}
+
+int window_row(const LineRecord* line) {
+    if (line == nullptr) return 0;
+    const LineRecord* l = top_line;
+    const int n = window_row_count();
+    for (int r = 1; l != nullptr && r <= n; ++r, l = l->next)
+        if (l == line) return r;
+    return 0;
+}
+
+LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(window_row_count() / 2 - 1)); }
+
+void shift_view_right(int count) {
+    const int w = window_columns();
+    first_column += count;
+    if (first_column + w >= 255) first_column = 256 - w;
+}
+
+void shift_view_left(int count) {
+    first_column -= count;
+    if (first_column < 0) first_column = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Until the screen is installed: nothing is drawn.
+
+namespace {
+
+void draw_nothing(LineRecord*, bool) {}
+void redraw_nothing(LineRecord*) {}
+int no_page_ends(LineRecord*) { return 0; }
+int cursor_needs_no_redraw() { return 0; }
+void scroll_nothing(long) {}
+int open_no_row(LineRecord*) { return 0; }
+void close_no_row() {}
+void no_output_position(int, int) {}
+void put_nothing(int) {}
+void no_message(const char*) {}
+void no_message_line() {}
+
+}  // namespace
+
+ViewHooks view_hooks = {
+    .draw_line = draw_nothing,
+    .redraw_from = redraw_nothing,
+    .redraw_page_ends = no_page_ends,
+    .ensure_cursor_visible = cursor_needs_no_redraw,
+    .scroll_window_up = scroll_nothing,
+    .scroll_window_down = scroll_nothing,
+    .open_window_row = open_no_row,
+    .close_window_row = close_no_row,
+    .set_output_position = no_output_position,
+    .put_char = put_nothing,
+    .put_glyph = put_nothing,
+    .post_message = no_message,
+    .restore_message_line = no_message_line,
+};

@@ -1,0 +1,58 @@
+// The window as the text layer sees it: which part of the document it
+// shows (its top line, its first column, its rows), and the hooks through
+// which editing has the window and the message line brought up to date.
+//
+// The window itself (drawing, redraw, the screen update) is screen/'s. Its
+// position lives here because the text layer works with it: the line store
+// searches from the top line, keeps the window's references valid when it
+// replaces a record and puts them back when the document is reset;
+// movement pages and shifts the view; cut and paste move the references
+// off lines that leave the document.
+#pragma once
+#include <cstdint>
+
+struct LineRecord;
+
+extern int window_rows;             // 24 when W >= 80, else 23
+extern LineRecord* top_line;
+extern int first_column;
+// An interrupted redraw resumes from pending_redraw, provided the window
+// still starts at resume_top; none when no redraw is waiting.
+extern LineRecord* pending_redraw;
+extern LineRecord* resume_top;
+
+// window_rows as the window uses it: 1 to 24.
+int window_row_count();
+// W as the window uses it: 1 to 80.
+int window_columns();
+// The window row (1-based) that shows the line, or 0 when it is not shown.
+int window_row(const LineRecord* line);
+// The line (N div 2 - 1) lines above the cursor line, or the first line:
+// the top that puts the cursor line in the middle of the window.
+LineRecord* centred_top();
+void shift_view_right(int count);
+void shift_view_left(int count);
+
+// What the text layer asks of the screen above it. screen/ fills these in
+// at start-up (install_screen_hooks); the defaults do nothing (and return
+// 0), so the text layer runs alone in its own tests, its text changes the
+// same and nothing drawn.
+struct ViewHooks {
+    // The window (screen/text_window.h).
+    void (*draw_line)(LineRecord* line, bool at_cursor);
+    void (*redraw_from)(LineRecord* line);
+    int (*redraw_page_ends)(LineRecord* changed);
+    int (*ensure_cursor_visible)();
+    void (*scroll_window_up)(long count);
+    void (*scroll_window_down)(long count);
+    int (*open_window_row)(LineRecord* line);
+    void (*close_window_row)();
+    // The output position and the message line (screen/message_line.h).
+    void (*set_output_position)(int row, int column);
+    void (*put_char)(int b);
+    void (*put_glyph)(int b);
+    void (*post_message)(const char* message);
+    void (*restore_message_line)();
+};
+
+extern ViewHooks view_hooks;
