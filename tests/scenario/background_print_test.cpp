@@ -289,7 +289,9 @@ TEST(BackgroundPrint, DeviceWriteErrorEndsTheJob)
         begin(numbered(lines, "a line long enough to fill the printer's buffer soon "));
         post_message("");
         idle();
-        EXPECT_EQ(posted(), "Problem printing file.  Check your printer.");
+        // Found while the user was idle: on the message row at once.
+        EXPECT_EQ(message_row_text(), " Problem printing file.  Check your printer.");
+        EXPECT_EQ(posted(), "");
         EXPECT_FALSE(print_job_running());
         EXPECT_FALSE(exists(spool_file_name));
         EXPECT_EQ(streams_open(), 0);
@@ -437,7 +439,7 @@ TEST(PrintSpooler, ItsFailureIsReported)
     write_script(scenario_snapshot().directory + "/lp", "/bin/cat > /dev/null\nexit 3\n");
     begin(numbered(20));
     idle();
-    EXPECT_EQ(posted(), "Problem printing file.  Check your printer.");
+    EXPECT_EQ(message_row_text(), " Problem printing file.  Check your printer.");
     EXPECT_FALSE(print_job_running());
     EXPECT_FALSE(exists(spool_file_name));
 }
