@@ -509,6 +509,10 @@ TEST(PrintDevices, DeviceCommandStoresTheName)
         {"DQ:<Enter>", "Q:", "Cannot print to that device!"},
         {"Dx<Esc>", "Q:", ""},
         {"Dno/such/x.prn<Enter>", "no/such/x.prn", "Cannot print to that device!"},
+        // A queue's name gets no extension; without a spooler it cannot
+        // be printed to.
+        {"DCUPS:office<Enter>", "CUPS:office", "Cannot print to that device!"},
+        {"Dout.pdf<Enter>", "out.pdf", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
