@@ -5,6 +5,7 @@
 // once, even while the user is idle; a hung scheduler cannot hold Begin.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,10 +306,12 @@ TEST(PrintQueue, AProblemShownInAPromptGivesThePromptBackAtTheNextKey)
 TEST(PrintQueue, AHungSchedulerCannotHoldBegin)
 {
     start("PRN:", {default_shop, raw_model, nullptr, nullptr});
-    write_script("lpstat", "exec /bin/sleep 60\n");
-    // lpstat -d never answers: after the time allowed lp takes its own
-    // default, raw, as before queues were told apart.
+    write_script("lpstat", "echo $$ > lpstat.pid\nexec /bin/sleep 100000\n");
+    // lpstat -d never answers: after the time allowed it is stopped, and
+    // lp takes its own default, raw, as before queues were told apart.
     const std::string spool = begin(numbered(5));
+    const pid_t lpstat = static_cast<pid_t>(std::stol(read_file("lpstat.pid")));
+    EXPECT_NE(kill(lpstat, 0), 0) << "the hung lpstat is gone";
     idle();
     EXPECT_EQ(read_file("lp.args"), "-s\n-o\nraw\n-t\nletter.txt\n");
     EXPECT_EQ(read_file("lp.job"), crlf(spool));
