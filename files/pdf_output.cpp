@@ -66,6 +66,11 @@ struct PdfOutput {
 
 namespace {
 
+// Outputs alive, and whether fontconfig and cairo have been asked for fonts
+// (pdf_output_release_fonts).
+int live_outputs;
+bool fonts_used;
+
 void fail(PdfOutput* out, PdfStatus status, int error)
 {
     if (out->result.status == pdf_ok)
@@ -351,6 +356,7 @@ void destroy(PdfOutput* out)
     if (out->fd >= 0)
         close(out->fd);
     delete out;
+    live_outputs--;
 }
 
 // Sizes the font so that its characters are exactly one cell wide, and
@@ -397,6 +403,8 @@ namespace {
 PdfOutput* prepare_output(const PdfOptions& options, PdfResult* result)
 {
     PdfOutput* out = new PdfOutput();
+    live_outputs++;
+    fonts_used = true;
     out->fd = -1;
     out->result = {pdf_ok, 0};
     FcPattern* regular = find_font(options, false);
@@ -547,4 +555,13 @@ void pdf_output_discard(PdfOutput* out)
 long pdf_output_pages(const PdfOutput* out)
 {
     return out->pages_written;
+}
+
+void pdf_output_release_fonts()
+{
+    if (live_outputs > 0 || !fonts_used)
+        return;
+    fonts_used = false;
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -78,3 +78,8 @@ PdfResult pdf_output_finish(PdfOutput* out);
 void pdf_output_discard(PdfOutput* out);
 // Pages written to the file so far.
 long pdf_output_pages(const PdfOutput* out);
+// Lets go of what fontconfig and cairo keep for the life of the process
+// (the fonts found and their caches), so that a leak checker at the
+// program's end sees only real leaks. Only when no output is alive;
+// fonts are found afresh if an output is made afterwards.
+void pdf_output_release_fonts();

@@ -106,6 +106,7 @@ void flush_at_exit()
             close(d.fd);
         d.fd = -1;
     }
+    pdf_output_release_fonts();
 }
 
 void prepare_process()
