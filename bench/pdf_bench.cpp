@@ -2,7 +2,8 @@
 // a footer and bold words, prepared by the real print preparation) printed
 // from its spool bytes to a PDF file, in pieces of 512 bytes as background
 // printing hands them over; pages per second. Also the virtual line
-// printer alone on the same bytes, to show what the drawing costs.
+// printer alone on the same bytes, to show what the drawing costs; and the
+// whole way through the program: Begin and background printing to out.pdf.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -27,14 +28,12 @@ namespace {
 constexpr long document_pages = 1000;
 constexpr size_t piece = 512;
 
-// The spool of a document of `pages` pages of 56 lines, made once.
-const std::string& spool_of_pages(long pages)
+// The program started with a document of `pages` pages of 56 lines of
+// prose, with a header, a footer and bold words, printing to `device`.
+void load_document_of_pages(long pages, const char* device)
 {
-    static std::string spool;
-    if (!spool.empty())
-        return spool;
     bench_start_program();
-    std::strcpy(setup.print_device, "out.prn");
+    std::strcpy(setup.print_device, device);
     std::strcpy(setup.header_text, "Quarterly report, page \x15");
     std::strcpy(setup.footer_text, "- \x15 -");
     document_typestyle = 0x0F00;
@@ -56,6 +55,15 @@ const std::string& spool_of_pages(long pages)
             std::abort();
         }
     }
+}
+
+// The spool of a document of `pages` pages, made once.
+const std::string& spool_of_pages(long pages)
+{
+    static std::string spool;
+    if (!spool.empty())
+        return spool;
+    load_document_of_pages(pages, "out.prn");
     if (prepare_printing() != 1)
         std::abort();
     FILE* f = std::fopen(spool_file_name, "rb");
@@ -104,6 +112,33 @@ void BM_PdfThousandPages(benchmark::State& state)
     state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
 }
 BENCHMARK(BM_PdfThousandPages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same document printed by the program: File Print Device out.pdf,
+// Begin, and background printing on an idle keyboard (a look at the
+// headless keyboard before every byte) until the file is closed.
+void BM_PdfThousandPagesThroughBackgroundPrinting(benchmark::State& state)
+{
+    load_document_of_pages(document_pages, "out.pdf");
+    struct stat st = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Printing over the last printout would ask first.
+        unlink("out.pdf");
+        if (prepare_printing() != 1)
+            std::abort();
+        state.ResumeTiming();
+        print_some();
+        if (print_job_running())
+            std::abort();
+    }
+    if (stat("out.pdf", &st) != 0 || st.st_size == 0)
+        std::abort();
+    state.counters["pages_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * document_pages), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = static_cast<double>(st.st_size) / (1 << 20);
+    state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
+}
+BENCHMARK(BM_PdfThousandPagesThroughBackgroundPrinting)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LinePrinterThousandPages(benchmark::State& state)
 {

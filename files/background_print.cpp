@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,6 +31,8 @@ constexpr const char* printer_problem = "Problem printing file.  Check your prin
 bool sending;                   // the spool file is being sent
 bool pause_pending;             // a pause mark was read; the pause follows once the device has the page
 bool failure_reported;          // the job's printer problem has been posted
+bool failure_pending;           // the job failed: told once its device is closed, with what the device said
+bool problem_to_show;           // this print_some posted the job's problem
 PrintDevice* closing_printer;   // a finished job's device, still taking its last bytes
 
 // The spool file this job created, held open from its creation to the
@@ -58,11 +61,32 @@ void remove_spool_file()
     spool_fd = -1;
 }
 
-void report_printer_problem()
+// The cells a row of the screen has.
+int screen_width()
 {
-    if (!failure_reported)
-        post_message(printer_problem);
+    return screen_device.columns >= 1 && screen_device.columns <= max_screen_columns ? screen_device.columns
+                                                                                       : max_screen_columns;
+}
+
+// Posts the job's printer problem, once per job: the device's own words
+// (the spooler's message) when it has some, cut to what the message row
+// shows between the blanks around a message, else the generic problem.
+void report_printer_problem(const char* device_message)
+{
+    failure_pending = false;
+    if (failure_reported)
+        return;
     failure_reported = true;
+    problem_to_show = true;
+    if (device_message == nullptr || device_message[0] == 0) {
+        post_message(printer_problem);
+        return;
+    }
+    char text[print_message_size];
+    const size_t room = static_cast<size_t>(screen_width() - 2);
+    std::strncpy(text, device_message, sizeof text - 1);
+    text[std::min(room, sizeof text - 1)] = 0;
+    post_message(text);
 }
 
 // One step of closing the finishing device. True when it is done.
@@ -70,19 +94,89 @@ bool finish_printer_step()
 {
     if (closing_printer == nullptr)
         return true;
-    int r = print_device_close_step(closing_printer);
+    char problem[print_message_size];
+    int r = print_device_close_step(closing_printer, problem, sizeof problem);
     if (r == 0)
         return false;
     closing_printer = nullptr;
     if (r < 0)
-        report_printer_problem();
+        report_printer_problem(problem);
+    else if (failure_pending)
+        report_printer_problem(nullptr);
     return true;
 }
 
+// The job cannot go on. What went wrong is told once the device is closed,
+// since only then has the spooler said all it has to say.
 void printing_failed()
 {
-    report_printer_problem();
+    failure_pending = true;
+    if (printer_stream == nullptr && closing_printer == nullptr)
+        report_printer_problem(nullptr);
     end_printing();
+}
+
+// The message rows as they are, and the output state around them, so that
+// whatever borrows the rows (the sheet pause, a problem shown at once)
+// can put back a menu or prompt that is waiting for a key untouched.
+struct MessageRows {
+    int first_row;
+    int width;
+    ScreenCell cells[2][max_screen_columns];
+    int output_row;
+    int output_column;
+    int cursor_row;
+    int cursor_column;
+    const char* format;
+    int format_column;
+    bool reversed;
+    bool message_shown;
+};
+
+void save_message_rows(MessageRows* m)
+{
+    m->width = screen_width();
+    m->first_row = message_row();
+    for (int r = m->first_row; r <= screen_rows; r++)
+        std::memcpy(m->cells[r - m->first_row], grid_cells[r - 1], sizeof(ScreenCell) * static_cast<size_t>(m->width));
+    m->output_row = output_row;
+    m->output_column = output_column;
+    m->cursor_row = cursor_row;
+    m->cursor_column = cursor_col;
+    m->format = format_next;
+    m->format_column = format_start_column;
+    m->reversed = screen_device.reversed;
+    m->message_shown = message_shown;
+}
+
+void restore_message_rows(const MessageRows& m)
+{
+    for (int r = m.first_row; r <= screen_rows; r++)
+        put_cells(r - 1, 0, 1, m.width, m.cells[r - m.first_row]);
+    if (m.reversed)
+        reverse_video_on();
+    else
+        reverse_video_off();
+    format_next = m.format;
+    format_start_column = m.format_column;
+    output_row = m.output_row;
+    output_column = m.output_column;
+    message_shown = m.message_shown;
+    set_cursor(m.cursor_row + 1, m.cursor_column + 1);
+}
+
+// A problem found while the user is idle is shown at once, as a posted
+// message is shown (bell, reverse video), not after some unrelated key:
+// it stays on the message row until the next key, which is left for
+// whoever waits for it, and the rows are then put back as they were (a
+// menu or prompt that was waiting carries on).
+void show_problem_now()
+{
+    MessageRows saved;
+    save_message_rows(&saved);
+    show_pending_message();
+    unread_key(read_key());
+    restore_message_rows(saved);
 }
 
 // Waits a little for the device to take data, giving way to a key at once.
@@ -107,21 +201,8 @@ bool rewind_spool()
 // carries on untouched.
 void sheet_pause()
 {
-    const int w = screen_device.columns >= 1 && screen_device.columns <= max_screen_columns
-                      ? screen_device.columns
-                      : max_screen_columns;
-    const int first_row = message_row();
-    ScreenCell saved[2][max_screen_columns];
-    for (int r = first_row; r <= screen_rows; r++)
-        std::memcpy(saved[r - first_row], grid_cells[r - 1], sizeof(ScreenCell) * static_cast<size_t>(w));
-    const int row = output_row;
-    const int column = output_column;
-    const int hardware_row = cursor_row;
-    const int hardware_column = cursor_col;
-    const char* const format = format_next;
-    const int format_column = format_start_column;
-    const bool reversed = screen_device.reversed;
-
+    MessageRows saved;
+    save_message_rows(&saved);
     put_char(0x07);
     show_text("Insert next printer sheet and press Ctrl-Enter to continue...");
     for (;;) {
@@ -133,18 +214,71 @@ void sheet_pause()
         if (k == 0x0A)
             break;
     }
+    restore_message_rows(saved);
+}
 
-    for (int r = first_row; r <= screen_rows; r++)
-        put_cells(r - 1, 0, 1, w, saved[r - first_row]);
-    if (reversed)
-        reverse_video_on();
-    else
-        reverse_video_off();
-    format_next = format;
-    format_start_column = format_column;
-    output_row = row;
-    output_column = column;
-    set_cursor(hardware_row + 1, hardware_column + 1);
+// The steps of print_some.
+void print_steps()
+{
+    for (;;) {
+        if (key_ready())
+            return;
+        if (!sending) {
+            if (finish_printer_step())
+                return;
+            wait_for_printer();
+            continue;
+        }
+        if (pause_pending) {
+            // The page must be out before the user changes the sheet.
+            int f = print_device_flush(printer_stream);
+            if (f < 0) {
+                printing_failed();
+                continue;
+            }
+            if (f == 0) {
+                wait_for_printer();
+                continue;
+            }
+            pause_pending = false;
+            sheet_pause();
+            continue;
+        }
+        if (!print_device_has_room(printer_stream, 2)) {
+            if (print_device_flush(printer_stream) < 0) {
+                printing_failed();
+                continue;
+            }
+            if (!print_device_has_room(printer_stream, 2)) {
+                wait_for_printer();
+                continue;
+            }
+        }
+        int b = stream_get(spool_stream);
+        if (b < 0) {
+            if (spool_stream->failed) {
+                printing_failed();
+                continue;
+            }
+            if (--copies_left > 0) {
+                if (!rewind_spool()) {
+                    printing_failed();
+                    continue;
+                }
+                continue;
+            }
+            end_printing();
+            continue;
+        }
+        if (b == pause_mark) {
+            pause_pending = true;
+            continue;
+        }
+        if (print_device_put(printer_stream, b) < 0) {
+            printing_failed();
+            continue;
+        }
+    }
 }
 
 }  // namespace
@@ -229,6 +363,7 @@ bool start_sending_spool()
     sending = true;
     pause_pending = false;
     failure_reported = false;
+    failure_pending = false;
     return true;
 }
 
@@ -255,65 +390,11 @@ void end_printing()
 
 void print_some()
 {
-    for (;;) {
-        if (key_ready())
-            return;
-        if (!sending) {
-            if (finish_printer_step())
-                return;
-            wait_for_printer();
-            continue;
-        }
-        if (pause_pending) {
-            // The page must be out before the user changes the sheet.
-            int f = print_device_flush(printer_stream);
-            if (f < 0) {
-                printing_failed();
-                return;
-            }
-            if (f == 0) {
-                wait_for_printer();
-                continue;
-            }
-            pause_pending = false;
-            sheet_pause();
-            continue;
-        }
-        if (!print_device_has_room(printer_stream, 2)) {
-            if (print_device_flush(printer_stream) < 0) {
-                printing_failed();
-                return;
-            }
-            if (!print_device_has_room(printer_stream, 2)) {
-                wait_for_printer();
-                continue;
-            }
-        }
-        int b = stream_get(spool_stream);
-        if (b < 0) {
-            if (spool_stream->failed) {
-                printing_failed();
-                return;
-            }
-            if (--copies_left > 0) {
-                if (!rewind_spool()) {
-                    printing_failed();
-                    return;
-                }
-                continue;
-            }
-            end_printing();
-            continue;
-        }
-        if (b == pause_mark) {
-            pause_pending = true;
-            continue;
-        }
-        if (print_device_put(printer_stream, b) < 0) {
-            printing_failed();
-            return;
-        }
-    }
+    problem_to_show = false;
+    print_steps();
+    if (problem_to_show && !key_ready())
+        show_problem_now();
+    problem_to_show = false;
 }
 
 void print_while_idle()

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr const char* pdf_extension = ".pdf";
+
 struct DeviceName {
     const char* dos;
     const char* linux_path;
@@ -54,4 +56,13 @@ bool is_printer_port(const char* name)
 {
     return same_name(name, "PRN:") || same_name(name, "LPT1:") || same_name(name, "LPT2:") ||
            same_name(name, "LPT3:");
+}
+
+bool is_pdf_file_name(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const size_t n = std::strlen(name);
+    const size_t e = std::strlen(pdf_extension);
+    return n >= e && same_name(name + n - e, pdf_extension);
 }

@@ -11,3 +11,7 @@ bool is_device_name(const char* name);
 
 // True for PRN: and LPT1: to LPT3:, the printer ports (either case).
 bool is_printer_port(const char* name);
+
+// True for a file name that ends in ".pdf" (either case): printing into it
+// makes a PDF of the pages instead of the bytes a line printer takes.
+bool is_pdf_file_name(const char* name);

@@ -2,9 +2,11 @@
 #include "files/line_printer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -136,71 +138,58 @@ void take_control(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
     }
 }
 
-int utf8_length(uint8_t lead)
+// A control byte moves the head or the paper; any other ASCII byte strikes.
+void take_ascii(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
 {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (b < 0x20 || b == delete_code)
+        take_control(p, b, out);
+    else
+        strike(p, b);
 }
 
-bool is_utf8_lead(uint8_t b)
+// Bytes that start no character print as their code page 437 glyphs.
+void strike_bytes(LinePrinter* p, const uint8_t* bytes, int count)
 {
-    return b >= 0xC2 && b <= 0xF4;
+    for (int i = 0; i < count; i++)
+        strike(p, cp437_unicode[bytes[i]]);
 }
 
-// Whether b can be the next byte of the pending character. The ranges of
-// the second byte leave out overlong forms, surrogates and code points
-// past U+10FFFF.
-bool continues_utf8(const LinePrinter* p, uint8_t b)
+// Decodes what is pending: each character completed is printed; a
+// sequence that broke prints its bytes as themselves and the byte that
+// broke it is read again; a sequence still short of bytes waits.
+void take_pending(LinePrinter* p, std::vector<PrintedPage>* out)
 {
-    uint8_t low = 0x80;
-    uint8_t high = 0xBF;
-    if (p->utf8_count == 1) {
-        switch (p->utf8[0]) {
-        case 0xE0: low = 0xA0; break;
-        case 0xED: high = 0x9F; break;
-        case 0xF0: low = 0x90; break;
-        case 0xF4: high = 0x8F; break;
-        default: break;
-        }
+    while (p->utf8_count > 0) {
+        const Utf8Char c = utf8_decode(p->utf8, static_cast<size_t>(p->utf8_count));
+        if (c.status == Utf8Status::incomplete)
+            return;
+        if (c.status == Utf8Status::invalid)
+            strike_bytes(p, p->utf8, c.length);
+        else if (c.code_point < 0x80)
+            take_ascii(p, static_cast<uint8_t>(c.code_point), out);
+        else
+            take_character(p, c.code_point);
+        p->utf8_count -= c.length;
+        std::memmove(p->utf8, p->utf8 + c.length, static_cast<size_t>(p->utf8_count));
     }
-    return b >= low && b <= high;
-}
-
-// The bytes of a character that did not complete print as themselves.
-void flush_utf8(LinePrinter* p)
-{
-    const int n = p->utf8_count;
-    p->utf8_count = 0;
-    for (int i = 0; i < n; i++)
-        strike(p, cp437_unicode[p->utf8[i]]);
 }
 
 void take_byte(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
 {
-    if (p->utf8_count > 0) {
-        if (continues_utf8(p, b)) {
-            p->utf8[p->utf8_count++] = b;
-            const int length = utf8_length(p->utf8[0]);
-            if (p->utf8_count < length)
-                return;
-            uint32_t cp = p->utf8[0] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-            for (int i = 1; i < length; i++)
-                cp = (cp << 6) | (p->utf8[i] & 0x3F);
-            p->utf8_count = 0;
-            take_character(p, cp);
-            return;
-        }
-        flush_utf8(p);
+    if (p->utf8_count == 0 && b < 0x80) {
+        take_ascii(p, b, out);
+        return;
     }
-    if (b < 0x20 || b == delete_code) {
-        take_control(p, b, out);
-    } else if (b < 0x80) {
-        strike(p, b);
-    } else if (is_utf8_lead(b)) {
-        p->utf8[0] = b;
-        p->utf8_count = 1;
-    } else {
-        strike(p, cp437_unicode[b]);
-    }
+    p->utf8[p->utf8_count++] = b;
+    take_pending(p, out);
+}
+
+// The bytes of a character that the stream's end cut short print as
+// themselves.
+void flush_utf8(LinePrinter* p)
+{
+    strike_bytes(p, p->utf8, p->utf8_count);
+    p->utf8_count = 0;
 }
 
 }  // namespace

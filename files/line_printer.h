@@ -45,6 +45,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/unicode.h"
+
 // A form of 11 inches at 6 lines per inch.
 constexpr int line_printer_page_lines = 66;
 constexpr int line_printer_tab_width = 8;
@@ -79,7 +81,7 @@ struct LinePrinter {
     int column;                      // the head's column in the line
     bool page_marked;                // the page has a character or the paper moved on it
     bool page_by_overflow;           // the page began when the last one ran out of rows
-    uint8_t utf8[4];                 // the bytes of a UTF-8 character under way
+    uint8_t utf8[utf8_max_length];   // the bytes of a UTF-8 character under way
     int utf8_count;
 };
 

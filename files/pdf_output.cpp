@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/line_printer.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -45,7 +46,10 @@ struct Face {
 }  // namespace
 
 struct PdfOutput {
-    int fd;
+    PdfWriter writer;         // where the file's bytes go
+    void* closure;
+    int fd;                   // the file written with waits, -1 when the writer is the caller's
+    bool discarded;           // nothing more goes to the writer
     PdfResult result;
     cairo_surface_t* surface;
     cairo_t* cr;
@@ -62,26 +66,43 @@ struct PdfOutput {
 
 namespace {
 
+// Outputs alive, and whether fontconfig and cairo have been asked for fonts
+// (pdf_output_release_fonts).
+int live_outputs;
+bool fonts_used;
+
 void fail(PdfOutput* out, PdfStatus status, int error)
 {
     if (out->result.status == pdf_ok)
         out->result = {status, error};
 }
 
-bool write_all(PdfOutput* out, const unsigned char* data, size_t length)
+// The writer of a file descriptor: every byte written, waiting as long as
+// it takes.
+bool write_to_descriptor(void* closure, const unsigned char* data, size_t length, int* error)
 {
+    const int fd = *static_cast<const int*>(closure);
     while (length > 0) {
-        ssize_t n = write(out->fd, data, length);
+        ssize_t n = write(fd, data, length);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            fail(out, pdf_write_failed, n < 0 ? errno : EIO);
+            *error = n < 0 ? errno : EIO;
             return false;
         }
         data += n;
         length -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool write_all(PdfOutput* out, const unsigned char* data, size_t length)
+{
+    int error = 0;
+    if (length == 0 || out->writer(out->closure, data, length, &error))
+        return true;
+    fail(out, pdf_write_failed, error != 0 ? error : EIO);
+    return false;
 }
 
 bool flush_buffer(PdfOutput* out)
@@ -91,15 +112,21 @@ bool flush_buffer(PdfOutput* out)
     return ok;
 }
 
+// cairo hands the file over in small pieces. A file gets them in blocks;
+// the caller's writer gets each piece as it comes, so that a page is all
+// there as soon as it is drawn.
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length)
 {
     PdfOutput* out = static_cast<PdfOutput*>(closure);
-    if (out->result.status == pdf_write_failed)
+    if (out->discarded || out->result.status == pdf_write_failed)
         return CAIRO_STATUS_WRITE_ERROR;
+    if (out->fd < 0 || length > file_buffer_size) {
+        if (out->fd >= 0 && !flush_buffer(out))
+            return CAIRO_STATUS_WRITE_ERROR;
+        return write_all(out, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    }
     if (out->buffer.size() + length > file_buffer_size && !flush_buffer(out))
         return CAIRO_STATUS_WRITE_ERROR;
-    if (length > file_buffer_size)
-        return write_all(out, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     out->buffer.insert(out->buffer.end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
 }
@@ -188,28 +215,13 @@ bool make_face(Face* f, FcPattern* match)
     return true;
 }
 
+// Appends the character's UTF-8 form; its length in bytes.
 size_t put_utf8(std::string* s, uint32_t c)
 {
-    if (c < 0x80) {
-        s->push_back(static_cast<char>(c));
-        return 1;
-    }
-    if (c < 0x800) {
-        s->push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        return 2;
-    }
-    if (c < 0x10000) {
-        s->push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        return 3;
-    }
-    s->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    return 4;
+    uint8_t bytes[utf8_max_length];
+    const int n = utf8_encode(c, bytes);
+    s->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    return static_cast<size_t>(n);
 }
 
 // The face's glyph for a character (its .notdef box when it has none).
@@ -344,6 +356,7 @@ void destroy(PdfOutput* out)
     if (out->fd >= 0)
         close(out->fd);
     delete out;
+    live_outputs--;
 }
 
 // Sizes the font so that its characters are exactly one cell wide, and
@@ -390,6 +403,8 @@ namespace {
 PdfOutput* prepare_output(const PdfOptions& options, PdfResult* result)
 {
     PdfOutput* out = new PdfOutput();
+    live_outputs++;
+    fonts_used = true;
     out->fd = -1;
     out->result = {pdf_ok, 0};
     FcPattern* regular = find_font(options, false);
@@ -431,6 +446,10 @@ std::string title_text(const char* title)
 PdfOutput* start_output(PdfOutput* out, int fd, const PdfOptions& options, PdfResult* result)
 {
     out->fd = fd;
+    if (fd >= 0) {
+        out->writer = write_to_descriptor;
+        out->closure = &out->fd;
+    }
     const PaperDimensions& paper = paper_dimensions(options.paper);
     out->surface = cairo_pdf_surface_create_for_stream(write_to_file, out, paper.width_pt, paper.height_pt);
     cairo_pdf_surface_set_metadata(out->surface, CAIRO_PDF_METADATA_CREATOR, creator);
@@ -463,6 +482,16 @@ PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* re
     if (flags >= 0 && (flags & O_NONBLOCK))
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return start_output(out, fd, options, result);
+}
+
+PdfOutput* pdf_output_create_for(PdfWriter writer, void* closure, const PdfOptions& options, PdfResult* result)
+{
+    PdfOutput* out = prepare_output(options, result);
+    if (out == nullptr)
+        return nullptr;
+    out->writer = writer;
+    out->closure = closure;
+    return start_output(out, -1, options, result);
 }
 
 PdfOutput* pdf_output_create(const char* path, const PdfOptions& options, PdfResult* result)
@@ -506,16 +535,33 @@ PdfResult pdf_output_finish(PdfOutput* out)
     else if (s != CAIRO_STATUS_SUCCESS)
         fail(out, pdf_drawing_failed, 0);
     flush_buffer(out);
-    int fd = out->fd;
+    const int fd = out->fd;
     out->fd = -1;
-    if (close(fd) != 0 && errno != EINTR)
+    if (fd >= 0 && close(fd) != 0 && errno != EINTR)
         fail(out, pdf_write_failed, errno);
     PdfResult result = out->result;
     destroy(out);
     return result;
 }
 
+void pdf_output_discard(PdfOutput* out)
+{
+    // Destroying an unfinished surface finishes it, which would write the
+    // rest of the file.
+    out->discarded = true;
+    destroy(out);
+}
+
 long pdf_output_pages(const PdfOutput* out)
 {
     return out->pages_written;
+}
+
+void pdf_output_release_fonts()
+{
+    if (live_outputs > 0 || !fonts_used)
+        return;
+    fonts_used = false;
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -57,6 +57,14 @@ PdfOutput* pdf_output_create(const char* path, const PdfOptions& options, PdfRes
 // written with writes that wait: meant for a file, not a pipe to a slow
 // reader.
 PdfOutput* pdf_output_create_on(int fd, const PdfOptions& options, PdfResult* result);
+// Where the bytes of the file go when the caller takes them: all of them,
+// in order. True when the writer took them whole; false, with errno in
+// *error, when the file cannot take them (nothing more is written then).
+using PdfWriter = bool (*)(void* closure, const unsigned char* data, size_t length, int* error);
+// The same, the bytes going to the writer, a page's as soon as the page is
+// drawn (print devices queue them for a device that is written without
+// waiting).
+PdfOutput* pdf_output_create_for(PdfWriter writer, void* closure, const PdfOptions& options, PdfResult* result);
 // Prints bytes of the stream; every page they complete is written to the
 // file. After a failure nothing more is printed and the failure is
 // returned again.
@@ -65,5 +73,13 @@ PdfResult pdf_output_feed(PdfOutput* out, const uint8_t* bytes, size_t count);
 // written and the file is closed. The output is gone afterwards, failed
 // or not. The result is the first failure of its life.
 PdfResult pdf_output_finish(PdfOutput* out);
+// Ends without the rest of the file: nothing more is written (a
+// descriptor is closed), and the output is gone.
+void pdf_output_discard(PdfOutput* out);
 // Pages written to the file so far.
 long pdf_output_pages(const PdfOutput* out);
+// Lets go of what fontconfig and cairo keep for the life of the process
+// (the fonts found and their caches), so that a leak checker at the
+// program's end sees only real leaks. Only when no output is alive;
+// fonts are found afresh if an output is made afterwards.
+void pdf_output_release_fonts();

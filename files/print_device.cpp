@@ -1,12 +1,12 @@
 // Opening and writing the print device without ever waiting for it: plain
 // files, the Linux devices that stand for the DOS device names, and the
-// system print spooler `lp` fed through a pipe.
+// system print spooler `lp` fed through a pipe; the bytes as they are, or
+// a PDF of the pages.
 #include "files/print_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +14,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "files/device_names.h"
+#include "files/paper_size.h"
+#include "files/pdf_output.h"
 #include "platform/path_search.h"
+#include "platform/unicode.h"
 #include "text/memory_pool.h"
 
-extern char** environ;
+// A PDF under way: cairo draws it as the bytes are put, and its file's
+// bytes wait here until the device takes them.
+struct PdfPrinting {
+    PdfOutput* out;                     // nullptr once ended
+    std::vector<unsigned char> bytes;   // the file's bytes not yet written: from `start` on
+    size_t start;
+};
 
 namespace {
 
@@ -30,10 +40,28 @@ PrintDevice slots[device_slot_count];
 // the last bytes of a printout.
 constexpr int exit_flush_ms = 1000;
 
+constexpr int line_feed = 0x0A;
+constexpr int carriage_return = 0x0D;
+constexpr int form_feed = 0x0C;
+constexpr uint32_t first_c1 = 0x80;
+constexpr uint32_t last_c1 = 0x9F;
+// Written bytes at the front of a PDF's waiting bytes are let go once
+// they are this many.
+constexpr size_t pdf_written_keep = 65536;
 
 // A device is written without waiting; opening one must not wait either
 // (a serial line waiting for its carrier, a FIFO nobody reads).
 constexpr int device_flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The byte a raw line printer gets for a byte of the spool file. The spool
+// file is ASCII (header and footer texts are passed on as they are), so
+// today it is the byte itself; once the spool file carries UTF-8, this is
+// where a character becomes its code page 437 byte or '?'
+// (cp437_printer_byte, platform/unicode.h).
+int raw_printer_byte(int b)
+{
+    return b;
+}
 
 void note_failure(PrintDevice* d, int error)
 {
@@ -43,13 +71,32 @@ void note_failure(PrintDevice* d, int error)
     }
 }
 
+// Ends the device's PDF: the last page, the fonts and the trailer join its
+// waiting bytes. A PDF that never had a byte is no printout and is dropped
+// without a byte written. A failure to draw is the device's failure.
+void end_pdf(PrintDevice* d)
+{
+    if (d->form != print_form_pdf || d->pdf->out == nullptr)
+        return;
+    PdfOutput* out = d->pdf->out;
+    d->pdf->out = nullptr;
+    if (!d->printed || d->failed) {
+        pdf_output_discard(out);
+        return;
+    }
+    if (pdf_output_finish(out).status != pdf_ok)
+        note_failure(d, ENOMEM);
+}
+
 // At the program's end whatever is still waiting gets a short last chance
-// to go out, as closing the device at exit would send it.
+// to go out, as closing the device at exit would send it; a PDF is ended
+// first, so that what went out is a whole file.
 void flush_at_exit()
 {
     for (PrintDevice& d : slots) {
         if (!d.in_use)
             continue;
+        end_pdf(&d);
         int waited = 0;
         while (!d.failed && print_device_flush(&d) == 0 && d.fd >= 0 && waited < exit_flush_ms) {
             pollfd p = {d.fd, POLLOUT, 0};
@@ -60,6 +107,7 @@ void flush_at_exit()
             close(d.fd);
         d.fd = -1;
     }
+    pdf_output_release_fonts();
 }
 
 void prepare_process()
@@ -80,6 +128,7 @@ PrintDevice* take_slot()
             std::memset(&d, 0, sizeof d);
             d.in_use = true;
             d.fd = -1;
+            d.message_fd = -1;
             d.buffer = static_cast<unsigned char*>(pool_alloc(print_buffer_size));
             if (d.buffer != nullptr) {
                 d.capacity = print_buffer_size;
@@ -99,6 +148,15 @@ void release(PrintDevice* d)
 {
     if (d->pooled)
         pool_release(d->buffer, d->capacity);
+    if (d->pdf != nullptr) {
+        if (d->pdf->out != nullptr)
+            pdf_output_discard(d->pdf->out);
+        delete d->pdf;
+    }
+    if (d->message_fd >= 0)
+        close(d->message_fd);
+    d->pdf = nullptr;
+    d->message_fd = -1;
     d->buffer = nullptr;
     d->pooled = false;
     d->in_use = false;
@@ -106,10 +164,113 @@ void release(PrintDevice* d)
     d->spooler = 0;
 }
 
-// Starts `lp` reading the printout from a pipe. Its messages would land
-// on the editing screen, so they go to /dev/null; it runs in a session of
-// its own, so that it finishes handing the job over even when the
-// terminal goes away.
+// The job's title as lp passes it on: CUPS refuses a job whose name is not
+// UTF-8, and a document's name may be any bytes (or UTF-8 cut short by the
+// title's size). What is not UTF-8, and control characters, become '?'.
+void set_title(PrintDevice* d, const char* title)
+{
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(title);
+    const size_t size = std::strlen(title);
+    size_t n = 0;
+    for (size_t i = 0; i < size;) {
+        const Utf8Char c = utf8_decode(from + i, size - i);
+        const size_t length = c.length > 0 ? static_cast<size_t>(c.length) : size - i;
+        const bool keep = c.status == Utf8Status::valid && c.code_point >= 0x20 && c.code_point != 0x7F &&
+                          !(c.code_point >= first_c1 && c.code_point <= last_c1);
+        if (n + (keep ? length : 1) >= sizeof d->title)
+            break;
+        if (keep) {
+            std::memcpy(d->title + n, from + i, length);
+            n += length;
+        } else {
+            d->title[n++] = '?';
+        }
+        i += length;
+    }
+    d->title[n] = 0;
+}
+
+void keep_message_line(PrintDevice* d)
+{
+    if (d->message_length == 0)
+        return;
+    std::memcpy(d->message, d->message_line, static_cast<size_t>(d->message_length));
+    d->message[d->message_length] = 0;
+    d->message_length = 0;
+}
+
+// Takes in what the spooler has written to its standard error so far,
+// keeping its last line with text, as printable ASCII (it runs in the C
+// locale: anything else would be no text of its own). At the end (the
+// spooler has ended) a last line without a line end counts too.
+void read_messages(PrintDevice* d, bool at_end)
+{
+    if (d->message_fd < 0)
+        return;
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = read(d->message_fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; i++) {
+            const unsigned char c = static_cast<unsigned char>(chunk[i]);
+            const bool blank = c == ' ' || c == '\t';
+            if (c == '\n')
+                keep_message_line(d);
+            else if (c == '\r' || (blank && d->message_length == 0) || d->message_length + 1 >= print_message_size)
+                continue;
+            else
+                d->message_line[d->message_length++] = blank ? ' ' : c > ' ' && c < 0x7F ? static_cast<char>(c) : '?';
+        }
+    }
+    if (at_end)
+        keep_message_line(d);
+}
+
+// The writer of a device's PDF: its bytes wait in memory.
+bool queue_pdf_bytes(void* closure, const unsigned char* data, size_t length, int*)
+{
+    PdfPrinting* pdf = static_cast<PdfPrinting*>(closure);
+    pdf->bytes.insert(pdf->bytes.end(), data, data + length);
+    return true;
+}
+
+// The bytes that wait for the device: the buffer's, or the PDF file's once
+// the printout has begun (before that its first bytes are no printout).
+const unsigned char* waiting_bytes(const PrintDevice* d, size_t* length)
+{
+    if (d->form == print_form_pdf) {
+        *length = d->printed ? d->pdf->bytes.size() - d->pdf->start : 0;
+        return d->pdf->bytes.data() + d->pdf->start;
+    }
+    *length = d->fill - d->start;
+    return d->buffer + d->start;
+}
+
+void mark_written(PrintDevice* d, size_t n)
+{
+    if (d->form == print_form_bytes) {
+        d->start += static_cast<uint32_t>(n);
+        return;
+    }
+    PdfPrinting* pdf = d->pdf;
+    pdf->start += n;
+    if (pdf->start == pdf->bytes.size()) {
+        pdf->bytes.clear();
+        pdf->start = 0;
+    } else if (pdf->start >= pdf_written_keep) {
+        pdf->bytes.erase(pdf->bytes.begin(), pdf->bytes.begin() + static_cast<long>(pdf->start));
+        pdf->start = 0;
+    }
+}
+
+// Starts `lp` reading the printout from a pipe: the bytes as they are for
+// a raw queue (-o raw), the PDF for any other, named with -d when the
+// queue is known. Its standard error comes back through a pipe of its own,
+// read without waiting, so that its complaint can be shown; its other
+// output would land on the editing screen and goes to /dev/null.
 bool start_spooler(PrintDevice* d)
 {
     int p[2];
@@ -117,47 +278,48 @@ bool start_spooler(PrintDevice* d)
         note_failure(d, errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_adddup2(&actions, p[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-#ifdef POSIX_SPAWN_SETSID
-    flags |= POSIX_SPAWN_SETSID;
-#endif
-    posix_spawnattr_setflags(&attr, flags);
-
+    int e[2];
+    if (pipe2(e, O_CLOEXEC) != 0) {
+        note_failure(d, errno);
+        close(p[0]);
+        close(p[1]);
+        return false;
+    }
     char arg0[] = "lp";
     char silent[] = "-s";
     char option[] = "-o";
     char raw[] = "raw";
     char title_flag[] = "-t";
-    char* argv[8] = {arg0, silent, option, raw, nullptr, nullptr, nullptr, nullptr};
-    if (d->title[0] != 0) {
-        argv[4] = title_flag;
-        argv[5] = d->title;
+    // -dQUEUE in one word: a name that begins with '-' stays a name.
+    char destination[queue_name_size + 2] = "-d";
+    std::strcat(destination, d->queue);
+    char* argv[8] = {arg0, silent};
+    int n = 2;
+    if (d->queue[0] != 0)
+        argv[n++] = destination;
+    if (d->form == print_form_bytes) {
+        argv[n++] = option;
+        argv[n++] = raw;
     }
+    if (d->title[0] != 0) {
+        argv[n++] = title_flag;
+        argv[n++] = d->title;
+    }
+    argv[n] = nullptr;
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, d->spooler_path, &actions, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const int rc = spawn_spooler_program(d->spooler_path, argv, p[0], -1, e[1], &pid);
     close(p[0]);
+    close(e[1]);
     if (rc != 0) {
         close(p[1]);
+        close(e[0]);
         note_failure(d, rc);
         return false;
     }
     fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    fcntl(e[0], F_SETFL, fcntl(e[0], F_GETFL) | O_NONBLOCK);
     d->fd = p[1];
+    d->message_fd = e[0];
     d->spooler = pid;
     return true;
 }
@@ -188,42 +350,55 @@ bool reap_spooler(PrintDevice* d, bool wait)
 
 }  // namespace
 
-bool find_print_spooler(char* path, int size)
+PrintDevice* print_device_open(const char* name, const char* title, const char** problem)
 {
-    // The program search: never the current folder, which is the
-    // document's and no place to pick up programs from.
-    if (size <= 0)
-        return false;
-    return find_program("lp", path, static_cast<size_t>(size));
-}
-
-PrintDevice* print_device_open(const char* name, const char* title)
-{
+    if (problem != nullptr)
+        *problem = nullptr;
     if (name == nullptr || name[0] == 0) {
         errno = ENOENT;
         return nullptr;
     }
     prepare_process();
+    char queue[queue_name_size] = "";
+    const SpoolerTarget target = spooler_target(name, queue, sizeof queue);
+    if (target == spooler_bad_name) {
+        errno = ENODEV;
+        return nullptr;
+    }
     char spooler[print_path_size];
     int fd = -1;
     bool via_spooler = false;
-    if (is_device_name(name)) {
-        if (is_printer_port(name) && find_print_spooler(spooler, sizeof spooler)) {
-            via_spooler = true;
-        } else {
-            const char* path = device_path(name);
-            if (path == nullptr) {
-                errno = ENODEV;
-                return nullptr;
-            }
-            fd = open(path, device_flags);
-            if (fd < 0)
-                return nullptr;
+    PrintForm form = print_form_bytes;
+    if (target != spooler_not_used && find_print_spooler(spooler, sizeof spooler)) {
+        const SpoolerChoice choice = ask_spooler_queue(target, queue);
+        if (choice.no_printer) {
+            if (problem != nullptr)
+                *problem = no_printer_message;
+            errno = ENODEV;
+            return nullptr;
         }
+        via_spooler = true;
+        std::memcpy(queue, choice.queue, sizeof queue);
+        if (choice.kind == queue_pdf)
+            form = print_form_pdf;
+    } else if (target == spooler_named_queue) {
+        errno = ENOENT;   // a queue, but no spooler to hand the printout to
+        return nullptr;
+    } else if (is_device_name(name)) {
+        const char* path = device_path(name);
+        if (path == nullptr) {
+            errno = ENODEV;
+            return nullptr;
+        }
+        fd = open(path, device_flags);
+        if (fd < 0)
+            return nullptr;
     } else {
         fd = open(name, device_flags | O_CREAT, 0666);
         if (fd < 0)
             return nullptr;
+        if (is_pdf_file_name(name))
+            form = print_form_pdf;
     }
     PrintDevice* d = take_slot();
     if (d == nullptr) {
@@ -233,11 +408,25 @@ PrintDevice* print_device_open(const char* name, const char* title)
     }
     d->fd = fd;
     d->via_spooler = via_spooler;
+    d->form = form;
+    std::memcpy(d->queue, queue, sizeof queue);
     if (via_spooler)
         std::memcpy(d->spooler_path, spooler, sizeof spooler);
-    if (title != nullptr) {
-        std::strncpy(d->title, title, sizeof d->title - 1);
-        d->title[sizeof d->title - 1] = 0;
+    if (title != nullptr)
+        set_title(d, title);
+    if (form == print_form_pdf) {
+        d->pdf = new PdfPrinting();
+        PdfResult r;
+        d->pdf->out = pdf_output_create_for(queue_pdf_bytes, d->pdf, {system_paper(), title, nullptr}, &r);
+        if (d->pdf->out == nullptr) {
+            if (problem != nullptr && r.status == pdf_no_font)
+                *problem = no_pdf_font_message;
+            if (d->fd >= 0)
+                close(d->fd);
+            release(d);
+            errno = r.status == pdf_no_font ? ENOENT : ENOMEM;
+            return nullptr;
+        }
     }
     return d;
 }
@@ -263,11 +452,17 @@ bool print_device_can_open(const char* name)
 {
     if (name == nullptr || name[0] == 0)
         return false;
+    char queue[queue_name_size];
+    const SpoolerTarget target = spooler_target(name, queue, sizeof queue);
+    if (target == spooler_bad_name)
+        return false;
+    char spooler[print_path_size];
+    if (target != spooler_not_used && find_print_spooler(spooler, sizeof spooler))
+        return true;
+    if (target == spooler_named_queue)
+        return false;
     int fd;
     if (is_device_name(name)) {
-        char spooler[print_path_size];
-        if (is_printer_port(name) && find_print_spooler(spooler, sizeof spooler))
-            return true;
         const char* path = device_path(name);
         if (path == nullptr)
             return false;
@@ -283,28 +478,32 @@ bool print_device_can_open(const char* name)
 
 bool print_device_has_room(const PrintDevice* d, uint32_t bytes)
 {
+    if (d->form == print_form_pdf)
+        return d->pdf->bytes.size() - d->pdf->start < print_buffer_size;
     return d->fill + bytes <= d->capacity;
 }
 
 uint32_t print_device_pending(const PrintDevice* d)
 {
-    return d->fill - d->start;
+    size_t n = 0;
+    waiting_bytes(d, &n);
+    return static_cast<uint32_t>(n);
 }
 
 int print_device_flush(PrintDevice* d)
 {
     if (d->failed)
         return -1;
-    if (d->start == d->fill) {
-        d->start = d->fill = 0;
-        return 1;
-    }
-    if (d->fd < 0 && (!d->via_spooler || !start_spooler(d)))
+    read_messages(d, false);
+    size_t length = 0;
+    const unsigned char* data = waiting_bytes(d, &length);
+    if (length > 0 && d->fd < 0 && (!d->via_spooler || !start_spooler(d)))
         return -1;
-    while (d->start < d->fill) {
-        ssize_t n = write(d->fd, d->buffer + d->start, d->fill - d->start);
+    while (length > 0) {
+        ssize_t n = write(d->fd, data, length);
         if (n > 0) {
-            d->start += static_cast<uint32_t>(n);
+            mark_written(d, static_cast<size_t>(n));
+            data = waiting_bytes(d, &length);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -314,7 +513,9 @@ int print_device_flush(PrintDevice* d)
         note_failure(d, n < 0 ? errno : EIO);
         return -1;
     }
-    if (d->start == d->fill) {
+    if (d->form == print_form_pdf)
+        return length == 0 ? 1 : 0;
+    if (length == 0) {
         d->start = d->fill = 0;
         return 1;
     }
@@ -329,34 +530,47 @@ int print_device_put(PrintDevice* d, int byte)
 {
     if (d->failed)
         return -1;
-    uint32_t need = byte == 0x0A ? 2 : 1;
+    const uint32_t need = d->form == print_form_bytes && byte == line_feed ? 2 : 1;
     if (!print_device_has_room(d, need)) {
         if (print_device_flush(d) < 0)
             return -1;
         if (!print_device_has_room(d, need))
             return 0;
     }
-    if (byte == 0x0A)
-        d->buffer[d->fill++] = 0x0D;
-    d->buffer[d->fill++] = static_cast<unsigned char>(byte);
+    if (d->form == print_form_pdf) {
+        // The line printer takes LF alone as the whole line end.
+        const uint8_t b = static_cast<uint8_t>(byte);
+        d->printed = true;
+        if (d->pdf->out == nullptr || pdf_output_feed(d->pdf->out, &b, 1).status != pdf_ok) {
+            note_failure(d, ENOMEM);
+            return -1;
+        }
+        return 1;
+    }
+    if (byte == line_feed)
+        d->buffer[d->fill++] = carriage_return;
+    d->buffer[d->fill++] = static_cast<unsigned char>(raw_printer_byte(byte));
     return 1;
 }
 
 void print_device_put_form_feed(PrintDevice* d)
 {
-    if (print_device_put(d, 0x0C) == 0)
+    if (print_device_put(d, form_feed) == 0)
         d->form_feed_owed = true;
 }
 
-int print_device_close_step(PrintDevice* d)
+int print_device_close_step(PrintDevice* d, char* problem, size_t size)
 {
+    if (problem != nullptr && size > 0)
+        problem[0] = 0;
     if (d == nullptr || !d->in_use)
         return -1;
     if (!d->failed && d->form_feed_owed) {
-        if (print_device_put(d, 0x0C) == 0)
+        if (print_device_put(d, form_feed) == 0)
             return 0;
         d->form_feed_owed = false;
     }
+    end_pdf(d);
     if (!d->failed && print_device_flush(d) == 0)
         return 0;
     if (d->fd >= 0) {
@@ -366,7 +580,12 @@ int print_device_close_step(PrintDevice* d)
     }
     if (!reap_spooler(d, false))
         return 0;
-    bool ok = !d->failed;
+    read_messages(d, true);
+    const bool ok = !d->failed;
+    if (!ok && problem != nullptr && size > 0) {
+        std::strncpy(problem, d->message, size - 1);
+        problem[size - 1] = 0;
+    }
     release(d);
     return ok ? 1 : -1;
 }

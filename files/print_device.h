@@ -1,21 +1,51 @@
 // The print device: where the printout goes. A plain file name prints into
 // that file; PRN: and LPT1: to LPT3: hand the printout to the system print
-// spooler (`lp`, found along PATH) or, without one, to /dev/lp0 to /dev/lp2;
-// COM1: to COM4: write to /dev/ttyS0 to /dev/ttyS3 and NUL: to /dev/null.
-// Any other name ending in ':' names no device.
+// spooler (`lp`, found by the program search) or, without one, to /dev/lp0
+// to /dev/lp2; CUPS:QUEUE hands it to that queue of the spooler; COM1: to
+// COM4: write to /dev/ttyS0 to /dev/ttyS3 and NUL: to /dev/null. Any other
+// name ending in ':' names no device.
 //
-// Output is buffered and written in text mode (LF goes out as CR LF). The
-// device is written without ever waiting: when it cannot take data now the
-// caller is told it is busy and tries again later, so editing goes on.
+// What the device gets, its form:
+// - The bytes of the printout, in text mode (LF goes out as CR LF), as a
+//   line printer takes them: files, the serial and parallel ports, NUL:,
+//   and raw spooler queues. The spool file is ASCII today, so its bytes go
+//   out as they are; raw_printer_byte (print_device.cpp) is where a
+//   character beyond ASCII will become the byte a line printer prints.
+// - A PDF of the pages a line printer would print (files/pdf_output.h):
+//   files whose names end in .pdf, and spooler queues that run CUPS's
+//   filters, which turn the PDF into what the printer speaks. Which form a
+//   queue gets is decided once per job, when the device is opened at
+//   Begin, by asking lpstat and lpoptions (files/spooler_queue.h).
+//
+// The device is written without ever waiting: when it cannot take data now
+// the caller is told it is busy and tries again later, so editing goes on.
+// A PDF is drawn from the bytes as they are put, a page at a time, and its
+// file's bytes wait in memory for the device like the buffer's.
 #pragma once
 #include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "files/spooler_programs.h"
+
 constexpr uint32_t print_buffer_size = 32768;
 constexpr uint32_t print_fallback_size = 512;
 constexpr int print_path_size = 4096;
 constexpr int print_title_size = 64;
+// The spooler's last line of text on its standard error, as kept.
+constexpr int print_message_size = 256;
+
+// Why a device could not be opened, when that is something the user can
+// put right (print_device_open's `problem`).
+constexpr const char* no_printer_message = "No printer is set up (lpstat -d shows none)";
+constexpr const char* no_pdf_font_message = "No font for PDF printing (install fonts-dejavu-core)";
+
+enum PrintForm : int {
+    print_form_bytes = 0,   // the printout's bytes, LF as CR LF
+    print_form_pdf = 1,     // a PDF of its pages
+};
+
+struct PdfPrinting;
 
 struct PrintDevice {
     bool in_use;
@@ -33,17 +63,29 @@ struct PrintDevice {
     char title[print_title_size];   // the spooler's job title ("" for none)
     bool form_feed_owed;    // a form feed that found the buffer full goes out at close
     unsigned char fallback[print_fallback_size];
+    PrintForm form;
+    PdfPrinting* pdf;       // the PDF being drawn and its bytes waiting (print_form_pdf)
+    bool printed;           // a byte of the printout has been put
+    char queue[queue_name_size];   // the spooler's queue; "" lets lp take its default
+    int message_fd;         // the spooler's standard error, -1 when none
+    char message[print_message_size];        // its last line of text
+    char message_line[print_message_size];   // the line it is writing
+    int message_length;
 };
 
-// Opens the named device for printing; `title` names the spooler's job.
-// The spooler itself is started when the first bytes go out, so a job
-// that never prints anything leaves no empty job behind. nullptr when the
-// name cannot be opened (errno tells why). A plain file is opened as it
+// Opens the named device for printing; `title` names the spooler's job
+// and the PDF. A spooler queue's form is found out here (a bounded wait:
+// spooler_answer_ms at most); the spooler itself is started when the
+// first bytes go out, so a job that never prints anything leaves no empty
+// job behind, and a PDF that never had a byte is never written. nullptr
+// when the name cannot be opened: errno tells why, and *problem (when
+// given) is the message to show when the reason is one the user can put
+// right (no printer set up, no font), nullptr otherwise. A plain file is opened as it
 // stands, not emptied: the caller looks at what was opened
 // (print_device_file) before it decides to print over it
 // (print_device_empty_file), so that the decision holds for the very file
 // that will be written whatever happens to its name meanwhile.
-PrintDevice* print_device_open(const char* name, const char* title);
+PrintDevice* print_device_open(const char* name, const char* title, const char** problem = nullptr);
 // True when the device is a regular file; `st` then describes it.
 bool print_device_file(const PrintDevice* d, struct stat* st);
 // Empties a device that is a regular file. False when that failed.
@@ -52,7 +94,8 @@ bool print_device_empty_file(PrintDevice* d);
 // again at once; a plain file is created when missing but never emptied.
 bool print_device_can_open(const char* name);
 
-// Room for `bytes` more bytes in the buffer without writing to the device.
+// Room for `bytes` more bytes in the buffer without writing to the device
+// (for a PDF: its file's bytes waiting are below the buffer's size).
 bool print_device_has_room(const PrintDevice* d, uint32_t bytes);
 // Puts one byte into the buffer (LF as CR LF), writing the buffer out
 // when it is full. 1 when the byte was taken; 0 when the buffer is full
@@ -68,16 +111,14 @@ int print_device_flush(PrintDevice* d);
 // Bytes waiting in the buffer.
 uint32_t print_device_pending(const PrintDevice* d);
 
-// One step of closing: writes what is still waiting, then closes the
-// device and collects the spooler's exit status. 1 when the device is
-// closed and everything went out; 0 when it is not finished yet (call
-// again later); -1 when it is closed after a failure (a write error, or
-// the spooler ended with an error). The device is free after 1 or -1.
-int print_device_close_step(PrintDevice* d);
+// One step of closing: ends the PDF, writes what is still waiting, then
+// closes the device and collects the spooler's exit status. 1 when the
+// device is closed and everything went out; 0 when it is not finished yet
+// (call again later); -1 when it is closed after a failure (a write error,
+// or the spooler ended with an error). The device is free after 1 or -1.
+// After -1, `problem` (size bytes, when given) holds the spooler's own
+// last message, printable ASCII, or "" when it said nothing.
+int print_device_close_step(PrintDevice* d, char* problem = nullptr, size_t size = 0);
 // Closes at once: what is still waiting is dropped and a running spooler
 // is stopped. The device is free afterwards.
 void print_device_abandon(PrintDevice* d);
-
-// The spooler program `lp` found by the program search (find_program) into
-// `path`; false when none.
-bool find_print_spooler(char* path, int size);

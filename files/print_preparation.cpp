@@ -11,6 +11,7 @@
 #include "files/background_print.h"
 #include "files/file_menu.h"
 #include "files/print_device.h"
+#include "files/spooler_queue.h"
 #include "files/text_stream.h"
 #include "platform/device.h"
 #include "platform/key_input.h"
@@ -237,9 +238,10 @@ int prepare_printing()
 {
     char device[sizeof setup.print_device];
     copy_field(device, setup.print_device, sizeof device);
-    printer_stream = print_device_open(device, document_name);
+    const char* problem = nullptr;
+    printer_stream = print_device_open(device, document_name, &problem);
     if (printer_stream == nullptr) {
-        post_message("Cannot print to selected device!");
+        post_message(problem != nullptr ? problem : "Cannot print to selected device!");
         return 0;
     }
     if (!may_print_over(device)) {
@@ -326,7 +328,8 @@ void device_command()
     copy_field(name, setup.print_device, sizeof setup.print_device);
     if (ask_file_name(name) == nullptr)
         return;
-    if (name[0] != 0) {
+    // A queue's name is no file name: CUPS:office gets no extension.
+    if (name[0] != 0 && !names_cups_queue(name)) {
         char extension[sizeof setup.default_extension];
         copy_field(extension, setup.default_extension, sizeof extension);
         apply_extension(name, extension, 0);

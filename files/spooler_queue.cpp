@@ -132,13 +132,18 @@ bool valid_queue_name(const char* name)
     return name != nullptr && valid_queue_span(name, std::strlen(name));
 }
 
+bool names_cups_queue(const char* device)
+{
+    return device != nullptr && starts_with_folded(device, cups_device_prefix);
+}
+
 SpoolerTarget spooler_target(const char* device, char* queue, size_t size)
 {
     if (device == nullptr)
         return spooler_not_used;
     if (is_printer_port(device))
         return spooler_default_queue;
-    if (!starts_with_folded(device, cups_device_prefix))
+    if (!names_cups_queue(device))
         return spooler_not_used;
     const char* name = device + std::strlen(cups_device_prefix);
     if (!valid_queue_name(name) || !copy_name(name, std::strlen(name), queue, size))
@@ -224,4 +229,47 @@ QueueKind queue_kind_from_lpstat(const char* text, const char* queue)
         if (starts_with(line, interface_line))
             return queue_pdf;
     return queue_raw;
+}
+
+SpoolerChoice choose_spooler_queue(SpoolerTarget target, const char* named_queue, SpoolerAsk ask, void* context)
+{
+    SpoolerChoice choice = {false, "", queue_raw};
+    std::string answer;
+    if (target == spooler_named_queue) {
+        if (!copy_name(named_queue, std::strlen(named_queue), choice.queue, sizeof choice.queue))
+            return choice;
+    } else if (ask(context, ask_default_queue, nullptr, &answer)) {
+        switch (parse_lpstat_default(answer.c_str(), choice.queue, sizeof choice.queue)) {
+        case default_queue_none:
+            choice.no_printer = true;
+            return choice;
+        case default_queue_named:
+            break;
+        default:
+            choice.queue[0] = 0;
+            return choice;
+        }
+    } else {
+        return choice;
+    }
+
+    QueueKind by_model = queue_unknown;
+    if (ask(context, ask_queue_attributes, choice.queue, &answer)) {
+        by_model = queue_kind_from_lpoptions(answer.c_str());
+        if (by_model == queue_raw)
+            return choice;
+    }
+    QueueKind by_options = queue_unknown;
+    if (ask(context, ask_queue_options, choice.queue, &answer))
+        by_options = queue_kind_from_lpoptions(answer.c_str());
+    if (by_options == queue_raw)
+        return choice;
+    if (by_model == queue_pdf || by_options == queue_pdf) {
+        choice.kind = queue_pdf;
+        return choice;
+    }
+    if (ask(context, ask_queue_status, choice.queue, &answer) &&
+        queue_kind_from_lpstat(answer.c_str(), choice.queue) == queue_pdf)
+        choice.kind = queue_pdf;
+    return choice;
 }

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Printing to PRN: through the system print spooler: a private cupsd on a
-# loopback port with one queue whose device is a file, `lp` pointed at it
-# with CUPS_SERVER, quillet in tmux printing a document there while the
-# user types. The file the queue writes must hold exactly the spool file's
-# bytes, each LF as CR LF.
+# Printing through the system print spooler: a private cupsd on a loopback
+# port, `lp`, `lpstat` and `lpoptions` pointed at it with CUPS_SERVER, and
+# quillet in tmux.
+# - PRN: is the default queue, a raw one (its make and model "Local Raw
+#   Printer"): quillet prints a long document there while the user types;
+#   the file the queue writes must hold exactly the spool file's bytes,
+#   each LF as CR LF.
+# - CUPS:quillet-pdf is a queue with a driver: it must get a PDF of the
+#   pages, which its filter passes on unchanged to the file it writes.
+# - CUPS:nosuch does not exist: lp's own message shows on the message row
+#   without a key being pressed.
 source "$(dirname "$0")/tmux_lib.sh"
 
 cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
 [ -x "$cupsd_bin" ] || { echo "cupsd not installed (Debian packages cups, cups-bsd)"; exit 77; }
-for tool in lp lpadmin lpstat; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed (Debian package cups-client)"; exit 77; }
+for tool in lp lpadmin lpstat lpoptions pdfinfo pdftotext; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed (Debian packages cups-client, poppler-utils)"; exit 77; }
 done
 [ -x /usr/lib/cups/filter/gziptoany ] || { echo "CUPS filter gziptoany missing (Debian package cups-core-drivers)"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "a private cupsd needs root here"; exit 77; }
@@ -46,8 +52,10 @@ FileDevice Yes
 SystemGroup root
 EOF
 
-# A queue whose only filter copies the job unchanged: a raw queue with a
-# file device writes nothing at all in CUPS 2.4 (it runs no process).
+# A raw queue whose only filter copies the job unchanged: a queue without
+# a driver and a file device writes nothing at all in CUPS 2.4 (it runs no
+# process). CUPS shows the NickName as the queue's make and model, and
+# "Local Raw Printer" is what tells quillet that the queue is raw.
 cat > "$cups_dir/pass-through.ppd" <<'EOF'
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -56,10 +64,10 @@ cat > "$cups_dir/pass-through.ppd" <<'EOF'
 *LanguageEncoding: ISOLatin1
 *PCFileName: "PASSTHRU.PPD"
 *Manufacturer: "Quillet tests"
-*Product: "(Pass-through)"
-*ModelName: "Pass-through"
-*ShortNickName: "Pass-through"
-*NickName: "Pass-through"
+*Product: "(Local Raw Printer)"
+*ModelName: "Local Raw Printer"
+*ShortNickName: "Local Raw Printer"
+*NickName: "Local Raw Printer"
 *PSVersion: "(3010.000) 0"
 *LanguageLevel: "3"
 *ColorDevice: False
@@ -76,6 +84,12 @@ cat > "$cups_dir/pass-through.ppd" <<'EOF'
 *DefaultPaperDimension: Letter
 *PaperDimension Letter: "612 792"
 EOF
+
+# A queue with a driver that takes PDF: its filter copies the PDF to the
+# queue's file unchanged, so the file is what quillet sent.
+sed -e 's/Local Raw Printer/Quillet PDF capture/; s/PASSTHRU/PDFCAPT/' \
+    -e 's|^\*cupsFilter: .*|*cupsFilter: "application/pdf 0 gziptoany"|' \
+    "$cups_dir/pass-through.ppd" > "$cups_dir/pdf-capture.ppd"
 
 start_cupsd() {
     local port=$1
@@ -121,6 +135,11 @@ printed="$cups_dir/printed.prn"
 lpadmin -p quillet -E -v "file://$printed" -P "$cups_dir/pass-through.ppd" 2>/dev/null ||
     fail "lpadmin could not make the queue"
 lpadmin -d quillet || fail "lpadmin could not make the queue the default"
+captured="$cups_dir/captured.pdf"
+lpadmin -p quillet-pdf -E -v "file://$captured" -P "$cups_dir/pdf-capture.ppd" 2>/dev/null ||
+    fail "lpadmin could not make the PDF queue"
+LC_ALL=C lpoptions -p quillet | grep -q "printer-make-and-model='Local Raw Printer'" ||
+    fail "the raw queue does not show the raw make and model: $(LC_ALL=C lpoptions -p quillet)"
 
 # A document long enough that printing takes a while, without a line end
 # after its last line (so it has no empty last line).
@@ -191,8 +210,65 @@ if ! cmp -s "$printed" "$expected"; then
 fi
 screen_text | grep -q "Problem printing" && fail "a printing problem was reported"
 
-# Quit without saving the typed text.
+# A short document to the queue with a driver, named with CUPS:. The
+# typed text is not kept.
+small_lines=300
+awk -v n=$small_lines 'BEGIN { for (i = 1; i <= n; i++) printf "line %d of the short document\r\n", i }' \
+    > "$work_dir/short.txt"
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l R; wait_for "Read over changed file?" || fail "no question before reading over the change"
+send -l Y; wait_for "File to Read" || fail "no File to Read prompt"
+send -l "short.txt"; send Enter
+wait_for "line 1 of the short document" || fail "the short document is not shown"
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l P; wait_for "PRINT:" || fail "no PRINT menu"
+send -l D; wait_for "Print to Device <PRN:>:" || fail "no Device prompt"
+send -l "CUPS:quillet-pdf"; send Enter
+for ((i = 0; i < 40; i++)); do screen_text | grep -q "Print to Device" || break; sleep 0.05; done
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l P; wait_for "PRINT:" || fail "no PRINT menu"
+send -l B
+for ((i = 0; i < 600; i++)); do
+    [ -e "$work_dir/QL.SPF" ] && break
+    screen_text | grep -q "Cannot print\|Problem" && break
+    sleep 0.05
+done
+for ((i = 0; i < 1200; i++)); do [ -e "$work_dir/QL.SPF" ] || break; sleep 0.05; done
+[ -e "$work_dir/QL.SPF" ] && fail "the PDF job's QL.SPF is still there after a minute"
+screen_text | grep -q "Problem printing\|Cannot print" && fail "printing to the PDF queue failed"
+for ((i = 0; i < 600; i++)); do
+    [ -s "$captured" ] && pdfinfo "$captured" >/dev/null 2>&1 && break
+    sleep 0.05
+done
+[ "$(head -c 5 "$captured" 2>/dev/null)" = "%PDF-" ] || {
+    tail -20 "$cups_dir/log/error_log" 2>/dev/null
+    fail "the PDF queue's job is not a PDF: $(head -c 40 "$captured" 2>/dev/null | od -c | head -2)"
+}
+# 300 lines of 56 to a page: 6 pages.
+pages=$(pdfinfo "$captured" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+[ "$pages" = 6 ] || fail "the PDF has ${pages:-no} pages, not 6"
+pdftotext -layout "$captured" - 2>/dev/null | grep -q "^ *line 300 of the short document" ||
+    fail "the PDF's text lacks the document's last line"
+echo "the PDF queue got a PDF of $pages pages ($(stat -c %s "$captured") bytes)"
+
+# A queue that does not exist: lp's own message, shown with no key pressed.
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l P; wait_for "PRINT:" || fail "no PRINT menu"
+send -l D; wait_for "Print to Device <CUPS:quillet-pdf>:" || fail "no Device prompt"
+send -l "CUPS:nosuch"; send Enter
+for ((i = 0; i < 40; i++)); do screen_text | grep -q "Print to Device" || break; sleep 0.05; done
+send Escape; wait_for "COMMAND:" || fail "no COMMAND menu"
+send -l F; wait_for "FILE:" || fail "no FILE menu"
+send -l P; wait_for "PRINT:" || fail "no PRINT menu"
+send -l B
+wait_for "lp: Error - The printer or class does not exist." 20 ||
+    fail "lp's message is not shown while the user is idle"
+
+# Quit: the short document has not been changed.
 send Escape; wait_for "COMMAND:" || fail "no COMMAND menu before quitting"
-send -l Q; wait_for "Save file before quitting?" || fail "no save question"
-send -l N; wait_for "EXIT-STATUS=0" || fail "Quit did not end the program with status 0"
+send -l Q; wait_for "EXIT-STATUS=0" || fail "Quit did not end the program with status 0"
 echo "print cups e2e passed"

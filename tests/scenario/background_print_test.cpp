@@ -287,7 +287,9 @@ TEST(BackgroundPrint, DeviceWriteErrorEndsTheJob)
         begin(numbered(lines, "a line long enough to fill the printer's buffer soon "));
         post_message("");
         idle();
-        EXPECT_EQ(posted(), "Problem printing file.  Check your printer.");
+        // Found while the user was idle: on the message row at once.
+        EXPECT_EQ(message_row_text(), " Problem printing file.  Check your printer.");
+        EXPECT_EQ(posted(), "");
         EXPECT_FALSE(print_job_running());
         EXPECT_FALSE(exists(spool_file_name));
         EXPECT_EQ(streams_open(), 0);
@@ -435,7 +437,7 @@ TEST(PrintSpooler, ItsFailureIsReported)
     write_script(scenario_snapshot().directory + "/lp", "/bin/cat > /dev/null\nexit 3\n");
     begin(numbered(20));
     idle();
-    EXPECT_EQ(posted(), "Problem printing file.  Check your printer.");
+    EXPECT_EQ(message_row_text(), " Problem printing file.  Check your printer.");
     EXPECT_FALSE(print_job_running());
     EXPECT_FALSE(exists(spool_file_name));
 }
@@ -505,6 +507,10 @@ TEST(PrintDevices, DeviceCommandStoresTheName)
         {"DQ:<Enter>", "Q:", "Cannot print to that device!"},
         {"Dx<Esc>", "Q:", ""},
         {"Dno/such/x.prn<Enter>", "no/such/x.prn", "Cannot print to that device!"},
+        // A queue's name gets no extension; without a spooler it cannot
+        // be printed to.
+        {"DCUPS:office<Enter>", "CUPS:office", "Cannot print to that device!"},
+        {"Dout.pdf<Enter>", "out.pdf", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -99,6 +99,24 @@ TEST(PrintOverFile, AFileWithSomethingInItAsksFirst)
     }
 }
 
+TEST(PrintOverFile, APdfWithSomethingInItAsksFirstToo)
+{
+    for (const char* a : {"N", "Y"}) {
+        SCOPED_TRACE(a);
+        answer = a;
+        begin_printing("out.pdf", [] { write_file("out.pdf", earlier); });
+        EXPECT_EQ(row_when_asked, "Overwrite out.pdf? No Yes");
+        EXPECT_FALSE(print_job_running());
+        if (a[0] == 'N') {
+            EXPECT_EQ(read_file("out.pdf"), earlier);
+        } else {
+            const std::string pdf = read_file("out.pdf");
+            EXPECT_EQ(pdf.substr(0, 5), "%PDF-") << "printed over from its first byte";
+            EXPECT_NE(pdf.find("%%EOF", pdf.size() - 8), std::string::npos);
+        }
+    }
+}
+
 TEST(PrintOverFile, TheNameAsPrintingUsesItWithTheDefaultExtension)
 {
     answer = "N";

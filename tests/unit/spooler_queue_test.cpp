@@ -199,3 +199,89 @@ TEST(SpoolerQueue, DeviceNames)
     EXPECT_EQ(spooler_target(longest.c_str(), queue, sizeof queue), spooler_named_queue);
     EXPECT_EQ(spooler_target((longest + "q").c_str(), queue, sizeof queue), spooler_bad_name);
 }
+
+namespace {
+
+// Answers from a table; the questions asked, in order.
+struct Answers {
+    const char* default_queue;   // nullptr: the question cannot be asked
+    const char* attributes;
+    const char* options;
+    const char* status;
+    std::string asked;
+};
+
+bool answer_from_table(void* context, SpoolerQuestion question, const char* queue, std::string* answer)
+{
+    Answers* a = static_cast<Answers*>(context);
+    const char* texts[] = {a->default_queue, a->attributes, a->options, a->status};
+    const char* names[] = {"lpstat -d", "lpoptions -p", "lpoptions -p -l", "lpstat -l -p"};
+    a->asked += std::string(names[question]) + (queue != nullptr ? " " + std::string(queue) : "") + ";";
+    if (texts[question] == nullptr)
+        return false;
+    *answer = texts[question];
+    return true;
+}
+
+}  // namespace
+
+TEST(SpoolerQueue, ChoiceAsksOnlyWhatItNeeds)
+{
+    const char* shop = "system default destination: shop\n";
+    const char* none = "no system default destination\n";
+    const char* no_driver = "lpoptions: Unable to get PPD file for shop: Not Found\n";
+    struct Case {
+        const char* name;
+        SpoolerTarget target;
+        const char* named;
+        Answers answers;
+        bool no_printer;
+        const char* queue;
+        QueueKind kind;
+        const char* asked;
+    } cases[] = {
+        {"raw by make and model", spooler_default_queue, nullptr, {shop, lpoptions_raw, nullptr, nullptr, ""},
+         false, "shop", queue_raw, "lpstat -d;lpoptions -p shop;"},
+        {"a driver: its options are looked at for raw too", spooler_default_queue, nullptr,
+         {shop, lpoptions_pdf, lpoptions_l_pdf, nullptr, ""}, false, "shop", queue_pdf,
+         "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
+        {"a driver with an option raw", spooler_default_queue, nullptr,
+         {shop, lpoptions_pdf, "raw/Raw: *True\n", nullptr, ""}, false, "shop", queue_raw,
+         "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
+        {"no make and model, no driver", spooler_default_queue, nullptr, {shop, "", no_driver, nullptr, ""}, false,
+         "shop", queue_raw, "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
+        {"a driver's options alone", spooler_default_queue, nullptr, {shop, nullptr, lpoptions_l_pdf, nullptr, ""},
+         false, "shop", queue_pdf, "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
+        {"lpstat tells when lpoptions cannot", spooler_default_queue, nullptr,
+         {"system default destination: pdf1\n", nullptr, nullptr, lpstat_pdf, ""}, false, "pdf1", queue_pdf,
+         "lpstat -d;lpoptions -p pdf1;lpoptions -p -l pdf1;lpstat -l -p pdf1;"},
+        {"nothing tells: raw", spooler_default_queue, nullptr, {shop, "", "", "", ""}, false, "shop", queue_raw,
+         "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;lpstat -l -p shop;"},
+        {"no default: no printer", spooler_default_queue, nullptr, {none, nullptr, nullptr, nullptr, ""}, true, "",
+         queue_raw, "lpstat -d;"},
+        {"no lpstat: lp's own default, raw", spooler_default_queue, nullptr, {nullptr, nullptr, nullptr, nullptr, ""},
+         false, "", queue_raw, "lpstat -d;"},
+        {"an answer that cannot be read: lp's own default", spooler_default_queue, nullptr,
+         {"lpstat: Bad file descriptor\n", lpoptions_pdf, nullptr, nullptr, ""}, false, "", queue_raw,
+         "lpstat -d;"},
+        {"a named queue: no default asked for", spooler_named_queue, "office/draft",
+         {shop, lpoptions_pdf, lpoptions_l_pdf, nullptr, ""}, false, "office/draft", queue_pdf,
+         "lpoptions -p office/draft;lpoptions -p -l office/draft;"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpoolerChoice choice = choose_spooler_queue(c.target, c.named, answer_from_table, &c.answers);
+        EXPECT_EQ(choice.no_printer, c.no_printer);
+        EXPECT_STREQ(choice.queue, c.queue);
+        EXPECT_EQ(choice.kind, c.kind);
+        EXPECT_EQ(c.answers.asked, c.asked);
+    }
+}
+
+TEST(SpoolerQueue, CupsNamesAreQueuesNotFiles)
+{
+    for (const char* name : {"CUPS:office", "cups:x", "CUPS:", "CUPS:two words"})
+        EXPECT_TRUE(names_cups_queue(name)) << name;
+    for (const char* name : {"cups.txt", "CUP:x", "PRN:", "out.pdf", "", "xCUPS:a"})
+        EXPECT_FALSE(names_cups_queue(name)) << name;
+}
