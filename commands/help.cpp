@@ -25,11 +25,6 @@ constexpr int page_count = 60;
 // page that never ends (a damaged file) is not read further than this.
 constexpr long page_read_limit = 65536;
 
-int screen_width()
-{
-    int w = screen_device.columns;
-    return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
-}
 
 // Shows help page p from the open overlay file. False when the file could
 // not be positioned at the page.

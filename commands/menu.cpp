@@ -71,10 +71,6 @@ int fold_case(int c)
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
 
-int screen_width()
-{
-    return screen_device.columns;
-}
 
 // Puts the output position and the hardware cursor at the text cursor.
 void cursor_to_text()

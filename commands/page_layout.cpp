@@ -18,11 +18,6 @@ namespace {
 
 constexpr int page_text_size = 81;   // up to 80 characters and the NUL
 
-int screen_width()
-{
-    int w = screen_device.columns;
-    return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
-}
 
 // The count shown in a prompt, as the 16-bit field holds it.
 unsigned shown(long value)

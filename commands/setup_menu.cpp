@@ -19,11 +19,6 @@
 
 namespace {
 
-int screen_width()
-{
-    int w = screen_device.columns;
-    return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
-}
 
 // One byte of a text shown on the information screen. The bytes that
 // put_char takes as control codes (bell, backspace, tab, line feed, the

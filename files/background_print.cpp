@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "files/print_device.h"
@@ -62,11 +63,6 @@ void remove_spool_file()
 }
 
 // The cells a row of the screen has.
-int screen_width()
-{
-    return screen_device.columns >= 1 && screen_device.columns <= max_screen_columns ? screen_device.columns
-                                                                                       : max_screen_columns;
-}
 
 // Posts the job's printer problem, once per job: the device's own words
 // (the spooler's message) when it has some, cut to what the message row
@@ -84,8 +80,7 @@ void report_printer_problem(const char* device_message)
     }
     char text[print_message_size];
     const size_t room = static_cast<size_t>(screen_width() - 2);
-    std::strncpy(text, device_message, sizeof text - 1);
-    text[std::min(room, sizeof text - 1)] = 0;
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(std::min(room, sizeof text - 1)), device_message);
     post_message(text);
 }
 

@@ -21,6 +21,12 @@ ScreenDevice screen_device = {
     0,      // held_key
 };
 
+int screen_width()
+{
+    int w = screen_device.columns;
+    return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
+}
+
 ScreenCell grid_cells[screen_rows][max_screen_columns];
 int cursor_row = 0;
 int cursor_col = 0;

@@ -35,6 +35,10 @@ struct ScreenDevice {
 
 extern ScreenDevice screen_device;
 
+// The width W the screen is drawn at: the device's columns, kept within
+// 1..max_screen_columns so that a row index built from it stays in the grid.
+int screen_width();
+
 // The grid: grid_cells[row][column], 0-based. Only the first `columns`
 // columns of a row are in use. cursor_row/cursor_col are 0-based.
 extern ScreenCell grid_cells[screen_rows][max_screen_columns];

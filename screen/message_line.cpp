@@ -30,11 +30,6 @@ char posted_text[256];
 constexpr unsigned char tab_glyph = 0x10;   // right-pointing triangle
 constexpr unsigned char bar_glyph = 0xB3;   // vertical bar
 
-int screen_width() {
-    int w = screen_device.columns;
-    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
-    return w;
-}
 
 bool is_word_byte(unsigned char b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' ||

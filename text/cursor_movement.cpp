@@ -19,9 +19,6 @@ namespace {
 
 constexpr int view_step = 20;
 
-int screen_width() {
-    return screen_device.columns;
-}
 
 bool in_insert_mode() {
     return setup.insert_mode != 0;
