@@ -6,7 +6,7 @@ build_dir=${QUILLET_BUILD_DIR:?QUILLET_BUILD_DIR must be set}
 prefix=$(mktemp -d /tmp/quillet-prefix-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
-for f in bin/quillet bin/txconfig bin/SPELL.EXE bin/QL.OVL bin/DICTNARY.SPL \
+for f in bin/quillet bin/txconfig libexec/quillet/SPELL.EXE share/quillet/QL.OVL share/quillet/DICTNARY.SPL \
          share/man/man1/quillet.1 share/man/man1/txconfig.1; do
     [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
 done
