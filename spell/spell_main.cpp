@@ -92,7 +92,9 @@ int main(int argc, char** argv)
         if (!read_word_list(additions, accepted, error)) return give_up(own_dir, arguments, error);
 
     SpellingDictionary dictionary;
-    if (!open_spelling_dictionary(dictionary, hunspell_directories(own_dir), error))
+    std::string language =
+        spelling_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    if (!open_spelling_dictionary(dictionary, hunspell_directories(own_dir), language, error))
         return give_up(own_dir, arguments, error);
     add_accepted_words(dictionary, accepted);
 
