@@ -81,6 +81,7 @@ struct TerminalState {
     bool colour = false;                               // the terminal shows colours
     ColourChoice colour_choice = ColourChoice::terminal;
     int colour_pairs = 0;                              // the PC colour pairs made, when chosen
+    bool linux_console = false;                        // TERM is linux: modifiers asked of the console
     wchar_t glyphs[256];         // what each CP437 code is shown as
     KeyDecoder decoder;
     uint32_t presented_changes = 0;
@@ -484,6 +485,21 @@ void drain_wake_pipe() {
 
 // --- reading ------------------------------------------------------------
 
+// The modifiers held on the Linux console now (TIOCLINUX, request 6).
+// False when the keys do not come from the console itself: TERM=linux over
+// ssh or a serial line has no such request.
+bool console_shift_state(uint8_t* state) {
+#ifdef TIOCLINUX
+    char request = 6;  // TIOCL_GETSHIFTSTATE
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &request) != 0) return false;
+    *state = static_cast<uint8_t>(request);
+    return true;
+#else
+    (void)state;
+    return false;
+#endif
+}
+
 // Reads what standard input has now (it was found readable) into the
 // decoder. Ends the program when the terminal has gone.
 void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
@@ -491,7 +507,13 @@ void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
     if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+    size_t first = decoded->size();
     for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, decoded);
+    if (n > 0 && term.linux_console) {
+        uint8_t shift_state;
+        if (console_shift_state(&shift_state))
+            key_decoder_apply_console_modifiers(shift_state, decoded, first);
+    }
 }
 
 // The terminal's answers to the keyboard query, noted by the decoder. The
@@ -714,6 +736,8 @@ void set_raw_input() {
 }
 
 void prepare_key_decoder(bool utf8) {
+    const char* name = termname();
+    term.linux_console = name && std::strncmp(name, "linux", 5) == 0;
     key_decoder_reset(&term.decoder);
     key_decoder_set_utf8(utf8);
     register_terminfo_keys();
