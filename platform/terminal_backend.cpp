@@ -559,7 +559,10 @@ void await_terminal_answers() {
 
 void terminal_detect(uint16_t* columns, bool* colour) {
     *columns = uint16_t(term.columns);
-    *colour = term.colour;
+    // A colour display is one showing the PC colours. In the terminal's
+    // own look the program draws as for a monochrome display, where the
+    // Underline typestyle is underlined rather than bright.
+    *colour = term.colour_pairs > 0;
 }
 
 void terminal_bell() { term.bell_pending = true; }
