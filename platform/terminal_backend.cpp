@@ -717,52 +717,10 @@ bool open_wake_pipe() {
     return true;
 }
 
-// Bytes exactly as typed, no echo, no translation by curses or the line
-// discipline.
-void set_raw_input() {
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, FALSE);
-    intrflush(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    curs_set(1);
-    // Bytes exactly as typed: Enter stays CR, Ctrl-J stays LF, Ctrl-S and
-    // Ctrl-Q reach the program, bit 7 is kept.
-    struct termios t;
-    if (tcgetattr(STDIN_FILENO, &t) == 0) {
-        t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
-        tcsetattr(STDIN_FILENO, TCSANOW, &t);
-        def_prog_mode();
-    }
-}
-
-void prepare_key_decoder(bool utf8) {
-    const char* name = termname();
-    term.linux_console = name && std::strncmp(name, "linux", 5) == 0;
-    key_decoder_reset(&term.decoder);
-    key_decoder_set_utf8(utf8);
-    register_terminfo_keys();
-    term.keyboard_requests_due = true;
-}
-
-// The device and the program's exit reach the terminal through these.
-void install_device_hooks() {
-    device_backend.detect = terminal_detect;
-    device_backend.wait_input = terminal_wait_input;
-    device_backend.bell = terminal_bell;
-    device_discard_keys();
-    device_reset_grid();
-    term.presented_changes = screen_change_count - 1;  // the first wait draws
-
-    program_exit_hook = terminal_restore;
-    program_resume_hook = terminal_resume;
-    if (!term.exit_handler_registered) {
-        term.exit_handler_registered = true;
-        std::atexit(restore_for_exit);
-    }
-}
+// The steps of terminal_install after curses has the terminal.
+void set_raw_input();
+void prepare_key_decoder(bool utf8);
+void install_device_hooks();
 
 }  // namespace
 
@@ -811,6 +769,57 @@ bool terminal_install() {
     erase();
     return true;
 }
+
+namespace {
+
+// Bytes exactly as typed, no echo, no translation by curses or the line
+// discipline.
+void set_raw_input() {
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    curs_set(1);
+    // Bytes exactly as typed: Enter stays CR, Ctrl-J stays LF, Ctrl-S and
+    // Ctrl-Q reach the program, bit 7 is kept.
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+        t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        def_prog_mode();
+    }
+}
+
+void prepare_key_decoder(bool utf8) {
+    const char* name = termname();
+    term.linux_console = name && std::strncmp(name, "linux", 5) == 0;
+    key_decoder_reset(&term.decoder);
+    key_decoder_set_utf8(utf8);
+    register_terminfo_keys();
+    term.keyboard_requests_due = true;
+}
+
+// The device and the program's exit reach the terminal through these.
+void install_device_hooks() {
+    device_backend.detect = terminal_detect;
+    device_backend.wait_input = terminal_wait_input;
+    device_backend.bell = terminal_bell;
+    device_discard_keys();
+    device_reset_grid();
+    term.presented_changes = screen_change_count - 1;  // the first wait draws
+
+    program_exit_hook = terminal_restore;
+    program_resume_hook = terminal_resume;
+    if (!term.exit_handler_registered) {
+        term.exit_handler_registered = true;
+        std::atexit(restore_for_exit);
+    }
+}
+
+}  // namespace
 
 void terminal_restore() {
     if (!curses_active) return;
