@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "commands/menu.h"
@@ -110,7 +111,9 @@ int open_overlay_file(int flags, bool* refused)
 {
     if (refused != nullptr)
         *refused = false;
-    int fd = open_on_path(overlay_name, flags | O_NONBLOCK | O_NOCTTY);
+    char own[program_path_size];
+    bool has_own = user_folder(UserPlace::settings, own, sizeof own);
+    int fd = open_on_path(overlay_name, flags | O_NONBLOCK | O_NOCTTY, has_own ? own : nullptr);
     if (fd < 0)
         return -1;
     fd = keep_regular_file(fd);
@@ -145,6 +148,53 @@ void load_overlay()
     close(fd);
 }
 
+namespace {
+
+// Makes the user's own QL.OVL, help pages and all, as a copy of the one
+// found, for when that one cannot be written (an installed copy belongs to
+// root). The copy is written under a temporary name and renamed, so that a
+// copy cut short is never taken for the real one. Returns it open for
+// writing, or -1.
+int make_user_overlay()
+{
+    int from = open_overlay_file(O_RDONLY);
+    if (from < 0)
+        return -1;
+    char folder[program_path_size];
+    char path[program_path_size];
+    char temporary[program_path_size];
+    if (!make_user_folder(UserPlace::settings, folder, sizeof folder) ||
+        std::snprintf(path, sizeof path, "%s/%s", folder, overlay_name) >= static_cast<int>(sizeof path) ||
+        std::snprintf(temporary, sizeof temporary, "%s.new", path) >= static_cast<int>(sizeof temporary)) {
+        close(from);
+        return -1;
+    }
+    unlink(temporary);
+    int to = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool copied = to >= 0;
+    unsigned char block[8192];
+    while (copied) {
+        ssize_t n = read(from, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            copied = n == 0;
+            break;
+        }
+        copied = write_exactly(to, block, static_cast<size_t>(n));
+    }
+    close(from);
+    if (to >= 0 && close(to) != 0)
+        copied = false;
+    if (!copied || rename(temporary, path) != 0) {
+        unlink(temporary);
+        return -1;
+    }
+    return open(path, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
 int save_settings(const char* name, int32_t position)
 {
     long line = line_number(cursor_line);
@@ -162,7 +212,10 @@ int save_settings(const char* name, int32_t position)
         }
         fd = keep_regular_file(open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     } else {
-        fd = open_overlay_file(O_WRONLY);
+        bool refused = false;
+        fd = open_overlay_file(O_WRONLY, &refused);
+        if (fd < 0 && !refused)
+            fd = make_user_overlay();
         if (fd < 0) {
             post_message("QL.OVL not present or writable -- unable to save!");
             restore_message_line();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "commands/menu.h"
@@ -163,7 +164,9 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
 }
 
 // Where ADDDICT.SPL belongs: beside the DICTNARY.SPL found in the current
-// directory or along PATH, else in the current directory.
+// directory, along PATH or in the installation, when that folder can be
+// written; else in the user's folder for words (an installed dictionary
+// belongs to root); in the current directory when there is no DICTNARY.SPL.
 void additions_path(char* path, size_t size)
 {
     int fd = find_on_path(dictionary_name, O_RDONLY, path, size);
@@ -175,7 +178,13 @@ void additions_path(char* path, size_t size)
     // The path found ends in the name DICTNARY.SPL (12 characters); the
     // shorter ADDDICT.SPL takes its place.
     size_t n = std::strlen(path);
+    path[n - (sizeof dictionary_name - 1)] = 0;
+    bool writable = access(path[0] != 0 ? path : ".", W_OK | X_OK) == 0;
     std::strcpy(path + n - (sizeof dictionary_name - 1), additions_name);
+    char folder[program_path_size];
+    if (!writable && make_user_folder(UserPlace::words, folder, sizeof folder) &&
+        std::strlen(folder) + sizeof additions_name + 1 <= size)
+        std::snprintf(path, size, "%s/%s", folder, additions_name);
 }
 
 // Shows a failure of the additions file in reverse video on the message

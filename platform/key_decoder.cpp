@@ -586,3 +586,52 @@ void key_decoder_add_sequence(const char* sequence, uint8_t dos0, uint8_t dos1) 
 void key_decoder_clear_sequences() { registered.clear(); }
 
 void key_decoder_set_utf8(bool utf8) { utf8_input = utf8; }
+
+namespace {
+
+// One row per key that has a modified form the console does not send.
+struct ConsoleModifiedKey {
+    uint8_t modifier;   // console_ctrl_held or console_shift_held
+    uint8_t plain;      // the scan code of the key as sent
+    uint8_t modified;   // the scan code of its modified form
+};
+
+constexpr ConsoleModifiedKey console_modified_keys[] = {
+    {console_ctrl_held, 0x48, 0x8D},   // Up
+    {console_ctrl_held, 0x50, 0x91},   // Down
+    {console_ctrl_held, 0x4D, 0x74},   // Right
+    {console_ctrl_held, 0x4B, 0x73},   // Left
+    {console_ctrl_held, 0x47, 0x77},   // Home
+    {console_ctrl_held, 0x4F, 0x75},   // End
+    {console_ctrl_held, 0x49, 0x84},   // PgUp
+    {console_ctrl_held, 0x51, 0x76},   // PgDn
+    {console_shift_held, 0x3B, 0x54},  // F1 ... F10
+    {console_shift_held, 0x3C, 0x55},
+    {console_shift_held, 0x3D, 0x56},
+    {console_shift_held, 0x3E, 0x57},
+    {console_shift_held, 0x3F, 0x58},
+    {console_shift_held, 0x40, 0x59},
+    {console_shift_held, 0x41, 0x5A},
+    {console_shift_held, 0x42, 0x5B},
+    {console_shift_held, 0x43, 0x5C},
+    {console_shift_held, 0x44, 0x5D},
+};
+
+}  // namespace
+
+void key_decoder_apply_console_modifiers(uint8_t shift_state, std::vector<uint8_t>* keys, size_t from)
+{
+    if ((shift_state & (console_ctrl_held | console_shift_held)) == 0)
+        return;
+    for (size_t i = from; i < keys->size(); i++) {
+        if ((*keys)[i] != 0x00 || i + 1 >= keys->size())
+            continue;
+        uint8_t& scan = (*keys)[++i];   // the pair's second byte
+        for (const ConsoleModifiedKey& row : console_modified_keys) {
+            if (row.plain == scan && (shift_state & row.modifier) != 0) {
+                scan = row.modified;
+                break;
+            }
+        }
+    }
+}

@@ -10,6 +10,7 @@
 // continues what is pending, and a sequence is given up only when the reader
 // reports with key_decoder_tick that it found no byte waiting.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,3 +55,13 @@ void key_decoder_clear_sequences();
 // Whether bytes of 0x80 and above arrive as UTF-8 (the default) or as
 // single Latin-1 characters.
 void key_decoder_set_utf8(bool utf8);
+
+// The Linux console sends the same bytes for Ctrl-Up as for Up, and for
+// Shift-F9 as for F9; only the console itself knows which modifiers were
+// held (the TIOCLINUX shift-state request, which the back end makes when
+// the keys came from the console). Given that state, turns the extended
+// keys of keys[from...] into their Ctrl forms (arrows, Home, End, PgUp,
+// PgDn) and Shift forms (F1-F10).
+constexpr uint8_t console_shift_held = 1 << 0;   // KG_SHIFT
+constexpr uint8_t console_ctrl_held = 1 << 2;    // KG_CTRL
+void key_decoder_apply_console_modifiers(uint8_t shift_state, std::vector<uint8_t>* keys, size_t from);

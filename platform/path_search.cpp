@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,7 +52,53 @@ bool is_program_file(const char* path)
 
 }  // namespace
 
-int find_on_path(const char* name, int flags, char* buffer, size_t buffer_size)
+namespace {
+
+// One row per installed program folder: where, below the same prefix, the
+// other kinds of file lie.
+struct LayoutRow {
+    const char* program_folder;   // the tail of the program's folder
+    InstalledKind kind;
+    const char* folder;           // the kind's folder below the prefix
+};
+
+constexpr LayoutRow install_layout[] = {
+    {"/bin", InstalledKind::data, "/share/quillet"},
+    {"/bin", InstalledKind::programs, "/libexec/quillet"},
+    {"/libexec/quillet", InstalledKind::data, "/share/quillet"},
+    {"/libexec/quillet", InstalledKind::programs, "/bin"},
+};
+
+bool ends_with(const char* text, size_t length, const char* tail)
+{
+    size_t n = std::strlen(tail);
+    return length >= n && std::memcmp(text + length - n, tail, n) == 0;
+}
+
+}  // namespace
+
+int installed_folders(const char* folder, InstalledKind kind, char folders[][program_path_size], int room)
+{
+    size_t length = std::strlen(folder);
+    if (room <= 0 || length == 0 || length >= program_path_size)
+        return 0;
+    std::memcpy(folders[0], folder, length + 1);
+    int count = 1;
+    for (const LayoutRow& row : install_layout) {
+        if (row.kind != kind || count >= room || !ends_with(folder, length, row.program_folder))
+            continue;
+        size_t prefix = length - std::strlen(row.program_folder);
+        size_t tail = std::strlen(row.folder);
+        if (prefix + tail >= program_path_size)
+            continue;
+        std::memcpy(folders[count], folder, prefix);
+        std::memcpy(folders[count] + prefix, row.folder, tail + 1);
+        count++;
+    }
+    return count;
+}
+
+int find_on_path(const char* name, int flags, char* buffer, size_t buffer_size, const char* user_folder)
 {
     size_t name_length = std::strlen(name);
     if (name_length < buffer_size) {
@@ -59,11 +107,15 @@ int find_on_path(const char* name, int flags, char* buffer, size_t buffer_size)
         if (fd >= 0)
             return fd;
     }
+    if (user_folder != nullptr && user_folder[0] != 0 &&
+        join_name(user_folder, std::strlen(user_folder), name, buffer, buffer_size)) {
+        // The user's copy is never a symlink someone else put there.
+        int fd = open_file(buffer, flags | O_NOFOLLOW);
+        if (fd >= 0)
+            return fd;
+    }
     const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return -1;
-    const char* entry = path;
-    for (;;) {
+    for (const char* entry = path; entry != nullptr;) {
         const char* end = std::strchr(entry, ':');
         size_t length = end ? static_cast<size_t>(end - entry) : std::strlen(entry);
         // An empty entry tries "/" and the name: the root folder, as DOS
@@ -73,19 +125,28 @@ int find_on_path(const char* name, int flags, char* buffer, size_t buffer_size)
             if (fd >= 0)
                 return fd;
         }
-        if (end == nullptr)
-            break;
-        entry = end + 1;
+        entry = end != nullptr ? end + 1 : nullptr;
+    }
+    // Last the installation's own data folder, so that an installed copy
+    // started by its full path or through a symlink finds its files.
+    char folders[3][program_path_size];
+    int count = installed_folders(program_folder, InstalledKind::data, folders, 3);
+    for (int i = 1; i < count; i++) {
+        if (join_name(folders[i], std::strlen(folders[i]), name, buffer, buffer_size)) {
+            int fd = open_file(buffer, flags);
+            if (fd >= 0)
+                return fd;
+        }
     }
     return -1;
 }
 
-int open_on_path(const char* name, int flags)
+int open_on_path(const char* name, int flags, const char* user_folder)
 {
     // Room for any Linux path: directories on PATH are often longer than
     // the 100 bytes DOS paths needed.
     char buffer[program_path_size];
-    return find_on_path(name, flags, buffer, sizeof buffer);
+    return find_on_path(name, flags, buffer, sizeof buffer, user_folder);
 }
 
 void learn_program_folder()
@@ -109,10 +170,11 @@ void learn_program_folder()
 
 bool find_program(const char* name, char* buffer, size_t buffer_size)
 {
-    if (program_folder[0] != 0 &&
-        join_name(program_folder, std::strlen(program_folder), name, buffer, buffer_size) &&
-        is_program_file(buffer))
-        return true;
+    char folders[3][program_path_size];
+    int count = installed_folders(program_folder, InstalledKind::programs, folders, 3);
+    for (int i = 0; i < count; i++)
+        if (join_name(folders[i], std::strlen(folders[i]), name, buffer, buffer_size) && is_program_file(buffer))
+            return true;
     const char* path = std::getenv("PATH");
     for (const char* entry = path; entry != nullptr && *entry != 0;) {
         const char* end = std::strchr(entry, ':');
@@ -125,4 +187,64 @@ bool find_program(const char* name, char* buffer, size_t buffer_size)
     if (buffer_size > 0)
         buffer[0] = 0;
     return false;
+}
+
+namespace {
+
+struct UserPlaceRow {
+    UserPlace place;
+    const char* variable;    // the XDG variable naming the base folder
+    const char* fallback;    // the base folder below $HOME without it
+};
+
+constexpr UserPlaceRow user_places[] = {
+    {UserPlace::settings, "XDG_CONFIG_HOME", "/.config"},
+    {UserPlace::words, "XDG_DATA_HOME", "/.local/share"},
+};
+
+// Creates each missing folder of path from the root on, mode 0700.
+bool make_folders(char* path)
+{
+    for (char* p = path + 1;; p++) {
+        if (*p != '/' && *p != 0)
+            continue;
+        char kept = *p;
+        *p = 0;
+        bool made = mkdir(path, 0700) == 0 || errno == EEXIST;
+        *p = kept;
+        if (!made)
+            return false;
+        if (kept == 0)
+            return true;
+    }
+}
+
+}  // namespace
+
+bool user_folder(UserPlace place, char* buffer, size_t buffer_size)
+{
+    for (const UserPlaceRow& row : user_places) {
+        if (row.place != place)
+            continue;
+        const char* base = std::getenv(row.variable);
+        const char* tail = "/quillet";
+        if (base == nullptr || base[0] != '/') {
+            base = std::getenv("HOME");
+            if (base == nullptr || base[0] != '/')
+                return false;
+            int n = std::snprintf(buffer, buffer_size, "%s%s%s", base, row.fallback, tail);
+            return n > 0 && static_cast<size_t>(n) < buffer_size;
+        }
+        int n = std::snprintf(buffer, buffer_size, "%s%s", base, tail);
+        return n > 0 && static_cast<size_t>(n) < buffer_size;
+    }
+    return false;
+}
+
+bool make_user_folder(UserPlace place, char* buffer, size_t buffer_size)
+{
+    if (!user_folder(place, buffer, buffer_size) || !make_folders(buffer))
+        return false;
+    struct stat st;
+    return lstat(buffer, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
 }

@@ -39,6 +39,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/cell_look.h"
 #include "platform/cp437.h"
 #include "platform/device.h"
 #include "platform/key_decoder.h"
@@ -52,6 +53,7 @@
 namespace {
 
 constexpr const char* too_small_message = "Quillet needs a terminal of at least 40 columns and 25 rows.";
+constexpr const char* not_a_terminal_message = "quillet: not a terminal";
 
 // While the program computes (no wait for a key), the terminal is brought
 // up to date at most this often when the program merely looks for keys.
@@ -76,7 +78,10 @@ constexpr int terminal_answer_wait_ms = 200;
 struct TerminalState {
     SCREEN* screen = nullptr;
     int columns = 80;            // W
-    bool colour = false;
+    bool colour = false;                               // the terminal shows colours
+    ColourChoice colour_choice = ColourChoice::terminal;
+    int colour_pairs = 0;                              // the PC colour pairs made, when chosen
+    bool linux_console = false;                        // TERM is linux: modifiers asked of the console
     wchar_t glyphs[256];         // what each CP437 code is shown as
     KeyDecoder decoder;
     uint32_t presented_changes = 0;
@@ -368,49 +373,41 @@ void build_emergency_reset() {
 const short pc_to_curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                       COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Light grey on black is pair 0 (the terminal's default colours, set to
-// exactly that), so all 64 combinations fit in 64 pairs.
-short colour_pair(int fg, int bg) { return short(bg * 8 + (7 - fg)); }
-
-void init_colour_pairs() {
-    start_color();
+// The PC colours: pair 0 is light grey on black, the 63 others every other
+// combination (pc_colour_pair).
+void init_pc_colour_pairs() {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 8; ++fg) {
-            short pair = colour_pair(fg, bg);
+            short pair = pc_colour_pair(fg, bg);
             if (pair == 0 || pair >= COLOR_PAIRS) continue;
             init_pair(pair, pc_to_curses_colour[fg], pc_to_curses_colour[bg]);
         }
 }
 
-attr_t monochrome_attributes(uint8_t a) {
-    switch (a) {
-    case 0x07: return A_NORMAL;
-    case 0x70: return A_REVERSE;
-    case 0x0F: return A_BOLD;
-    case 0x01: return A_UNDERLINE;
-    default: break;
+// The look of the screen: the terminal's own colours (pair 0 as the
+// default foreground and background, -1/-1) unless the PC colours are
+// chosen.
+void choose_colours() {
+    term.colour = has_colors();
+    term.colour_choice = colour_choice(std::getenv(colour_choice_variable));
+    term.colour_pairs = 0;
+    if (!term.colour) return;
+    start_color();
+    if (term.colour_choice == ColourChoice::pc) {
+        init_pc_colour_pairs();
+        term.colour_pairs = COLOR_PAIRS;
+    } else {
+        use_default_colors();
     }
-    int fg = a & 0x07;
-    int bg = (a >> 4) & 0x07;
-    attr_t r = A_NORMAL;
-    if (bg != 0) r |= A_REVERSE;
-    if (a & 0x08) r |= A_BOLD;
-    if (fg == 1 && bg == 0) r |= A_UNDERLINE;
-    return r;
 }
 
-void cell_look(uint8_t a, attr_t* attrs, short* pair) {
-    *pair = 0;
-    if (term.colour) {
-        short p = colour_pair(a & 0x07, (a >> 4) & 0x07);
-        if (p < COLOR_PAIRS) {
-            *pair = p;
-            *attrs = (a & 0x08) ? A_BOLD : A_NORMAL;
-            return;
-        }
-    }
-    *attrs = monochrome_attributes(a);
+attr_t curses_attributes(const CellLook& look) {
+    attr_t r = A_NORMAL;
+    if (look.bold) r |= A_BOLD;
+    if (look.underline) r |= A_UNDERLINE;
+    if (look.reverse) r |= A_REVERSE;
+    return r;
 }
 
 void choose_glyphs(bool utf8) {
@@ -438,10 +435,8 @@ void present(bool repaint_all) {
         for (int c = 0; c < cols; ++c) {
             ScreenCell cell = grid_cells[r][c];
             wchar_t text[2] = {term.glyphs[cell & 0xFF], L'\0'};
-            attr_t attrs;
-            short pair;
-            cell_look(uint8_t(cell >> 8), &attrs, &pair);
-            setcchar(&line[c], text, attrs, pair, nullptr);
+            CellLook look = cell_look(uint8_t(cell >> 8), term.colour_choice, term.colour_pairs);
+            setcchar(&line[c], text, curses_attributes(look), look.pair, nullptr);
         }
         if (cols > 0) mvadd_wchnstr(r, 0, line, cols);
     }
@@ -490,6 +485,21 @@ void drain_wake_pipe() {
 
 // --- reading ------------------------------------------------------------
 
+// The modifiers held on the Linux console now (TIOCLINUX, request 6).
+// False when the keys do not come from the console itself: TERM=linux over
+// ssh or a serial line has no such request.
+bool console_shift_state(uint8_t* state) {
+#ifdef TIOCLINUX
+    char request = 6;  // TIOCL_GETSHIFTSTATE
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &request) != 0) return false;
+    *state = static_cast<uint8_t>(request);
+    return true;
+#else
+    (void)state;
+    return false;
+#endif
+}
+
 // Reads what standard input has now (it was found readable) into the
 // decoder. Ends the program when the terminal has gone.
 void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
@@ -497,7 +507,13 @@ void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
     if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+    size_t first = decoded->size();
     for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, decoded);
+    if (n > 0 && term.linux_console) {
+        uint8_t shift_state;
+        if (console_shift_state(&shift_state))
+            key_decoder_apply_console_modifiers(shift_state, decoded, first);
+    }
 }
 
 // The terminal's answers to the keyboard query, noted by the decoder. The
@@ -543,7 +559,10 @@ void await_terminal_answers() {
 
 void terminal_detect(uint16_t* columns, bool* colour) {
     *columns = uint16_t(term.columns);
-    *colour = term.colour;
+    // A colour display is one showing the PC colours. In the terminal's
+    // own look the program draws as for a monochrome display, where the
+    // Underline typestyle is underlined rather than bright.
+    *colour = term.colour_pairs > 0;
 }
 
 void terminal_bell() { term.bell_pending = true; }
@@ -662,31 +681,53 @@ bool has_cursor_addressing() {
     return true;
 }
 
-}  // namespace
+// --- taking the terminal ------------------------------------------------
 
-bool terminal_install() {
+// The character set of the locale: UTF-8 or a single-byte one.
+bool take_locale() {
     std::setlocale(LC_ALL, "");
     // Only the character set matters here; numbers keep their plain form.
     std::setlocale(LC_NUMERIC, "C");
     const char* codeset = nl_langinfo(CODESET);
-    const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
 
+// Keys are read from standard input and the screen written to standard
+// output: both must be the terminal.
+bool check_terminal_streams() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s\n", too_small_message);
+        std::fprintf(stderr, "%s\n", not_a_terminal_message);
         return false;
     }
     have_original_termios = tcgetattr(STDIN_FILENO, &original_termios) == 0;
+    return true;
+}
 
-    if (wake_pipe[0] < 0) {
-        if (pipe(wake_pipe) != 0) {
-            std::perror("quillet");
-            return false;
-        }
-        for (int fd : wake_pipe) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
+// The pipe through which signal handlers wake the wait for keys.
+bool open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return true;
+    if (pipe(wake_pipe) != 0) {
+        std::perror("quillet");
+        return false;
     }
+    for (int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
+}
+
+// The steps of terminal_install after curses has the terminal.
+void set_raw_input();
+void prepare_key_decoder(bool utf8);
+void install_device_hooks();
+
+}  // namespace
+
+bool terminal_install() {
+    const bool utf8 = take_locale();
+    if (!check_terminal_streams() || !open_wake_pipe())
+        return false;
     // Before curses starts, so that it leaves these signals to us.
     install_signal_handlers();
 
@@ -718,6 +759,22 @@ bool terminal_install() {
         return false;
     }
 
+    set_raw_input();
+    term.columns = COLS >= 80 ? 80 : 40;
+    choose_colours();
+    choose_glyphs(utf8);
+    build_emergency_reset();
+    prepare_key_decoder(utf8);
+    install_device_hooks();
+    erase();
+    return true;
+}
+
+namespace {
+
+// Bytes exactly as typed, no echo, no translation by curses or the line
+// discipline.
+void set_raw_input() {
     raw();
     noecho();
     nonl();
@@ -734,18 +791,19 @@ bool terminal_install() {
         tcsetattr(STDIN_FILENO, TCSANOW, &t);
         def_prog_mode();
     }
+}
 
-    term.columns = COLS >= 80 ? 80 : 40;
-    term.colour = has_colors();
-    if (term.colour) init_colour_pairs();
-    choose_glyphs(utf8);
-    build_emergency_reset();
-
+void prepare_key_decoder(bool utf8) {
+    const char* name = termname();
+    term.linux_console = name && std::strncmp(name, "linux", 5) == 0;
     key_decoder_reset(&term.decoder);
     key_decoder_set_utf8(utf8);
     register_terminfo_keys();
     term.keyboard_requests_due = true;
+}
 
+// The device and the program's exit reach the terminal through these.
+void install_device_hooks() {
     device_backend.detect = terminal_detect;
     device_backend.wait_input = terminal_wait_input;
     device_backend.bell = terminal_bell;
@@ -759,9 +817,9 @@ bool terminal_install() {
         term.exit_handler_registered = true;
         std::atexit(restore_for_exit);
     }
-    erase();
-    return true;
 }
+
+}  // namespace
 
 void terminal_restore() {
     if (!curses_active) return;

@@ -1,6 +1,7 @@
 // The ncursesw presenter: shows the device grid on a real terminal and
-// reads its keys. Returns false (with a message printed) when the terminal
-// is too small or cannot be used.
+// reads its keys. Returns false (with a message printed) when standard
+// input or output is not a terminal, or the terminal is too small or
+// cannot be used.
 #pragma once
 
 bool terminal_install();

@@ -24,6 +24,12 @@ void restart_editor(const std::string& own_dir, const std::vector<std::string>& 
     std::string name = editor_program_name;
     argv.push_back(name.data());
     std::vector<std::string> copies = arguments;
+    // A document named like an option ("-x") is still a document to quillet
+    // after "--".
+    std::string end_of_options = "--";
+    bool option_like = false;
+    for (const std::string& argument : copies) option_like = option_like || argument.rfind('-', 0) == 0;
+    if (option_like) argv.push_back(end_of_options.data());
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());

@@ -1,5 +1,7 @@
 #include "spell/program_paths.h"
 
+#include "platform/path_search.h"
+
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,10 +79,17 @@ std::string find_beside_or_on_path(const std::string& name, const std::string& o
     auto usable = [executable](const std::string& path) {
         return executable ? is_executable_file(path) : is_readable_file(path);
     };
-    if (!own_dir.empty()) {
-        std::string beside = join_path(own_dir, name);
+    // A program is taken from the installation's folders before PATH, a
+    // data file after it, as the word processor does.
+    std::vector<std::string> installed =
+        installed_folders_of(own_dir, executable ? InstalledKind::programs : InstalledKind::data);
+    if (!installed.empty()) {
+        std::string beside = join_path(installed.front(), name);
         if (usable(beside)) return beside;
     }
+    if (executable)
+        for (std::size_t i = 1; i < installed.size(); i++)
+            if (usable(join_path(installed[i], name))) return join_path(installed[i], name);
     for (const std::string& dir : path_entries(path_value)) {
         // To a shell an empty entry is the current directory: no place to
         // pick up a program from, whatever a data file may do.
@@ -88,5 +97,31 @@ std::string find_beside_or_on_path(const std::string& name, const std::string& o
         std::string candidate = join_path(dir.empty() ? "." : dir, name);
         if (usable(candidate)) return candidate;
     }
+    if (!executable)
+        for (std::size_t i = 1; i < installed.size(); i++)
+            if (usable(join_path(installed[i], name))) return join_path(installed[i], name);
     return {};
+}
+
+std::vector<std::string> installed_folders_of(const std::string& own_dir, InstalledKind kind)
+{
+    std::vector<std::string> result;
+    char folders[3][program_path_size];
+    int count = installed_folders(own_dir.c_str(), kind, folders, 3);
+    for (int i = 0; i < count; i++) result.emplace_back(folders[i]);
+    return result;
+}
+
+std::string user_words_folder(bool create)
+{
+    char folder[program_path_size];
+    bool found = create ? make_user_folder(UserPlace::words, folder, sizeof folder)
+                        : user_folder(UserPlace::words, folder, sizeof folder);
+    return found ? std::string(folder) + "/" : std::string{};
+}
+
+bool is_writable_folder_of(const std::string& file_name)
+{
+    std::string dir = directory_part(file_name);
+    return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
 }

@@ -29,3 +29,16 @@ bool is_executable_file(const std::string& path);
 // directory itself (".") leads there.
 std::string find_beside_or_on_path(const std::string& name, const std::string& own_dir,
                                    const char* path_value, bool executable);
+
+// The folders of the installation SPELL.EXE belongs to that hold a kind of
+// file, own_dir first (platform/path_search.h's installed_folders).
+enum class InstalledKind;
+std::vector<std::string> installed_folders_of(const std::string& own_dir, InstalledKind kind);
+
+// The user's folder for the words added to the dictionary (with its '/'),
+// created when `create` is set; empty when there is none.
+std::string user_words_folder(bool create);
+
+// True when files can be made in the folder of file_name (its directory
+// part, or the current directory).
+bool is_writable_folder_of(const std::string& file_name);

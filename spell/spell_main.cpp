@@ -85,14 +85,16 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> accepted;
     if (!read_word_list(main_list, accepted, error)) return give_up(own_dir, arguments, error);
-    std::string user_list = user_word_list_path(main_list);
+    std::string user_list = kept_words_path(main_list);
     if (!user_list.empty() && is_readable_file(user_list) && !read_word_list(user_list, accepted, error))
         return give_up(own_dir, arguments, error);
     for (const std::string& additions : additions_lists)
         if (!read_word_list(additions, accepted, error)) return give_up(own_dir, arguments, error);
 
     SpellingDictionary dictionary;
-    if (!open_spelling_dictionary(dictionary, hunspell_directories(own_dir), error))
+    std::string language =
+        spelling_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    if (!open_spelling_dictionary(dictionary, hunspell_directories(own_dir), language, error))
         return give_up(own_dir, arguments, error);
     add_accepted_words(dictionary, accepted);
 

@@ -1,5 +1,5 @@
-// The words the checker accepts: the Hunspell en_US dictionary plus the
-// words of the checker's own lists.
+// The words the checker accepts: a Hunspell dictionary (the locale's
+// language, else en_US) plus the words of the checker's own lists.
 #pragma once
 
 #include <string>
@@ -10,17 +10,27 @@ class Hunspell;
 
 struct SpellingDictionary {
     Hunspell* hunspell = nullptr;
-    std::string affix_path;  // the en_US.aff in use
+    std::string affix_path;  // the .aff file in use
 };
 
-// Where en_US.aff and en_US.dic are looked for, in order: beside SPELL.EXE,
-// then the system's dictionary directories.
+// The language the document is checked in: the one of the locale (LC_ALL,
+// LC_MESSAGES or LANG, the first one set: "de_DE" of "de_DE.UTF-8") when
+// Hunspell has that dictionary in dictionary_folder (empty:
+// /usr/share/hunspell), else en_US.
+std::string spelling_language(const char* lc_all, const char* lc_messages, const char* lang,
+                              const std::string& dictionary_folder = {});
+
+// Where LANGUAGE.aff and LANGUAGE.dic are looked for, in order: beside
+// SPELL.EXE, then the system's dictionary directories.
 std::vector<std::string> hunspell_directories(const std::string& own_dir);
 
-// Loads en_US from the first directory that has both files and checks that
-// it knows a common word. False, with the reason in error, when none works.
+// Loads the language's dictionary from the first directory that has both
+// files (en_US when none is given) and, for en_US, checks that it knows a
+// common word. False, with the reason in error, when none works.
 bool open_spelling_dictionary(SpellingDictionary& dictionary,
                               const std::vector<std::string>& directories, std::string& error);
+bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<std::string>& directories,
+                              const std::string& language, std::string& error);
 
 // Accepts the listed words from now on. A word in lower case is also
 // accepted capitalised or in capitals; a capitalised word also in capitals.

@@ -1,24 +1,13 @@
 #!/usr/bin/env bash
 # cmake --install puts the programs, their files and the man pages under a
-# prefix; the installed quillet then finds its help pages with only that
-# prefix's bin folder on PATH.
+# prefix laid out as Linux programs are; the installed copy works from any
+# folder, by full path and through a symlink, and keeps a user's settings
+# and words in the user's own folders.
 build_dir=${QUILLET_BUILD_DIR:?QUILLET_BUILD_DIR must be set}
-prefix=$(mktemp -d /tmp/quillet-prefix-XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
-for f in bin/quillet bin/txconfig bin/SPELL.EXE bin/QL.OVL bin/DICTNARY.SPL \
-         share/man/man1/quillet.1 share/man/man1/txconfig.1; do
-    [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed"; exit 1; }
-done
-
-export QUILLET_BIN_DIR=$prefix/bin
 source "$(dirname "$0")/tmux_lib.sh"
-trap 'cleanup; rm -rf "$prefix"' EXIT
-start_quillet 80 25
-wait_for "Type ? for help" || fail "the installed quillet did not start"
-send -l '?'
-wait_for "HELP: " || fail "no HELP menu"
-screen_text | grep -q "INDEX\|Index\|index" || fail "the help index did not show"
-send Escape
-wait_for "100%" || fail "help did not end"
+source "$(dirname "$0")/installed_copy_lib.sh"
+prefix=$work_dir/prefix
+trap 'chmod -R u+w "$work_dir" 2>/dev/null; cleanup' EXIT
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "install"
+check_installed_copy "$prefix"
 echo "install e2e passed"

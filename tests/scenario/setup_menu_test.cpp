@@ -1,6 +1,7 @@
 // The SETUP menu: BAK_file, Display (the setup information screen),
 // Ext, Menu_delay, Remember and Write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -488,6 +489,36 @@ TEST(SetupWrite, FindsQlOvlAlongThePath)
     std::memcpy(&stored, after.data() + after.size() - sizeof stored, sizeof stored);
     EXPECT_EQ(+stored.menu_delay, 1234);
     EXPECT_NE(access((elsewhere + "/QL.OVL").c_str(), F_OK), 0);
+}
+
+// An installed QL.OVL belongs to root: the user's own copy, help pages and
+// all, goes to the XDG settings folder, and start-up takes it from there.
+TEST(SetupWrite, ReadOnlyQlOvlGivesTheUsersOwnCopy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file (the e2e install test runs this as nobody)";
+    scenario_start(ScenarioOptions{.with_overlay = true});
+    std::string dir = scenario_snapshot().directory;
+    std::string before = read_file(dir + "/QL.OVL");
+    ASSERT_EQ(chmod((dir + "/QL.OVL").c_str(), 0444), 0);
+    std::string shared = scenario_temp_dir();
+    ASSERT_EQ(rename((dir + "/QL.OVL").c_str(), (shared + "/QL.OVL").c_str()), 0);
+    setenv("PATH", shared.c_str(), 1);
+    setup.menu_delay = 4321;
+    run_setup("w");
+    EXPECT_STREQ(pending_message, "");
+    std::string own = std::string(getenv("XDG_CONFIG_HOME")) + "/quillet/QL.OVL";
+    std::string copy = read_file(own);
+    ASSERT_EQ(copy.size(), before.size());
+    EXPECT_EQ(copy.compare(0, before.size() - 610, before, 0, before.size() - 610), 0) << "help pages kept";
+    SetupRecord stored;
+    std::memcpy(&stored, copy.data() + copy.size() - sizeof stored, sizeof stored);
+    EXPECT_EQ(+stored.menu_delay, 4321);
+    EXPECT_EQ(read_file(shared + "/QL.OVL"), before);
+
+    setup.menu_delay = 1;
+    load_overlay();
+    EXPECT_EQ(+setup.menu_delay, 4321) << "start-up takes the user's copy before PATH's";
 }
 
 TEST(SetupWrite, MissingQlOvl)

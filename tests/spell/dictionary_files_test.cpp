@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,26 @@ struct InDirectory {
     std::filesystem::path previous = std::filesystem::current_path();
     explicit InDirectory(const std::string& dir) { std::filesystem::current_path(dir); }
     ~InDirectory() { std::filesystem::current_path(previous); }
+};
+
+// Points XDG_DATA_HOME somewhere for the test's time.
+struct UserFolders {
+    std::string previous;
+    bool had;
+    explicit UserFolders(const std::string& data_home)
+    {
+        const char* value = std::getenv("XDG_DATA_HOME");
+        had = value != nullptr;
+        if (had) previous = value;
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    }
+    ~UserFolders()
+    {
+        if (had)
+            ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
 };
 
 struct DictionaryFiles : ::testing::Test {
@@ -89,6 +110,29 @@ TEST_F(DictionaryFiles, UserListBesideTheMainList)
     }
 }
 
+// A user who may not write the installed dictionary's folder keeps the
+// added words in the user's folder for words, made 0700 at the first need.
+TEST_F(DictionaryFiles, UserListInTheUserFolderWhenTheMainListsFolderIsReadOnly)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    UserFolders data(scratch.path + "/data");
+    std::string main_list = shared + "/DICTNARY.SPL", additions = work + "/ADDDICT.SPL";
+    write_whole_file(main_list, "#\n");
+    write_whole_file(additions, "lazzy\r\n");
+    ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+    std::string kept = scratch.path + "/data/quillet/USERDICT.SPL";
+    EXPECT_EQ(kept_words_path(main_list), kept);
+    std::string error;
+    EXPECT_TRUE(keep_added_words(main_list, {additions}, error)) << error;
+    ::chmod(shared.c_str(), 0755);
+    std::vector<std::string> words;
+    EXPECT_TRUE(read_word_list(kept, words, error));
+    EXPECT_EQ(words, std::vector<std::string>{"lazzy"});
+    struct stat st {};
+    ASSERT_EQ(::stat((scratch.path + "/data/quillet").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 // The word processor empties ADDDICT.SPL at the first addition of every
 // correction run; each start of the checker copies what it holds first.
 TEST_F(DictionaryFiles, AddedWordsOutliveTheAdditionsFile)
@@ -125,6 +169,8 @@ TEST_F(DictionaryFiles, NoPlaceForTheUserListIsReported)
     write_whole_file(main_list, "#\n");
     write_whole_file(additions, "lazzy\r\n");
     ASSERT_EQ(::chmod(shared.c_str(), 0555), 0);
+    // Nor is there a folder of the user's to fall back on.
+    UserFolders none(shared + "/data");
     std::string error;
     EXPECT_FALSE(keep_added_words(main_list, {additions}, error));
     ::chmod(shared.c_str(), 0755);

@@ -62,4 +62,25 @@ TEST(ProgramPaths, BesideFirstThenPathAndExecutableOnlyWhenAsked)
               own + "/DICTNARY.SPL");
 }
 
+// SPELL.EXE installed in PREFIX/libexec/quillet: quillet in PREFIX/bin
+// before PATH, the word list in PREFIX/share/quillet after it.
+TEST(ProgramPaths, TheInstallationsFoldersFromLibexec)
+{
+    ScratchDirectory scratch;
+    std::string prefix = scratch.path + "/usr", own = prefix + "/libexec/quillet",
+                elsewhere = scratch.path + "/elsewhere";
+    for (const std::string& d : {own, prefix + "/bin", prefix + "/share/quillet", elsewhere})
+        std::filesystem::create_directories(d);
+    for (const std::string& p : {prefix + "/bin/quillet", elsewhere + "/quillet"}) {
+        write_whole_file(p, "#!/bin/sh\n");
+        ::chmod(p.c_str(), 0755);
+    }
+    write_whole_file(prefix + "/share/quillet/DICTNARY.SPL", "x\n");
+    EXPECT_EQ(find_beside_or_on_path("quillet", own, elsewhere.c_str(), true), prefix + "/bin/quillet");
+    EXPECT_EQ(find_beside_or_on_path("DICTNARY.SPL", own, elsewhere.c_str(), false),
+              prefix + "/share/quillet/DICTNARY.SPL");
+    write_whole_file(elsewhere + "/DICTNARY.SPL", "x\n");
+    EXPECT_EQ(find_beside_or_on_path("DICTNARY.SPL", own, elsewhere.c_str(), false), elsewhere + "/DICTNARY.SPL");
+}
+
 }  // namespace

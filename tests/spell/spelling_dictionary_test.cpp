@@ -80,3 +80,42 @@ TEST(SpellingDictionary, FirstDirectoryWithTheDictionaryWins)
 }
 
 }  // namespace
+
+// The language comes from the locale when Hunspell has its dictionary.
+TEST(SpellingLanguage, TheLocalesWhenItsDictionaryIsInstalled)
+{
+    ScratchDirectory scratch;
+    write_whole_file(scratch.path + "/de_DE.aff", "SET UTF-8\n");
+    write_whole_file(scratch.path + "/de_DE.dic", "1\nHund\n");
+    write_whole_file(scratch.path + "/fr_FR.aff", "SET UTF-8\n");   // no .dic
+    struct Case {
+        const char* lc_all;
+        const char* lc_messages;
+        const char* lang;
+        const char* language;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", "de_DE"},
+        {nullptr, "de_DE@euro", "en_GB.UTF-8", "de_DE"},
+        {"de_DE", "en_GB", "en_GB", "de_DE"},
+        {"", "", "de_DE.ISO-8859-1", "de_DE"},
+        {nullptr, "fr_FR.UTF-8", "de_DE", "en_US"},    // the first one set decides; fr_FR lacks its .dic
+        {nullptr, nullptr, "en_GB.UTF-8", "en_US"},    // not installed here
+        {nullptr, nullptr, "C", "en_US"},
+        {nullptr, nullptr, "POSIX", "en_US"},
+        {nullptr, nullptr, nullptr, "en_US"},
+        {nullptr, nullptr, "../de_DE", "en_US"},
+        {nullptr, nullptr, "de_DE_x", "en_US"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spelling_language(c.lc_all, c.lc_messages, c.lang, scratch.path), c.language)
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+
+    SpellingDictionary dictionary;
+    std::string error;
+    ASSERT_TRUE(open_spelling_dictionary(dictionary, {scratch.path}, "de_DE", error)) << error;
+    EXPECT_FALSE(is_questionable_word(dictionary, "Hund"));
+    EXPECT_TRUE(is_questionable_word(dictionary, "Katze"));
+    close_spelling_dictionary(dictionary);
+}

@@ -80,6 +80,10 @@ void install_run_directory(const ScenarioOptions& options, std::string* director
         throw std::runtime_error("cannot enter " + *directory);
     // Only the run's own folder is searched for the program's files.
     setenv("PATH", directory->c_str(), 1);
+    // The user's own places lie inside the run's folder too, never in the
+    // home of whoever runs the tests.
+    setenv("XDG_CONFIG_HOME", (*directory + "/user-config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (*directory + "/user-data").c_str(), 1);
     if (options.no_overlay_file)
         return;
     std::string image;

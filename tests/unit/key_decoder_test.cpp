@@ -346,3 +346,36 @@ TEST(KeyDecoder, Latin1Input) {
 }
 
 }  // namespace
+
+// The Linux console sends plain arrows and F9 whatever modifiers are held;
+// the shift state the back end reads from the console turns them into the
+// modified keys.
+TEST(KeyDecoder, ConsoleShiftStateGivesTheModifiedKeys) {
+    struct Case {
+        uint8_t shift_state;
+        Bytes keys;
+        size_t from;
+        Bytes want;
+    };
+    const Case cases[] = {
+        {console_ctrl_held, ext(0x48), 0, ext(0x8D)},                       // Ctrl-Up
+        {console_ctrl_held, ext(0x4B), 0, ext(0x73)},                       // Ctrl-Left
+        {console_ctrl_held, ext(0x47), 0, ext(0x77)},                       // Ctrl-Home
+        {console_ctrl_held, ext(0x51), 0, ext(0x76)},                       // Ctrl-PgDn
+        {console_shift_held, ext(0x43), 0, ext(0x5C)},                      // Shift-F9
+        {console_shift_held, ext(0x44), 0, ext(0x5D)},                      // Shift-F10
+        {console_ctrl_held, ext(0x43), 0, ext(0x43)},                       // Ctrl does not shift F9
+        {console_shift_held, ext(0x48), 0, ext(0x48)},                      // Shift-Up stays Up
+        {0, ext(0x48), 0, ext(0x48)},                                       // nothing held
+        {console_ctrl_held | console_shift_held, ext(0x50), 0, ext(0x91)},
+        {console_ctrl_held, {'a', 0x00, 0x48, 0x00, 0x4D}, 0, {'a', 0x00, 0x8D, 0x00, 0x74}},
+        {console_ctrl_held, {0x00, 0x48, 0x00, 0x48}, 2, {0x00, 0x48, 0x00, 0x8D}},  // earlier keys stay
+        {console_ctrl_held, {'H', 0x00}, 0, {'H', 0x00}},                   // a cut pair is left alone
+        {console_ctrl_held, {0x00, 0x03}, 0, {0x00, 0x03}},                 // Ctrl-@ is no arrow
+    };
+    for (const Case& c : cases) {
+        Bytes keys = c.keys;
+        key_decoder_apply_console_modifiers(c.shift_state, &keys, c.from);
+        EXPECT_EQ(keys, c.want) << "shift state " << int{c.shift_state};
+    }
+}
