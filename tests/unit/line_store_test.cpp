@@ -486,6 +486,34 @@ TEST_F(LineStore, SetCursorLineAndAppendLine) {
     EXPECT_EQ(document(), (Lines{"a!", "b", "c"}));
 }
 
+TEST_F(LineStore, OpenLineBeforeCursorLinksAnEmptyCursorLineInFront) {
+    // In front of the first line: the new line becomes the first.
+    set_document({"a", "b"});
+    buffer_put('!', 1);
+    LineRecord* predecessor = nth(2);
+    ASSERT_TRUE(open_line_before_cursor(&predecessor));
+    EXPECT_EQ(predecessor, nullptr);
+    EXPECT_EQ(cursor_line, first_line);
+    EXPECT_EQ(document(), (Lines{"", "a!", "b"}));
+    // In the middle: after the line before the cursor line.
+    set_cursor_line(nth(3));
+    ASSERT_TRUE(open_line_before_cursor(&predecessor));
+    EXPECT_EQ(predecessor, nth(2));
+    EXPECT_EQ(cursor_line, nth(3));
+    EXPECT_EQ(document(), (Lines{"", "a!", "", "b"}));
+}
+
+TEST_F(LineStore, OpenLineBeforeCursorWithNoMemoryLeavesTheDocument) {
+    set_document({"a", "b"});
+    ASSERT_EQ(spare_line, nullptr);
+    leave_free(0);
+    LineRecord* predecessor = nullptr;
+    EXPECT_FALSE(open_line_before_cursor(&predecessor));
+    EXPECT_TRUE(out_of_memory_posted());
+    EXPECT_EQ(document(), (Lines{"a", "b"}));
+    EXPECT_EQ(cursor_line, first_line);
+}
+
 TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory) {
     set_document({"a", "b"});
     paste_buffer = record_of("pasted");
