@@ -11,6 +11,7 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/screen_hooks.h"
+#include "tests/support/test_helpers.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
@@ -72,12 +73,6 @@ void load_buffer(const std::string& text) {
 
 bool out_of_memory_posted() {
     return pending_message != nullptr && std::string(pending_message) == "Out of Memory!";
-}
-
-// Leaves exactly `bytes` counted bytes free in the pool.
-void leave_free(uint32_t bytes) {
-    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + bytes);
-    ASSERT_EQ(pool_free_bytes(), bytes);
 }
 
 class LineStore : public ::testing::Test {
