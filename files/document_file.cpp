@@ -561,7 +561,8 @@ bool read_text(TextStream* stream, Reader& r)
         if (!r.marks.backslash && !r.dropping)
             copy_ordinary_bytes(stream, r);
         const int c = stream_get(stream);
-        const MarkOutput out = c < 0 ? mark_decoder_finish(&r.marks) : mark_decoder_feed(&r.marks, static_cast<uint8_t>(c));
+        const MarkOutput out =
+            c < 0 ? mark_decoder_finish(&r.marks) : mark_decoder_feed(&r.marks, static_cast<uint8_t>(c));
         if (out.run_begun) {
             document_typestyle = r.marks.typestyle;
             set_highlight_for(r.marks.typestyle);

@@ -84,8 +84,8 @@ TEST(Typestyle, UnderlineOverAMarkedBlockAcrossThreeLines)
     for (auto& c : cases) {
         ScenarioOptions o;
         o.colour = c.colour;
-        ScenarioResult r =
-            run_scenario(o, typing_script({"alpha", "bravo", "charlie", "delta"}) + "<Right><Right><Esc><Down><Down>tu");
+        ScenarioResult r = run_scenario(o, typing_script({"alpha", "bravo", "charlie", "delta"}) +
+                                               "<Right><Right><Esc><Down><Down>tu");
         EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
                                                               marked("charlie", "**"), "delta"}));
         EXPECT_EQ(document_typestyle, 0x0100);
