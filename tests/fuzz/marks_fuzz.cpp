@@ -16,16 +16,9 @@
 #include <vector>
 
 #include "text/mark_decoder.h"
+#include "tests/fuzz/fuzz_rule.h"
 
 namespace {
-
-void require(bool ok, const char* rule)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "fuzz: broken rule: %s\n", rule);
-    std::abort();
-}
 
 bool never_styled(unsigned char c)
 {
