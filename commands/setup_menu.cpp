@@ -163,119 +163,138 @@ void show_quoted(const char* text, int size)
     put_char('"');
 }
 
-void show_setup_information()
+namespace {
+
+// "above/"text"/below": a header's or a footer's blank lines and text.
+void show_margin_text(int above, const char* text, int size, int below)
 {
-    set_output_position(1, 1);
-    clear_to_screen_end();
-    const int w = screen_width();
-    const int lc = w == 40 ? 1 : 17;
-    int r = 1;
-    set_output_position(r, lc + 4);
-    print_format("SETUP INFORMATION");
-    // The 22 entries fit below the title with a blank row between on a
-    // 24-row window; on a narrower screen's 23 rows they follow the title
-    // directly, so that none lands on the message line.
-    r += window_rows >= 24 ? 2 : 1;
-
-    entry(&r, lc, "Current filename:\t    ");
-    put_field(document_name, sizeof document_name);
-
-    entry(&r, lc, "Current Line/Col:\t    %u/%u");
-    print_arg(line_number(cursor_line));
-    print_arg(static_cast<unsigned>(cursor_column + 1));
-
-    entry(&r, lc, "Lines in file:\t\t    %u");
-    print_arg(document_line_count());
-
-    entry(&r, lc, "Insert mode:\t\t    ");
-    put_on_off(setup.insert_mode);
-
-    entry(&r, lc, "Appear Page Footer:\t    ");
     print_format("%u/");
-    print_arg(static_cast<int>(setup.footer_above));
-    show_quoted(setup.footer_text, sizeof setup.footer_text);
+    print_arg(above);
+    show_quoted(text, size);
     print_format("/%u");
-    print_arg(static_cast<int>(setup.footer_below));
+    print_arg(below);
+}
 
-    entry(&r, lc, "Appear Page Header:\t    ");
-    print_format("%u/");
-    print_arg(static_cast<int>(setup.header_above));
-    show_quoted(setup.header_text, sizeof setup.header_text);
-    print_format("/%u");
-    print_arg(static_cast<int>(setup.header_below));
-
-    entry(&r, lc, "Appear Page Indent:\t    %u columns");
-    print_arg(static_cast<int>(setup.page_indent));
-
-    entry(&r, lc, "Appear Preview:\t    ");
-    put_on_off(setup.page_preview);
-
-    entry(&r, lc, "Appear Page Length:\t    ");
+void show_page_length()
+{
     // A negative stored count paginates nothing, as printing takes it.
     if (setting_body_lines() == 0) {
         print_format("None");
-    } else {
-        print_format("%u lines");
-        print_arg(setting_body_lines() + setup.header_above + setup.header_below + setup.footer_above +
-                  setup.footer_below + 2);
+        return;
     }
+    print_format("%u lines");
+    print_arg(setting_body_lines() + setup.header_above + setup.header_below + setup.footer_above +
+              setup.footer_below + 2);
+}
 
-    entry(&r, lc, "Appear Page Spacing:\t    ");
-    if (setup.line_spacing == 1)
-        print_format("Single");
-    else if (setup.line_spacing == 2)
-        print_format("Double");
-    else if (setup.line_spacing == 3)
-        print_format("Triple");
+// Any other stored spacing shows no word.
+void show_line_spacing()
+{
+    const char* const words[] = {"Single", "Double", "Triple"};
+    if (setup.line_spacing >= 1 && setup.line_spacing <= 3)
+        print_format(words[setup.line_spacing - 1]);
+}
 
-    entry(&r, lc, "Appear Page Wait:\t    ");
-    put_on_off(setup.sheet_wait);
-
-    entry(&r, lc, "Appear Ruler On/Off:\t    ");
-    put_on_off(setup.ruler_on);
-
-    entry(&r, lc, "Appear Ruler Margin:\t    column %u");
-    print_arg(setting_right_margin() + 1);
-
-    entry(&r, lc, "Appear Setup Menu_delay:   %u");
-    print_arg(static_cast<unsigned>(setup.menu_delay));
-
-    entry(&r, lc, "Appear Wrap:\t\t    ");
-    put_on_off(setup.word_wrap);
-
-    entry(&r, lc, "Create .BAK file:\t    ");
-    put_on_off(setup.create_backup);
-
-    entry(&r, lc, "Remember Setup:\t    ");
-    put_on_off(setup.remember_setup);
-
-    entry(&r, lc, "File Print Device:\t    ");
-    put_field(setup.print_device, sizeof setup.print_device);
-
-    entry(&r, lc, "Default extension:\t    ");
-    put_field(setup.default_extension, sizeof setup.default_extension);
-
-    entry(&r, lc, "Typestyle:\t\t    ");
+// Any other stored typestyle shows no word.
+void show_typestyle()
+{
     if (document_typestyle == 0x0100)
         print_format("Underline");
     else if (document_typestyle == 0x0F00)
         print_format("Bold");
     else if (document_typestyle == 0x0700)
         print_format("None");
+}
 
-    entry(&r, lc, "Function keys:\t");
+// The numbers of the function keys that hold a macro.
+void show_macro_keys()
+{
     for (int slot = 0; slot < 20; slot++) {
         if (!slot_holds_macro(slot))
             continue;
         print_format("%u ");
         print_arg(static_cast<unsigned>(slot + 1));
     }
+}
 
-    entry(&r, lc, "Paste buffer:\t\t");
-    if (paste_buffer != nullptr)
-        show_quoted(reinterpret_cast<const char*>(paste_buffer->text), max_line_length + 1);
+// One entry of the information screen: its label (whose %u the value
+// fills in, where it has one) and what shows its value.
+struct InformationEntry {
+    const char* label;
+    void (*show_value)();
+};
 
+// The entries in the order the screen shows them, one a row.
+const InformationEntry information_entries[] = {
+    {"Current filename:\t    ", [] { put_field(document_name, sizeof document_name); }},
+    {"Current Line/Col:\t    %u/%u",
+     [] {
+         print_arg(line_number(cursor_line));
+         print_arg(static_cast<unsigned>(cursor_column + 1));
+     }},
+    {"Lines in file:\t\t    %u", [] { print_arg(document_line_count()); }},
+    {"Insert mode:\t\t    ", [] { put_on_off(setup.insert_mode); }},
+    {"Appear Page Footer:\t    ",
+     [] { show_margin_text(setup.footer_above, setup.footer_text, sizeof setup.footer_text, setup.footer_below); }},
+    {"Appear Page Header:\t    ",
+     [] { show_margin_text(setup.header_above, setup.header_text, sizeof setup.header_text, setup.header_below); }},
+    {"Appear Page Indent:\t    %u columns", [] { print_arg(static_cast<int>(setup.page_indent)); }},
+    {"Appear Preview:\t    ", [] { put_on_off(setup.page_preview); }},
+    {"Appear Page Length:\t    ", show_page_length},
+    {"Appear Page Spacing:\t    ", show_line_spacing},
+    {"Appear Page Wait:\t    ", [] { put_on_off(setup.sheet_wait); }},
+    {"Appear Ruler On/Off:\t    ", [] { put_on_off(setup.ruler_on); }},
+    {"Appear Ruler Margin:\t    column %u", [] { print_arg(setting_right_margin() + 1); }},
+    {"Appear Setup Menu_delay:   %u", [] { print_arg(static_cast<unsigned>(setup.menu_delay)); }},
+    {"Appear Wrap:\t\t    ", [] { put_on_off(setup.word_wrap); }},
+    {"Create .BAK file:\t    ", [] { put_on_off(setup.create_backup); }},
+    {"Remember Setup:\t    ", [] { put_on_off(setup.remember_setup); }},
+    {"File Print Device:\t    ", [] { put_field(setup.print_device, sizeof setup.print_device); }},
+    {"Default extension:\t    ", [] { put_field(setup.default_extension, sizeof setup.default_extension); }},
+    {"Typestyle:\t\t    ", show_typestyle},
+    {"Function keys:\t", show_macro_keys},
+    {"Paste buffer:\t\t",
+     [] {
+         if (paste_buffer != nullptr)
+             show_quoted(reinterpret_cast<const char*>(paste_buffer->text), max_line_length + 1);
+     }},
+};
+
+// Clears the screen and shows the title; the row of the first entry.
+int show_information_title(int label_column)
+{
+    set_output_position(1, 1);
+    clear_to_screen_end();
+    set_output_position(1, label_column + 4);
+    print_format("SETUP INFORMATION");
+    // The 22 entries fit below the title with a blank row between on a
+    // 24-row window; on a narrower screen's 23 rows they follow the title
+    // directly, so that none lands on the message line.
+    return window_rows >= 24 ? 3 : 2;
+}
+
+void show_information_entries(int row, int label_column)
+{
+    for (const InformationEntry& e : information_entries) {
+        entry(&row, label_column, e.label);
+        e.show_value();
+    }
+}
+
+// The screen stays until a key is typed; then the document comes back.
+void wait_and_restore_window()
+{
     show_text_and_status("Type any key to continue...");
     next_key();
     redraw_from(top_line);
+}
+
+}  // namespace
+
+void show_setup_information()
+{
+    const int label_column = screen_width() == 40 ? 1 : 17;
+    const int row = show_information_title(label_column);
+    show_information_entries(row, label_column);
+    wait_and_restore_window();
 }

@@ -25,13 +25,11 @@
 #include "text/cursor_movement.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/mark_decoder.h"
 #include "text/view.h"
 
 namespace {
 
-constexpr uint16_t style_none = 0x0700;
-constexpr uint16_t style_bold = 0x0F00;
-constexpr uint16_t style_underline = 0x0100;
 constexpr int last_column = 254;   // a line keeps at most 255 characters
 
 // ---------------------------------------------------------------------------
@@ -444,9 +442,12 @@ bool text_after_end_mark(int fd, int64_t end_mark_at, off_t size, bool has_trail
     return false;
 }
 
+// One read of a document's text into the line store.
 struct Reader {
+    bool insert = false;
+    LineRecord* previous = nullptr;   // inserting: the cursor line's predecessor
+    MarkDecoder marks;
     int column = 0;
-    bool style = false;
     bool dropping = false;   // a NUL ended the line's text
     bool full = false;       // the line's last column holds a character
     unsigned losses = 0;     // ReadLoss bits
@@ -475,7 +476,7 @@ inline void store(Reader& r, int b)
 
 void set_highlight_for(uint16_t style)
 {
-    if (style == style_bold)
+    if (style == typestyle_bold)
         highlight_attribute = 0x0F00;
     else
         highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
@@ -499,53 +500,158 @@ const SpecialBytes special_bytes;
 // each other) and before any byte that needs a closer look.
 inline void copy_ordinary_bytes(TextStream* s, Reader& r)
 {
-    const uint32_t start = s->next;
-    const uint32_t room = static_cast<uint32_t>(last_column - r.column);
-    const uint32_t limit = s->fill - start < room ? s->fill : start + room;
-    const unsigned char* data = s->buffer;
-    uint32_t i = start;
-    while (i < limit && !special_bytes.table[data[i]])
-        i++;
+    const unsigned char* data = nullptr;
+    const uint32_t n = stream_take_run(s, special_bytes.table, static_cast<uint32_t>(last_column - r.column), &data);
     unsigned char* to = edit_buffer + r.column;
-    if (!r.style) {
-        std::memcpy(to, data + start, i - start);
+    if (!r.marks.styled) {
+        std::memcpy(to, data, n);
     } else {
-        for (uint32_t k = start; k < i; k++)
+        for (uint32_t k = 0; k < n; k++)
             *to++ = data[k] == ' ' ? data[k] : static_cast<unsigned char>(data[k] | 0x80);
     }
-    r.column += static_cast<int>(i - start);
-    s->next = i;
-}
-
-// Makes a new empty line the cursor line where an inserted file's text
-// begins: after the line before the cursor, or in front of the first line.
-bool open_insertion(LineRecord** previous)
-{
-    if (cursor_line == first_line) {
-        if (write_back(cursor_line, nullptr) == nullptr)
-            return false;
-        LineRecord* line = new_empty_line();
-        if (line == nullptr)
-            return false;
-        line->next = first_line;
-        first_line = line;
-        cursor_line = line;
-        *previous = nullptr;
-        return true;
-    }
-    LineRecord* before = move_lines(cursor_line, -1);
-    if (set_cursor_line(before) != before)
-        return false;
-    if (append_line(new_empty_line()) == nullptr)
-        return false;
-    *previous = before;
-    return true;
+    r.column += static_cast<int>(n);
 }
 
 // The predecessor of the cursor line while the whole document is read.
 LineRecord* reading_hint()
 {
     return append_hint != nullptr && append_hint->next == cursor_line ? append_hint : nullptr;
+}
+
+// The line is complete: it is written back and a new empty line after it
+// becomes the cursor line. False when memory ran out.
+bool end_line(Reader& r)
+{
+    buffer_dirty++;
+    if (r.insert) {
+        LineRecord* done = write_back(cursor_line, r.previous);
+        if (done == nullptr || append_line(new_empty_line()) == nullptr)
+            return false;
+        r.previous = done;
+    } else if (!advance_line(0)) {
+        return false;
+    }
+    r.column = 0;
+    r.dropping = false;
+    r.full = false;
+    load_line(cursor_line);
+    return true;
+}
+
+// One character the mark decoder gave. False when a line end found no
+// memory.
+bool take_character(Reader& r, unsigned char c)
+{
+    if (c == 0x0A)
+        return end_line(r);
+    if (c == 0x09) {
+        for (int n = 8 - r.column % 8; n > 0; n--)
+            store(r, ' ');
+        return true;
+    }
+    store(r, c);
+    return true;
+}
+
+// Reads the stream's text into the lines from the cursor line on, which is
+// loaded and empty. False when memory ran out before its end.
+bool read_text(TextStream* stream, Reader& r)
+{
+    for (;;) {
+        if (!r.marks.backslash && !r.dropping)
+            copy_ordinary_bytes(stream, r);
+        const int c = stream_get(stream);
+        const MarkOutput out =
+            c < 0 ? mark_decoder_finish(&r.marks) : mark_decoder_feed(&r.marks, static_cast<uint8_t>(c));
+        if (out.run_begun) {
+            document_typestyle = r.marks.typestyle;
+            set_highlight_for(r.marks.typestyle);
+        }
+        for (int i = 0; i < out.count; i++)
+            if (!take_character(r, out.text[i]))
+                return false;
+        if (c < 0)
+            return true;
+    }
+}
+
+// Steps through the text and ends its last line. False when memory ran out.
+bool read_lines(TextStream* stream, Reader& r)
+{
+    bool complete = read_text(stream, r);
+    // The text after the last line end is the last line.
+    if (complete) {
+        buffer_dirty++;
+        if (write_back(cursor_line, r.insert ? r.previous : reading_hint()) == nullptr)
+            complete = false;
+    }
+    cursor_column = r.column;
+    // A line that found no room in memory is not part of the document:
+    // the edit buffer lets go of it, so that the document just read does
+    // not count as changed and the line never reaches the screen or a file.
+    if (!complete && !r.insert && edited_line != nullptr && buffer_dirty != 0) {
+        buffer_dirty = 0;
+        edited_line = nullptr;
+    }
+    return complete;
+}
+
+// Reads the text into the document: a whole document from its (empty)
+// first line, an inserted file into a new line before the cursor line.
+// Insert mode is off meanwhile, and comes back as it was. False when memory
+// ran out.
+bool read_into_document(TextStream* stream, Reader& r)
+{
+    if (r.insert && !open_line_before_cursor(&r.previous))
+        return false;
+    if (!load_line(cursor_line))
+        return false;
+    cursor_column = 0;
+    const int16_t saved_insert_mode = setup.insert_mode;
+    setup.insert_mode = 0;
+    if (!r.insert)
+        document_typestyle = typestyle_none;
+    mark_decoder_reset(&r.marks, document_typestyle);
+    const bool complete = read_lines(stream, r);
+    setup.insert_mode = saved_insert_mode;
+    return complete;
+}
+
+// What a regular file holds besides its text: a settings trailer, text
+// after the end mark.
+struct AfterText {
+    bool regular = false;
+    struct stat st {};
+    bool has_trailer = false;
+    SetupRecord record;
+    bool text_lost = false;   // text after the end mark
+};
+
+// A regular file is looked at once more, for what follows its text.
+void look_after_text(TextStream* stream, AfterText* after)
+{
+    after->regular = fstat(stream->fd, &after->st) == 0 && S_ISREG(after->st.st_mode);
+    if (!after->regular)
+        return;
+    after->has_trailer = read_settings_trailer(dup(stream->fd), &after->record) == 1;
+    after->text_lost = stream->end_mark_at >= 0 &&
+                       text_after_end_mark(stream->fd, stream->end_mark_at, after->st.st_size, after->has_trailer);
+}
+
+// A whole document read goes where the trailer says, or to its start.
+void place_cursor(const AfterText& after, int mode)
+{
+    if (!after.has_trailer) {
+        go_to(first_line, 0);
+        return;
+    }
+    take_document_settings(after.record, mode == read_returned_copy && (after.record.spelling_state & hand_off_flag));
+    int column = setup.saved_column;
+    if (column < 0)
+        column = 0;
+    if (column > last_column)
+        column = last_column;
+    go_to(move_lines(first_line, static_cast<long>(setup.saved_line) - 1), column);
 }
 
 }  // namespace
@@ -616,159 +722,30 @@ int read_document(const char* name, TextStream* stream, int mode)
 {
     if (stream == nullptr)
         return 0;
-    const bool insert = mode == read_insert;
-    if (!insert)
+    Reader r;
+    r.insert = mode == read_insert;
+    if (!r.insert)
         forget_incomplete_source();
     show_text("Reading %s...");
     print_arg(name);
     draw_status_line();
 
-    const int16_t saved_insert_mode = setup.insert_mode;
-    bool complete = true;
-    LineRecord* previous = nullptr;
-    Reader r;
-    if (insert && !open_insertion(&previous)) {
-        complete = false;
-    } else if (!load_line(cursor_line)) {
-        complete = false;
-    } else {
-        cursor_column = 0;
-        setup.insert_mode = 0;
-        if (!insert)
-            document_typestyle = style_none;
-        int pending = -1;
-        for (;;) {
-            if (pending < 0 && !r.dropping)
-                copy_ordinary_bytes(stream, r);
-            int c = pending >= 0 ? pending : stream_get(stream);
-            pending = -1;
-            if (c < 0)
-                break;
-            if (c == 0x0A) {
-                buffer_dirty++;
-                if (insert) {
-                    LineRecord* done = write_back(cursor_line, previous);
-                    if (done == nullptr || append_line(new_empty_line()) == nullptr) {
-                        complete = false;
-                        break;
-                    }
-                    previous = done;
-                } else if (!advance_line(0)) {
-                    complete = false;
-                    break;
-                }
-                r.column = 0;
-                r.dropping = false;
-                r.full = false;
-                load_line(cursor_line);
-                continue;
-            }
-            if (c == 0x09) {
-                for (int n = 8 - r.column % 8; n > 0; n--)
-                    store(r, ' ');
-                continue;
-            }
-            if (c == ' ') {
-                store(r, ' ');
-                continue;
-            }
-            if (c == '\\') {
-                int d = stream_get(stream);
-                bool text = false;
-                switch (d) {
-                case '<':
-                    if (document_typestyle == style_underline) {
-                        text = true;
-                    } else {
-                        r.style = true;
-                        document_typestyle = style_bold;
-                        set_highlight_for(style_bold);
-                    }
-                    break;
-                case '{':
-                    if (document_typestyle == style_bold) {
-                        text = true;
-                    } else {
-                        r.style = true;
-                        document_typestyle = style_underline;
-                        set_highlight_for(style_underline);
-                    }
-                    break;
-                case '>':
-                    if (document_typestyle == style_bold)
-                        r.style = false;
-                    else
-                        text = true;
-                    break;
-                case '}':
-                    if (document_typestyle == style_underline)
-                        r.style = false;
-                    else
-                        text = true;
-                    break;
-                default:
-                    text = true;
-                    break;
-                }
-                if (text) {
-                    store(r, r.style ? '\\' | 0x80 : '\\');
-                    if (d < 0)
-                        break;
-                    pending = d;
-                }
-                continue;
-            }
-            store(r, r.style ? c | 0x80 : c);
-        }
-        // The text after the last line end is the last line.
-        if (complete) {
-            buffer_dirty++;
-            if (write_back(cursor_line, insert ? previous : reading_hint()) == nullptr)
-                complete = false;
-        }
-        cursor_column = r.column;
-        // A line that found no room in memory is not part of the document:
-        // the edit buffer lets go of it, so that the document just read does
-        // not count as changed and the line never reaches the screen or a file.
-        if (!complete && !insert && edited_line != nullptr && buffer_dirty != 0) {
-            buffer_dirty = 0;
-            edited_line = nullptr;
-        }
-    }
-
-    // A regular file is looked at once more: for a settings trailer, and
-    // for text after the end mark.
-    unsigned losses = r.losses | (complete ? 0u : unsigned{lost_memory});
-    SetupRecord record;
-    bool has_trailer = false;
-    struct stat st;
-    const bool regular = fstat(stream->fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular) {
-        has_trailer = read_settings_trailer(dup(stream->fd), &record) == 1;
-        if (stream->end_mark_at >= 0 && text_after_end_mark(stream->fd, stream->end_mark_at, st.st_size, has_trailer))
-            losses |= lost_after_end_mark;
-    }
+    const bool complete = read_into_document(stream, r);
+    AfterText after;
+    look_after_text(stream, &after);
     stream_close(stream);
     document_modified = false;
+    // The window is placed afresh around the cursor.
     top_line = nullptr;
-    setup.insert_mode = saved_insert_mode;
+
+    const unsigned losses = r.losses | (complete ? 0u : unsigned{lost_memory}) |
+                            (after.text_lost ? unsigned{lost_after_end_mark} : 0u);
     report_losses(losses);
-    if (insert)
+    if (r.insert)
         return complete ? 1 : 0;
     if (losses != 0)
-        remember_incomplete_source(name, regular ? &st : nullptr);
-
-    if (has_trailer) {
-        take_document_settings(record, mode == read_returned_copy && (record.spelling_state & hand_off_flag));
-        int column = setup.saved_column;
-        if (column < 0)
-            column = 0;
-        if (column > last_column)
-            column = last_column;
-        go_to(move_lines(first_line, static_cast<long>(setup.saved_line) - 1), column);
-    } else {
-        go_to(first_line, 0);
-    }
+        remember_incomplete_source(name, after.regular ? &after.st : nullptr);
+    place_cursor(after, mode);
     return complete ? 1 : 0;
 }
 
@@ -893,7 +870,7 @@ int write_document(TextStream* stream)
     // written, no change may be left waiting there.
     write_back(edited_line, nullptr);
 
-    const bool bold = document_typestyle == style_bold;
+    const bool bold = document_typestyle == typestyle_bold;
     const char* begin = bold ? "\\<" : "\\{";
     const char* end = bold ? "\\>" : "\\}";
 

@@ -90,6 +90,23 @@ inline int stream_get(TextStream* s)
     }
 }
 
+// Hands out the bytes waiting in the buffer as they are, at most `most`,
+// up to the first byte that `stop` marks (a reader's fast path past the
+// bytes it need not look at one by one; in text mode `stop` must mark CR
+// and 0x1A, which stream_get treats). Sets *bytes to them and returns how
+// many; 0 when the buffer is empty or starts with a marked byte.
+inline uint32_t stream_take_run(TextStream* s, const bool stop[256], uint32_t most, const unsigned char** bytes)
+{
+    const uint32_t start = s->next;
+    const uint32_t limit = s->fill - start < most ? s->fill : start + most;
+    uint32_t i = start;
+    while (i < limit && !stop[s->buffer[i]])
+        i++;
+    *bytes = s->buffer + start;
+    s->next = i;
+    return i - start;
+}
+
 // Writes one byte (LF as CR LF in text mode). 0, or -1 once a write failed.
 inline int stream_put(TextStream* s, int byte)
 {

@@ -330,6 +330,24 @@ LineRecord* append_line(LineRecord* line) {
     return set_cursor_line(line);
 }
 
+bool open_line_before_cursor(LineRecord** predecessor) {
+    if (cursor_line == first_line) {
+        if (write_back(cursor_line, nullptr) == nullptr) return false;
+        LineRecord* line = new_empty_line();
+        if (line == nullptr) return false;
+        line->next = first_line;
+        first_line = line;
+        cursor_line = line;
+        *predecessor = nullptr;
+        return true;
+    }
+    LineRecord* before = move_lines(cursor_line, -1);
+    if (set_cursor_line(before) != before) return false;
+    if (append_line(new_empty_line()) == nullptr) return false;
+    *predecessor = before;
+    return true;
+}
+
 LineRecord* detach_lines(long n, LineRecord* p) {
     if (p == nullptr) return nullptr;
     if (n < 1) n = 1;

@@ -59,6 +59,12 @@ LineRecord* split_line(LineRecord* line, int k);
 int join_line(LineRecord* line);
 LineRecord* set_cursor_line(LineRecord* line);
 LineRecord* append_line(LineRecord* line);
+// Makes a new empty line in front of the cursor line the cursor line; in
+// front of the first line it becomes the first. *predecessor is set to the
+// new line's predecessor (none for a new first line). False when no line
+// could be had ("Out of Memory!" posted) or the cursor line not be written
+// back: the cursor is then on the cursor line or the one before it.
+bool open_line_before_cursor(LineRecord** predecessor);
 // Takes n lines from p out of the document and returns the chain. When they
 // are all the document's lines, an empty document replaces them; should
 // memory not hold even its one empty line, nothing is taken and none is

@@ -20,16 +20,9 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "tests/fuzz/fuzz_rule.h"
 
 namespace {
-
-void require(bool ok, const char* rule)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "fuzz: broken rule: %s\n", rule);
-    std::abort();
-}
 
 // The bytes one call appended: whole keys only.
 void check_keys(const std::vector<uint8_t>& out, size_t from)

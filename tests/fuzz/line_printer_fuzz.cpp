@@ -14,16 +14,9 @@
 #include <vector>
 
 #include "files/line_printer.h"
+#include "tests/fuzz/fuzz_rule.h"
 
 namespace {
-
-void require(bool ok, const char* rule)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "fuzz: broken rule: %s\n", rule);
-    std::abort();
-}
 
 bool same_cell(const PrintedCell& a, const PrintedCell& b)
 {

@@ -166,6 +166,17 @@ def keys_seeds():
                                                         (1, b"\x1b[57414;5u"), (1, b"\x1b[57417u")]))
 
 
+# ---- marks ----
+
+def marks_seeds():
+    # The options byte: the document's typestyle before (0 none, 1 bold, 2 underline).
+    write("marks", "bold_runs", b"\x00" + b"plain \\<bold words\\> and\tmore\n\\<again\\>\n")
+    write("marks", "underline_runs", b"\x00" + b"\\{under\\} \\<text\\> \\}\n")
+    write("marks", "other_kind_in_bold", b"\x01" + b"\\{not a run\\} \\<run\\>")
+    write("marks", "backslashes", b"\x02" + b"a\\b \\\\{c\\\n\\")
+    write("marks", "legacy_and_nul", b"\x00" + b"\xc1\xe2 \\<x\x00y\\> \x00z\r\n")
+
+
 # ---- program ----
 
 def program_seeds():
@@ -279,6 +290,7 @@ def main():
     document_seeds()
     help_seeds()
     keys_seeds()
+    marks_seeds()
     program_seeds()
     txconfig_seeds()
     spell_seeds()

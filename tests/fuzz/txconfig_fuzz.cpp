@@ -22,16 +22,9 @@
 
 #include "txconfig/config_block.h"
 #include "txconfig/configuration_run.h"
+#include "tests/fuzz/fuzz_rule.h"
 
 namespace {
-
-void require(bool ok, const char* rule)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "fuzz: broken rule: %s\n", rule);
-    std::abort();
-}
 
 std::string scratch;
 std::string nowhere;

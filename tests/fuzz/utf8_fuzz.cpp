@@ -21,16 +21,9 @@
 
 #include "platform/cp437.h"
 #include "platform/unicode.h"
+#include "tests/fuzz/fuzz_rule.h"
 
 namespace {
-
-void require(bool ok, const char* rule)
-{
-    if (ok)
-        return;
-    std::fprintf(stderr, "fuzz: broken rule: %s\n", rule);
-    std::abort();
-}
 
 // A heap block of exactly `size` bytes holding bytes[0, size).
 std::unique_ptr<uint8_t[]> exact_copy(const uint8_t* bytes, size_t size)

@@ -28,6 +28,7 @@
 #include "screen/message_line.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/repeat_count.h"
 
@@ -41,40 +42,10 @@ Lines numbered(int n, const char* prefix = "line ")
     return lines;
 }
 
-std::string crlf(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string without_pauses(std::string s)
 {
     std::erase(s, '\x13');
     return s;
-}
-
-std::string posted()
-{
-    return pending_message != nullptr ? pending_message : "";
-}
-
-bool exists(const char* name)
-{
-    struct stat st;
-    return lstat(name, &st) == 0;
-}
-
-std::string message_row_text()
-{
-    std::string row = headless_row_text(25).substr(0, 70);
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
 }
 
 // A keyboard the test drives: `typed` keys arrive only when the program

@@ -10,25 +10,13 @@
 #include "platform/key_input.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 #include "text/repeat_count.h"
 
 namespace {
 
 const std::vector<std::string> five = {"alpha", "bravo", "charlie", "delta", "echo"};
-
-// Keys that type the lines (overtype mode: Enter goes on to a new line)
-// and bring the cursor back to the start of the document.
-std::string typed(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (size_t i = 0; i < lines.size(); i++) {
-        if (i > 0)
-            s += "<Enter>";
-        s += lines[i];
-    }
-    return s + "<Home>";
-}
 
 std::vector<std::string> paste_lines()
 {
@@ -38,29 +26,11 @@ std::vector<std::string> paste_lines()
     return v;
 }
 
-// The characters of a row shown in reverse video.
-std::string reversed(const ScenarioResult& r, int row)
-{
-    std::string s;
-    for (size_t c = 0; c < r.rows[row - 1].size(); c++)
-        if (r.attributes[row - 1][c] == 0x70)
-            s += r.rows[row - 1][c];
-    return s;
-}
-
-bool window_has_reverse_video(const ScenarioResult& r)
-{
-    for (int row = 1; row <= 24; row++)
-        if (!reversed(r, row).empty())
-            return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(BlockMarking, CursorKeysTurnTheCommandMenuIntoTheBlockMenu)
 {
-    ScenarioResult r = run_scenario({}, typed(five) + "<Right><Right><Esc><Down><Down>");
+    ScenarioResult r = run_scenario({}, typing_script(five) + "<Right><Right><Esc><Down><Down>");
     EXPECT_EQ(r.rows[24].substr(0, 25), "BLOCK: Cut Dup Typestyle ");
     EXPECT_EQ(r.rows[24].find("Appear"), std::string::npos);
     EXPECT_EQ(reversed(r, 25), "Cut");
@@ -78,7 +48,7 @@ TEST(BlockMarking, CursorKeysTurnTheCommandMenuIntoTheBlockMenu)
 
 TEST(BlockMarking, MovingBackShrinksTheBlock)
 {
-    ScenarioResult r = run_scenario({}, typed(five) + "<Esc><Down><Down><Up><Right>");
+    ScenarioResult r = run_scenario({}, typing_script(five) + "<Esc><Down><Down><Up><Right>");
     EXPECT_EQ(reversed(r, 1), "alpha");
     EXPECT_EQ(reversed(r, 2), "b");
     EXPECT_EQ(reversed(r, 3), "");
@@ -89,7 +59,7 @@ TEST(BlockMarking, ScrollingWhileMarkingRedrawsTheLineLeft)
     std::vector<std::string> lines;
     for (int i = 1; i <= 30; i++)
         lines.push_back("line" + std::to_string(i));
-    std::string keys = typed(lines);
+    std::string keys = typing_script(lines);
     for (int i = 0; i < 23; i++)
         keys += "<Down>";
     // The document is typed first and the window finished, so that the
@@ -109,7 +79,7 @@ TEST(BlockMarking, ScrollingWhileMarkingRedrawsTheLineLeft)
 
 TEST(BlockMarking, EscCancelsAndTheReverseVideoGoes)
 {
-    ScenarioResult r = run_scenario({}, typed(five) + "<Esc><Down><Right><Esc>");
+    ScenarioResult r = run_scenario({}, typing_script(five) + "<Esc><Down><Right><Esc>");
     EXPECT_EQ(document_lines(), five);
     EXPECT_FALSE(window_has_reverse_video(r));
     EXPECT_EQ(mark_line, nullptr);
@@ -118,14 +88,14 @@ TEST(BlockMarking, EscCancelsAndTheReverseVideoGoes)
 
 TEST(BlockMarking, CancelledCountInTheBlockMenuDropsTheBlock)
 {
-    ScenarioResult r = run_scenario({}, typed(five) + "<Esc><Down>0<Enter>");
+    ScenarioResult r = run_scenario({}, typing_script(five) + "<Esc><Down>0<Enter>");
     EXPECT_EQ(document_lines(), five);
     EXPECT_FALSE(window_has_reverse_video(r));
 }
 
 TEST(BlockMarking, CutTakesExactlyTheMarkedText)
 {
-    run_scenario({}, typed(five) + "<Right><Right><Esc><Down><Down><Down>c");
+    run_scenario({}, typing_script(five) + "<Right><Right><Esc><Down><Down><Down>c");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{"allta", "echo"}));
     EXPECT_EQ(paste_lines(), (std::vector<std::string>{"pha", "bravo", "charlie", "de"}));
     EXPECT_EQ(cursor_column, 2);
@@ -135,7 +105,7 @@ TEST(BlockMarking, CutTakesExactlyTheMarkedText)
 TEST(RepeatCount, LetterAfterTheCountChoosesAtOnce)
 {
     // Esc 3 C cuts three whole lines.
-    run_scenario({}, typed(five) + "<Esc>3c");
+    run_scenario({}, typing_script(five) + "<Esc>3c");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{"delta", "echo"}));
     EXPECT_EQ(paste_lines(), (std::vector<std::string>{"alpha", "bravo", "charlie", ""}));
 }

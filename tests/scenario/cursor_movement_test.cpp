@@ -15,6 +15,7 @@
 #include "screen/message_line.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
@@ -27,12 +28,6 @@ namespace {
 void use_lines(const Lines& lines, long line, int column, long top = 0)
 {
     use_document(lines, line, column, top, false);
-}
-
-Lines numbered_lines(int count) {
-    Lines lines;
-    for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i));
-    return lines;
 }
 
 void set_tab_stops(const std::vector<int>& stops) {

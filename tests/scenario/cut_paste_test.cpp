@@ -13,6 +13,7 @@
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/cut_paste.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
@@ -27,19 +28,6 @@ int reversed_cells(const ScenarioResult& r)
     for (int row = 0; row < window_rows; ++row)
         n += static_cast<int>(std::count(r.attributes[row].begin(), r.attributes[row].end(), 0x70));
     return n;
-}
-
-Lines numbered_lines(int count)
-{
-    Lines lines;
-    for (int i = 0; i < count; ++i)
-        lines.push_back("line " + std::to_string(i));
-    return lines;
-}
-
-void leave_free(uint32_t bytes)
-{
-    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + bytes);
 }
 
 constexpr int no_mark = -1;

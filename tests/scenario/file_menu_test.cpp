@@ -17,6 +17,7 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
@@ -46,11 +47,6 @@ std::string text_part(const std::string& file)
 std::string message_row_text(const ScenarioResult& r)
 {
     return r.rows[24];
-}
-
-bool starts_with(const std::string& s, const std::string& prefix)
-{
-    return s.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace

@@ -19,22 +19,13 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {
 
 const char scrolled_mark = static_cast<char>(scrolled_text_mark);
-
-bool starts_with(const std::string& s, const std::string& prefix)
-{
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
 
 // A folder whose path alone is longer than the 59 characters DOS names had.
 std::string deep_folder()
@@ -128,7 +119,7 @@ TEST(LongFileNames, LongDefaultNameShowsItsEndAndLeavesRoomToType)
     // Enter keeps the whole name, not what was shown of it.
     run_scenario(o, "<Esc>FW<Enter>");
     EXPECT_EQ(std::string(document_name), path);
-    EXPECT_TRUE(exists(path));
+    EXPECT_TRUE(leads_somewhere(path));
 
     // On a narrow screen the prompt runs on to row 25 and keeps the room.
     o.columns = 40;
@@ -283,7 +274,7 @@ TEST(SpellingCheckerSearch, APlantedCheckerInTheCurrentFolderIsNotRun)
                              std::string()}) {
         std::string folder = scenario_temp_dir();
         EXPECT_EQ(hand_off_status(folder, path), 0) << "PATH=" << path;
-        EXPECT_FALSE(exists(folder + "/ran")) << "PATH=" << path;
+        EXPECT_FALSE(leads_somewhere(folder + "/ran")) << "PATH=" << path;
     }
 }
 
@@ -291,9 +282,9 @@ TEST(SpellingCheckerSearch, ACurrentFolderThatPathNamesIsSearched)
 {
     std::string folder = scenario_temp_dir();
     EXPECT_EQ(hand_off_status(folder, "/nowhere:."), 42);
-    EXPECT_TRUE(exists(folder + "/ran"));
+    EXPECT_TRUE(leads_somewhere(folder + "/ran"));
 
     folder = scenario_temp_dir();
     EXPECT_EQ(hand_off_status(folder, folder), 42);
-    EXPECT_TRUE(exists(folder + "/ran"));
+    EXPECT_TRUE(leads_somewhere(folder + "/ran"));
 }

@@ -12,6 +12,7 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -71,16 +72,6 @@ ScenarioOptions built_overlay()
     ScenarioOptions o;
     o.with_overlay = true;
     return o;
-}
-
-// The characters of a row shown in reverse video.
-std::string reversed(const ScenarioResult& r, int row)
-{
-    std::string s;
-    for (size_t c = 0; c < r.rows[row - 1].size(); c++)
-        if (r.attributes[row - 1][c] == 0x70)
-            s += r.rows[row - 1][c];
-    return s;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/repeat_count.h"
@@ -29,11 +30,6 @@ namespace {
 void use_paragraphs(const Lines& lines, long cursor = 0, long top = 0)
 {
     use_document(lines, cursor, 0, top, false);
-}
-
-void leave_free(uint32_t bytes)
-{
-    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + bytes);
 }
 
 struct FormatCase {

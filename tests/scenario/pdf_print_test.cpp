@@ -26,6 +26,7 @@
 #include "tests/support/document_fixture.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 
 namespace {
@@ -65,14 +66,6 @@ void keep_spool_when_sent(int timeout_ms)
     }
 }
 
-std::string message_row_text()
-{
-    std::string row = headless_row_text(25).substr(0, 70);
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
-}
-
 // Prints the document with the keys a user types: the Device prompt, then
 // Begin with a repeat count for copies; the program then waits for keys
 // until the job has ended.
@@ -93,12 +86,6 @@ std::string repeated(const std::string& s, int n)
     for (int i = 0; i < n; i++)
         out += s;
     return out;
-}
-
-bool exists(const char* name)
-{
-    struct stat st;
-    return lstat(name, &st) == 0;
 }
 
 }  // namespace

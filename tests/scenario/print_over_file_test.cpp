@@ -17,6 +17,7 @@
 #include "platform/setup_record.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ namespace {
 const char document_text[] = "one";
 const std::string printout = "\r\n\r\n\r\n\r\n\r\n        one\r\n\f";
 const std::string earlier = "an earlier file\r\nof two lines\r\n";
-
-bool exists(const char* name)
-{
-    struct stat st;
-    return lstat(name, &st) == 0;
-}
 
 // The message row without the blanks around it (a posted message is shown
 // with a blank before it).

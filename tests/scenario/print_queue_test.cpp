@@ -28,36 +28,11 @@
 #include "tests/support/document_fixture.h"
 #include "tests/support/pdf_check.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
 
 namespace {
-
-std::string crlf(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-bool exists(const char* name)
-{
-    struct stat st;
-    return lstat(name, &st) == 0;
-}
-
-// The message row up to the status line's memory figure.
-std::string message_row_text()
-{
-    std::string row = headless_row_text(25).substr(0, 70);
-    while (!row.empty() && row.back() == ' ')
-        row.pop_back();
-    return row;
-}
 
 void write_script(const std::string& name, const std::string& body)
 {

@@ -12,6 +12,7 @@
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 
@@ -24,14 +25,6 @@ ScenarioOptions with_document(const std::string& bytes)
     write_file(o.directory + "/doc.txt", bytes);
     o.args = {"doc.txt"};
     return o;
-}
-
-std::string styled(const std::string& text)
-{
-    std::string s = text;
-    for (char& c : s)
-        c = static_cast<char>(c | 0x80);
-    return s;
 }
 
 long cursor_line_number()

@@ -19,6 +19,7 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
 
@@ -40,22 +41,6 @@ ScenarioResult run_setup(const std::string& keys)
 ScenarioResult information_screen()
 {
     return run_setup("d");
-}
-
-std::string reversed(const ScenarioResult& r, int row)
-{
-    std::string s;
-    for (size_t c = 0; c < r.rows[row - 1].size(); c++)
-        if (r.attributes[row - 1][c] == 0x70)
-            s += r.rows[row - 1][c];
-    return s;
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
 }
 
 // Row r's text from the value column of an 80-column screen (column 44:

@@ -19,6 +19,7 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/view.h"
@@ -86,11 +87,6 @@ ScenarioResult run_with_path(const ScenarioOptions& o, const std::string& script
     return scenario_run_loop();
 }
 
-bool starts_with(const std::string& s, const std::string& prefix)
-{
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool in_spell_menu(const ScenarioResult& r)
 {
     return starts_with(r.rows[24], spell_menu);
@@ -113,11 +109,6 @@ bool has_marks()
             if ((c & 0x7F) == 0x10)
                 return true;
     return false;
-}
-
-bool exists(const std::string& path)
-{
-    return access(path.c_str(), F_OK) == 0;
 }
 
 // The settings record at the end of a written document.
@@ -325,7 +316,7 @@ TEST(SpellingCorrection, OneOrTwoArgumentsOnTheWayBack)
     ScenarioOptions o = returning("^teh\r\n");
     o.args = {checked_name, "letter"};
     run_scenario(o, "I");
-    EXPECT_FALSE(exists(o.directory + "/" + checked_name));
+    EXPECT_FALSE(leads_somewhere(o.directory + "/" + checked_name));
     EXPECT_STREQ(document_name, "letter.txt");
     EXPECT_EQ(document_lines(), (Lines{"teh", ""}));
 
@@ -334,7 +325,7 @@ TEST(SpellingCorrection, OneOrTwoArgumentsOnTheWayBack)
     o.args = {checked_name};
     ScenarioResult r = run_scenario(o, "");
     EXPECT_TRUE(in_spell_menu(r));
-    EXPECT_TRUE(exists(o.directory + "/" + checked_name));
+    EXPECT_TRUE(leads_somewhere(o.directory + "/" + checked_name));
     EXPECT_EQ(std::string(document_name), checked_name);
 
     // A file without the hand-off flag is an ordinary document: no
@@ -342,7 +333,7 @@ TEST(SpellingCorrection, OneOrTwoArgumentsOnTheWayBack)
     o = returning("^teh\r\n", 0);
     r = run_scenario(o, "");
     EXPECT_FALSE(in_spell_menu(r));
-    EXPECT_TRUE(exists(o.directory + "/" + checked_name));
+    EXPECT_TRUE(leads_somewhere(o.directory + "/" + checked_name));
     EXPECT_EQ(std::string(document_name), checked_name);
 
     // A document the checker found nothing in comes back unmarked.
@@ -398,7 +389,7 @@ TEST(SpellingCorrection, FirstOfTwoNamesIsDeletedOnlyWhenItIsTheCheckersCopy)
         EXPECT_EQ(lstat((o.directory + "/" + c.first).c_str(), &st) != 0, c.deleted);
         EXPECT_EQ(std::string(document_name), c.deleted ? "letter.txt" : c.first);
         if (c.link) {
-            EXPECT_TRUE(exists(o.directory + "/elsewhere.txt"));
+            EXPECT_TRUE(leads_somewhere(o.directory + "/elsewhere.txt"));
         }
     }
 }
@@ -428,7 +419,7 @@ TEST(SpellingCorrection, EndClearsTheHandOffFlagOfTheDocumentsFile)
         o.args = {"letter.txt", "other.txt"};
         ScenarioResult r = run_scenario(o, "");
         EXPECT_FALSE(in_spell_menu(r));
-        EXPECT_TRUE(exists(o.directory + "/letter.txt"));
+        EXPECT_TRUE(leads_somewhere(o.directory + "/letter.txt"));
     }
 
     // With one name the flagged file is the document: its flag goes too.
@@ -503,8 +494,8 @@ TEST(SpellingAdditions, FileGoesBesideTheDictionaryFoundAlongPath)
     write_file(dictionaries + "/DICTNARY.SPL", "word\r\n");
     run_with_path(o, "A", other + ":" + dictionaries);
     EXPECT_EQ(read_file(dictionaries + "/ADDDICT.SPL"), "teh\r\n");
-    EXPECT_FALSE(exists(o.directory + "/ADDDICT.SPL"));
-    EXPECT_FALSE(exists(other + "/ADDDICT.SPL"));
+    EXPECT_FALSE(leads_somewhere(o.directory + "/ADDDICT.SPL"));
+    EXPECT_FALSE(leads_somewhere(other + "/ADDDICT.SPL"));
 
     // One in the current directory comes first.
     o = returning("^teh\r\n");
@@ -565,19 +556,6 @@ ScenarioOptions to_check(const std::string& name, int status)
     write_file(o.directory + "/SPELL.EXE", script);
     chmod((o.directory + "/SPELL.EXE").c_str(), 0755);
     return o;
-}
-
-std::vector<std::string> split_nul(const std::string& s)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == 0) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
 }
 
 }  // namespace
@@ -654,7 +632,7 @@ TEST(SpellingHandOff, EscTypedAheadStopsTheHandOff)
     ScenarioOptions o = to_check("letter.txt", 3);
     ScenarioResult r = run_scenario(o, "<Esc>FS<Enter><Esc>");
     EXPECT_TRUE(starts_with(r.rows[24], " Esc detected--No spelling check performed. ")) << r.rows[24];
-    EXPECT_FALSE(exists(o.directory + "/arguments")) << "the checker did not run";
+    EXPECT_FALSE(leads_somewhere(o.directory + "/arguments")) << "the checker did not run";
     EXPECT_EQ(int{trailer_of(read_file(o.directory + "/letter.txt")).spelling_state}, 17);
     EXPECT_EQ(int{setup.spelling_state}, 0);
     EXPECT_EQ(int{setup.remember_setup}, 1);
@@ -673,7 +651,7 @@ TEST(SpellingHandOff, CancelledNameWritesNothing)
     ScenarioOptions o = to_check("letter.txt", 3);
     ScenarioResult r = run_scenario(o, "<Esc>FS<Esc>");
     EXPECT_EQ(read_file(o.directory + "/letter.txt"), "Teh cat\r\n");
-    EXPECT_FALSE(exists(o.directory + "/arguments"));
+    EXPECT_FALSE(leads_somewhere(o.directory + "/arguments"));
     EXPECT_EQ(int{setup.spelling_state}, 0);
     EXPECT_FALSE(starts_with(r.rows[24], " Couldn't")) << r.rows[24];
 }
@@ -683,7 +661,7 @@ TEST(SpellingHandOff, FileThatCannotBeWrittenStopsTheHandOff)
     ScenarioOptions o = to_check("letter.txt", 3);
     ScenarioResult r = run_scenario(o, "<Esc>FSno/such/dir/x.txt<Enter>");
     EXPECT_TRUE(starts_with(r.rows[24], " Cannot write to no/such/dir/x.txt")) << r.rows[24];
-    EXPECT_FALSE(exists(o.directory + "/arguments"));
+    EXPECT_FALSE(leads_somewhere(o.directory + "/arguments"));
     EXPECT_EQ(int{setup.spelling_state}, 0);
     EXPECT_EQ(int{setup.remember_setup}, 1);
 }

@@ -11,21 +11,11 @@
 #include "platform/headless_backend.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 
 namespace {
-
-std::string typed(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (size_t i = 0; i < lines.size(); i++) {
-        if (i > 0)
-            s += "<Enter>";
-        s += lines[i];
-    }
-    return s + "<Home>";
-}
 
 // The text with bit 7 set on the characters marked '*' in `pattern`.
 std::string marked(const std::string& text, const std::string& pattern)
@@ -49,20 +39,11 @@ std::string attribute_map(const ScenarioResult& r, int row, size_t n)
     return s;
 }
 
-bool window_has_reverse_video(const ScenarioResult& r)
-{
-    for (int row = 0; row < 24; row++)
-        for (uint8_t a : r.attributes[row])
-            if (a == 0x70)
-                return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(Typestyle, BoldWithoutABlockTakesTheCursorLine)
 {
-    ScenarioResult r = run_scenario({}, typed({"ab cd", "ef gh"}) + "<Esc>tb");
+    ScenarioResult r = run_scenario({}, typing_script({"ab cd", "ef gh"}) + "<Esc>tb");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab cd", "** **"), "ef gh"}));
     EXPECT_EQ(document_typestyle, 0x0F00);
     EXPECT_EQ(highlight_attribute, 0x0F00);
@@ -78,7 +59,7 @@ TEST(Typestyle, BoldWithoutABlockTakesTheCursorLine)
 TEST(Typestyle, RepeatCountStylesThatManyLines)
 {
     const std::vector<std::string> four = {"one", "two 2", "three", "four"};
-    ScenarioResult r = run_scenario({}, typed(four) + "<Esc>3tb");
+    ScenarioResult r = run_scenario({}, typing_script(four) + "<Esc>3tb");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("one", "***"), marked("two 2", "*** *"),
                                                           marked("three", "*****"), "four"}));
     EXPECT_EQ(line_number(cursor_line), 4);
@@ -87,7 +68,7 @@ TEST(Typestyle, RepeatCountStylesThatManyLines)
     EXPECT_EQ(attribute_map(r, 4, 4), "....");
 
     // A count beyond the end of the document stops at its end.
-    run_scenario({}, typed({"one", "two"}) + "<Esc>9tb");
+    run_scenario({}, typing_script({"one", "two"}) + "<Esc>9tb");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("one", "***"), marked("two", "***")}));
     EXPECT_EQ(line_number(cursor_line), 2);
     EXPECT_EQ(cursor_column, 3);
@@ -103,8 +84,8 @@ TEST(Typestyle, UnderlineOverAMarkedBlockAcrossThreeLines)
     for (auto& c : cases) {
         ScenarioOptions o;
         o.colour = c.colour;
-        ScenarioResult r =
-            run_scenario(o, typed({"alpha", "bravo", "charlie", "delta"}) + "<Right><Right><Esc><Down><Down>tu");
+        ScenarioResult r = run_scenario(o, typing_script({"alpha", "bravo", "charlie", "delta"}) +
+                                               "<Right><Right><Esc><Down><Down>tu");
         EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
                                                               marked("charlie", "**"), "delta"}));
         EXPECT_EQ(document_typestyle, 0x0100);
@@ -120,7 +101,7 @@ TEST(Typestyle, UnderlineOverAMarkedBlockAcrossThreeLines)
 
 TEST(Typestyle, MarkedUpwardsGivesTheSameBlock)
 {
-    run_scenario({}, typed({"alpha", "bravo", "charlie"}) + "<Down><Down><Right><Right><Esc><Up><Up>tb");
+    run_scenario({}, typing_script({"alpha", "bravo", "charlie"}) + "<Down><Down><Right><Right><Esc><Up><Up>tb");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
                                                           marked("charlie", "**")}));
 }
@@ -128,7 +109,7 @@ TEST(Typestyle, MarkedUpwardsGivesTheSameBlock)
 TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
 {
     // Line 1 bold, then Underline chosen for line 2.
-    std::string start = typed({"ab", "cd", "ef"}) + "<Esc>tb<Esc>tu";
+    std::string start = typing_script({"ab", "cd", "ef"}) + "<Esc>tb<Esc>tu";
     ScenarioResult r = run_scenario({}, start);
     EXPECT_EQ(r.rows[24].substr(0, 57), "Bold already used.  Underline instead everywhere? No Yes ");
     std::string rev;
@@ -152,9 +133,9 @@ TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
     EXPECT_EQ(attribute_map(r, 2, 2), "uu");
 
     // And back: Bold while Underline is in use.
-    r = run_scenario({}, typed({"ab", "cd"}) + "<Esc>tu<Esc>tb");
+    r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc>tu<Esc>tb");
     EXPECT_EQ(r.rows[24].substr(0, 57), "Underline already used.  Bold instead everywhere? No Yes ");
-    r = run_scenario({}, typed({"ab", "cd"}) + "<Esc>tu<Esc>tbY");
+    r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc>tu<Esc>tbY");
     EXPECT_EQ(document_typestyle, 0x0F00);
     EXPECT_EQ(highlight_attribute, 0x0F00);
     EXPECT_EQ(attribute_map(r, 1, 2), "hh");
@@ -162,7 +143,7 @@ TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
 
 TEST(Typestyle, AnsweringNoOnAMarkedBlockTakesItsReverseVideoAway)
 {
-    ScenarioResult r = run_scenario({}, typed({"ab", "cd"}) + "<Esc>tb<Esc><Right><Right>tun");
+    ScenarioResult r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc>tb<Esc><Right><Right>tun");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab", "**"), "cd"}));
     EXPECT_FALSE(window_has_reverse_video(r));
     EXPECT_EQ(attribute_map(r, 2, 2), "..");
@@ -203,7 +184,7 @@ TEST(Typestyle, NothingInBlock)
 
 TEST(Typestyle, CancellingTheMenuChangesNothing)
 {
-    ScenarioResult r = run_scenario({}, typed({"ab", "cd"}) + "<Esc><Down>t<Esc>");
+    ScenarioResult r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc><Down>t<Esc>");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(document_typestyle, 0x0700);
     EXPECT_FALSE(window_has_reverse_video(r));
@@ -212,7 +193,7 @@ TEST(Typestyle, CancellingTheMenuChangesNothing)
 TEST(Typestyle, OutOfMemoryLeavesTheLineThatCannotBeRewritten)
 {
     scenario_start();
-    scenario_queue(typed({"a", "bbbbbbbbbbbb", "c"}));
+    scenario_queue(typing_script({"a", "bbbbbbbbbbbb", "c"}));
     scenario_run_loop();
     // Room for a new record of line 1, not of line 2.
     pool_set_capacity(pool_total_bytes() - pool_free_bytes() + 12);
@@ -246,7 +227,7 @@ TEST(StyleRange, SetsAndClearsBetweenColumns)
 TEST(Typestyle, BlockEndMovedAboveTheMarkInTheMenu)
 {
     ScenarioResult r = run_scenario(
-        {}, typed({"aaaa aaaa", "bbbb bbbb", "cccc cccc", "dddd dddd", "eeee"})
+        {}, typing_script({"aaaa aaaa", "bbbb bbbb", "cccc cccc", "dddd dddd", "eeee"})
                 + "<Down><Down><Right><Right><Esc><Down>t<Up><Up><Up>b");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{
                                     marked("aaaa aaaa", "  ** ****"), marked("bbbb bbbb", "**** ****"),
@@ -256,7 +237,7 @@ TEST(Typestyle, BlockEndMovedAboveTheMarkInTheMenu)
 
 TEST(Typestyle, BlockEndMovedBeforeTheMarkWithinALine)
 {
-    ScenarioResult r = run_scenario({}, typed({"abcdefgh"}) + "<Right><Right><Right><Right><Esc><Right>t"
+    ScenarioResult r = run_scenario({}, typing_script({"abcdefgh"}) + "<Right><Right><Right><Right><Esc><Right>t"
                                                             "<Left><Left><Left>b");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("abcdefgh", "  **")}));
     EXPECT_FALSE(window_has_reverse_video(r));
@@ -287,7 +268,7 @@ TEST_P(TypestyleOverABreakLine, KeepsTheFormFeedOfThePageBreak)
     const std::string brk = "\x0c";
     ScenarioOptions o;
     o.directory = scenario_temp_dir();
-    ScenarioResult r = run_scenario(o, typed({"ab", "cd", "ef"}) + "<Down><Esc>apb<Home>" + c.keys);
+    ScenarioResult r = run_scenario(o, typing_script({"ab", "cd", "ef"}) + "<Down><Esc>apb<Home>" + c.keys);
     ASSERT_EQ(document_lines().size(), 3u);
     EXPECT_EQ(document_lines()[1], brk + marked("cd", "**"));
     EXPECT_TRUE(is_page_break(first_line->next));

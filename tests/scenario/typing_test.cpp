@@ -15,26 +15,13 @@
 #include "screen/text_window.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/typing.h"
 #include "text/view.h"
 
 namespace {
-
-std::vector<std::string> numbered_lines(int count)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i)
-        lines.push_back("line " + std::to_string(i));
-    return lines;
-}
-
-// Makes memory run out once `bytes` more counted bytes have been taken.
-void leave_free(uint32_t bytes)
-{
-    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + bytes);
-}
 
 struct EditCase {
     const char* what;

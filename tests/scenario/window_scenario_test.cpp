@@ -11,15 +11,11 @@
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 #include "text/view.h"
 
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // Puts "line 1" .. "line count" in place of the empty document.
 std::vector<LineRecord*> fill_document(int count) {

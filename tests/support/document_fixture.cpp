@@ -1,4 +1,5 @@
 #include "tests/support/document_fixture.h"
+#include "tests/support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,6 @@ ScenarioResult run_keys(const std::string& script)
 {
     scenario_queue(script);
     return scenario_run_loop();
-}
-
-std::string trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
 }
 
 std::string shown_text(const std::string& text)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 
 struct LineRecord;
 
@@ -31,7 +32,6 @@ void use_document(const Lines& lines, long line = 0, int column = 0, long top = 
 // Queues keys and runs the main loop on them.
 ScenarioResult run_keys(const std::string& script);
 
-std::string trimmed(std::string s);
 // How a line's text shows in its row: from first_column, typestyle bits
 // dropped, a leading form feed as the section sign, cut to the screen
 // width, trailing blanks trimmed.

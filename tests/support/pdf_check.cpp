@@ -1,6 +1,7 @@
 // Reading PDF printouts back with poppler's tools, and the layouts they
 // are checked with.
 #include "tests/support/pdf_check.h"
+#include "tests/support/test_helpers.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -250,14 +251,6 @@ Lines numbered(int n)
     for (int i = 1; i <= n; i++)
         lines.push_back("Line " + std::to_string(i) + " of the printed text.");
     return lines;
-}
-
-std::string styled(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        out.push_back(static_cast<char>(static_cast<unsigned char>(c) | 0x80));
-    return out;
 }
 
 std::vector<Layout> layouts()

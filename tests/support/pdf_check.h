@@ -51,8 +51,6 @@ void expect_pdf_of_spool(const std::string& pdf, const std::string& spool, size_
                          bool bold_font);
 
 Lines numbered(int n);
-// The text with every character styled (bit 7 set).
-std::string styled(const std::string& s);
 
 struct Layout {
     const char* name;

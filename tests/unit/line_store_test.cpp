@@ -11,6 +11,7 @@
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/screen_hooks.h"
+#include "tests/support/test_helpers.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
@@ -72,12 +73,6 @@ void load_buffer(const std::string& text) {
 
 bool out_of_memory_posted() {
     return pending_message != nullptr && std::string(pending_message) == "Out of Memory!";
-}
-
-// Leaves exactly `bytes` counted bytes free in the pool.
-void leave_free(uint32_t bytes) {
-    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + bytes);
-    ASSERT_EQ(pool_free_bytes(), bytes);
 }
 
 class LineStore : public ::testing::Test {
@@ -484,6 +479,34 @@ TEST_F(LineStore, SetCursorLineAndAppendLine) {
     EXPECT_EQ(append_line(c), c);
     EXPECT_EQ(cursor_line, c);
     EXPECT_EQ(document(), (Lines{"a!", "b", "c"}));
+}
+
+TEST_F(LineStore, OpenLineBeforeCursorLinksAnEmptyCursorLineInFront) {
+    // In front of the first line: the new line becomes the first.
+    set_document({"a", "b"});
+    buffer_put('!', 1);
+    LineRecord* predecessor = nth(2);
+    ASSERT_TRUE(open_line_before_cursor(&predecessor));
+    EXPECT_EQ(predecessor, nullptr);
+    EXPECT_EQ(cursor_line, first_line);
+    EXPECT_EQ(document(), (Lines{"", "a!", "b"}));
+    // In the middle: after the line before the cursor line.
+    set_cursor_line(nth(3));
+    ASSERT_TRUE(open_line_before_cursor(&predecessor));
+    EXPECT_EQ(predecessor, nth(2));
+    EXPECT_EQ(cursor_line, nth(3));
+    EXPECT_EQ(document(), (Lines{"", "a!", "", "b"}));
+}
+
+TEST_F(LineStore, OpenLineBeforeCursorWithNoMemoryLeavesTheDocument) {
+    set_document({"a", "b"});
+    ASSERT_EQ(spare_line, nullptr);
+    leave_free(0);
+    LineRecord* predecessor = nullptr;
+    EXPECT_FALSE(open_line_before_cursor(&predecessor));
+    EXPECT_TRUE(out_of_memory_posted());
+    EXPECT_EQ(document(), (Lines{"a", "b"}));
+    EXPECT_EQ(cursor_line, first_line);
 }
 
 TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory) {

@@ -13,6 +13,7 @@
 #include "screen/message_line.h"
 #include "screen/screen_hooks.h"
 #include "screen/text_window.h"
+#include "tests/support/test_helpers.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/view.h"
@@ -32,23 +33,10 @@ void start_screen(int width, bool colour = false) {
     restore_message_line();
 }
 
-int width() { return screen_device.columns; }
-
-std::string row_text(int row) {
-    std::string s;
-    for (int c = 0; c < width(); ++c) s += static_cast<char>(grid_cells[row - 1][c] & 0xFF);
-    return s;
-}
-
 // Columns from..to (1-based, inclusive) of a row.
 std::string cols(int row, int from, int to) { return row_text(row).substr(from - 1, to - from + 1); }
 
 uint8_t attr(int row, int column) { return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "screen/message_line.h"
 #include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
+#include "tests/support/test_helpers.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/repeat_count.h"
@@ -37,17 +38,6 @@ void start()
 {
     scenario_start();
     std::strcpy(setup.print_device, "out.prn");
-}
-
-std::string posted()
-{
-    return pending_message != nullptr ? pending_message : "";
-}
-
-bool exists(const char* name)
-{
-    struct stat st;
-    return lstat(name, &st) == 0;
 }
 
 // Builders for the expected spool bytes.
@@ -86,14 +76,6 @@ std::string numbered_text(int from, int to, int spacing = 1)
     for (int i = from; i <= to; i++)
         s += text_line(std::string("L").append(std::to_string(i)), spacing);
     return s;
-}
-
-std::string styled(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        out.push_back(static_cast<char>(static_cast<unsigned char>(c) | 0x80));
-    return out;
 }
 
 // Writes past `bytes` bytes into any file fail (EFBIG) while it lives.

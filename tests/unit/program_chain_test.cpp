@@ -14,6 +14,7 @@
 #include "files/program_chain.h"
 #include "platform/program_exit.h"
 #include "tests/support/temp_files.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -43,18 +44,6 @@ std::string recording_program()
                      "exit 7\n");
     chmod(path.c_str(), 0755);
     return path;
-}
-
-std::vector<std::string> split_nul(const std::string& s)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); i++)
-        if (s[i] == 0) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    return parts;
 }
 
 // Runs run_program in a child; its exit status (100 + 1 when run_program

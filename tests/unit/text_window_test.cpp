@@ -14,6 +14,7 @@
 #include "screen/message_line.h"
 #include "screen/screen_hooks.h"
 #include "screen/text_window.h"
+#include "tests/support/test_helpers.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
 #include "text/memory_pool.h"
@@ -32,19 +33,6 @@ void start_screen(int width, bool colour = false) {
     setup = default_setup_record();
     reset_document(0);
     memory_unit = pool_free_bytes() / 100;  // "100%" whatever the empty line cost
-}
-
-int width() { return screen_device.columns; }
-
-std::string row_text(int row) {
-    std::string s;
-    for (int c = 0; c < width(); ++c) s += static_cast<char>(grid_cells[row - 1][c] & 0xFF);
-    return s;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 uint8_t attr(int row, int column) { return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8); }
