@@ -26,21 +26,12 @@ uint16_t justify_from_left = 0;
 namespace {
 
 constexpr unsigned char blank = 0x20;
-constexpr int buffer_limit = 255;   // characters a line can hold
 
 // Bytes 0x09 to 0x0D and the blank; a byte with bit 7 set is a typestyled
 // character, never white space.
 bool is_white(unsigned char b)
 {
     return b == blank || (b >= 0x09 && b <= 0x0D);
-}
-
-int text_length(const unsigned char* text)
-{
-    int n = 0;
-    while (n < buffer_limit && text[n] != 0)
-        n++;
-    return n;
 }
 
 void clear_buffer()
@@ -118,14 +109,14 @@ bool is_text_line(const LineRecord* line)
     if (line == nullptr)
         return false;
     const unsigned char* t = line_text(line);
-    unsigned char first = t[0] & 0x7F;
+    unsigned char first = static_cast<unsigned char>(plain_char(t[0]));
     if (first == 0 || first == '.')
         return false;
     // A page break keeps its form feed first, where Fill would drop it as
     // white space: the line stands apart like a '.' line.
     if (is_page_break(line))
         return false;
-    for (int i = 0; i < buffer_limit && t[i] != 0; i++)
+    for (int i = 0; i < max_line_length && t[i] != 0; i++)
         if (!is_white(t[i]))
             return true;
     return false;
@@ -134,7 +125,7 @@ bool is_text_line(const LineRecord* line)
 bool ends_sentence(int k)
 {
     while (k >= 0 && k < static_cast<int>(sizeof edit_buffer)) {
-        unsigned char c = edit_buffer[k] & 0x7F;
+        unsigned char c = static_cast<unsigned char>(plain_char(edit_buffer[k]));
         bool punctuation = c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
                            !(c >= 'a' && c <= 'z');
         if (!punctuation)
@@ -232,7 +223,7 @@ int fill_paragraph(int justify)
 
     int indent = 0;
     if (is_text_line(first->next))
-        for (const unsigned char* t = first->next->text; indent < buffer_limit && is_white(t[indent]);)
+        for (const unsigned char* t = first->next->text; indent < max_line_length && is_white(t[indent]);)
             indent++;
 
     // The line store finds a line's predecessor by a walk from the window's
@@ -290,16 +281,16 @@ int fill_paragraph(int justify)
                 clear_buffer();
                 // An indent so deep that the word would not fit in a line
                 // gives way to the word.
-                const int lead = indent < buffer_limit - w ? indent : buffer_limit - w;
+                const int lead = indent < max_line_length - w ? indent : max_line_length - w;
                 std::memset(edit_buffer, blank, static_cast<size_t>(lead));
                 out = lead;
                 end = lead + w;
             }
             std::memcpy(edit_buffer + out, t + start, static_cast<size_t>(w));
             out = end;
-            if (out < buffer_limit)
+            if (out < max_line_length)
                 edit_buffer[out++] = blank;
-            if (ends_sentence(end - 1) && out < buffer_limit)
+            if (ends_sentence(end - 1) && out < max_line_length)
                 edit_buffer[out++] = blank;
         }
     }
@@ -376,7 +367,7 @@ void center_lines()
             clear_buffer();
             const int pad = (margin - length) / 2;
             std::memset(edit_buffer, blank, static_cast<size_t>(pad));
-            const int room = buffer_limit - pad;
+            const int room = max_line_length - pad;
             std::memcpy(edit_buffer + pad, text, static_cast<size_t>(length < room ? length : room));
             edited_line = line;
             buffer_dirty = 1;

@@ -256,11 +256,11 @@ void show_setup_information()
     put_field(setup.default_extension, sizeof setup.default_extension);
 
     entry(&r, lc, "Typestyle:\t\t    ");
-    if (document_typestyle == 0x0100)
+    if (document_typestyle == Typestyle::underline)
         print_format("Underline");
-    else if (document_typestyle == 0x0F00)
+    else if (document_typestyle == Typestyle::bold)
         print_format("Bold");
-    else if (document_typestyle == 0x0700)
+    else if (document_typestyle == Typestyle::none)
         print_format("None");
 
     entry(&r, lc, "Function keys:\t");

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr uint16_t style_bold = 0x0F00;
-constexpr uint16_t style_underline = 0x0100;
-constexpr unsigned char typestyle_bit = 0x80;
-
 // Sets or clears the mark in one line from column `from` up to, not
 // including, `to`. `predecessor` is the line's predecessor when known
 // (saves the search for it), else none. Returns the line's record after
@@ -28,18 +24,18 @@ LineRecord* style_range_after(int set, LineRecord* line, int from, int to, LineR
 {
     if (!load_line(line))
         return nullptr;
-    int length = static_cast<int>(std::strlen(reinterpret_cast<const char*>(edit_buffer)));
+    int length = text_length(edit_buffer);
     // A form feed first in the line is left as it is: marking the form feed
     // of a page break would take the break away, and clearing the mark of a
     // marked one (an ordinary character) would make a break of it.
-    if (from == 0 && (edit_buffer[0] & ~typestyle_bit) == page_break_byte)
+    if (from == 0 && (edit_buffer[0] & ~typestyle_mark) == page_break_byte)
         from = 1;
     for (int i = from; i < length && i < to; i++) {
         if (set) {
             if (edit_buffer[i] != ' ')
-                edit_buffer[i] |= typestyle_bit;
+                edit_buffer[i] |= typestyle_mark;
         } else {
-            edit_buffer[i] &= ~typestyle_bit;
+            edit_buffer[i] &= ~typestyle_mark;
         }
         buffer_dirty = 1;
     }
@@ -61,12 +57,12 @@ int style_lines(int set)
     LineRecord* k = cursor_line;
     if (m == k)
         return style_range_after(set, m, mark_column, cursor_column, nullptr) != nullptr;
-    LineRecord* line = style_range_after(set, m, mark_column, 255, nullptr);
+    LineRecord* line = style_range_after(set, m, mark_column, max_line_length, nullptr);
     if (line == nullptr)
         return 0;
     // cursor_line follows the record if it is replaced on the way.
     for (LineRecord* next = line->next; next != nullptr && next != cursor_line; next = line->next) {
-        LineRecord* done = style_range_after(set, next, 0, 255, line);
+        LineRecord* done = style_range_after(set, next, 0, max_line_length, line);
         if (done == nullptr)
             return 0;
         line = done;
@@ -129,21 +125,21 @@ void typestyle_command()
         changed = true;
         break;
     case 'b':
-        if (document_typestyle == style_underline
+        if (document_typestyle == Typestyle::underline
             && ask_yes_no("Underline already used.  Bold instead everywhere? ", "No Yes") != 1)
             break;
         style_block(1);
-        document_typestyle = style_bold;
-        highlight_attribute = 0x0F00;
+        document_typestyle = Typestyle::bold;
+        highlight_attribute = highlight_for(Typestyle::bold, screen_device.colour);
         changed = true;
         break;
     case 'u':
-        if (document_typestyle == style_bold
+        if (document_typestyle == Typestyle::bold
             && ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes") != 1)
             break;
         style_block(1);
-        document_typestyle = style_underline;
-        highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
+        document_typestyle = Typestyle::underline;
+        highlight_attribute = highlight_for(Typestyle::underline, screen_device.colour);
         changed = true;
         break;
     default:

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr uint16_t style_none = 0x0700;
-constexpr uint16_t style_bold = 0x0F00;
-constexpr uint16_t style_underline = 0x0100;
 constexpr int last_column = 254;   // a line keeps at most 255 characters
 
 // ---------------------------------------------------------------------------
@@ -473,14 +470,6 @@ inline void store(Reader& r, int b)
         r.column++;
 }
 
-void set_highlight_for(uint16_t style)
-{
-    if (style == style_bold)
-        highlight_attribute = 0x0F00;
-    else
-        highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
-}
-
 // Bytes the reader must look at one by one; every other byte is stored as
 // it comes (with the typestyle bit while a run is on, blanks excepted).
 struct SpecialBytes {
@@ -635,7 +624,7 @@ int read_document(const char* name, TextStream* stream, int mode)
         cursor_column = 0;
         setup.insert_mode = 0;
         if (!insert)
-            document_typestyle = style_none;
+            document_typestyle = Typestyle::none;
         int pending = -1;
         for (;;) {
             if (pending < 0 && !r.dropping)
@@ -677,31 +666,31 @@ int read_document(const char* name, TextStream* stream, int mode)
                 bool text = false;
                 switch (d) {
                 case '<':
-                    if (document_typestyle == style_underline) {
+                    if (document_typestyle == Typestyle::underline) {
                         text = true;
                     } else {
                         r.style = true;
-                        document_typestyle = style_bold;
-                        set_highlight_for(style_bold);
+                        document_typestyle = Typestyle::bold;
+                        highlight_attribute = highlight_for(Typestyle::bold, screen_device.colour);
                     }
                     break;
                 case '{':
-                    if (document_typestyle == style_bold) {
+                    if (document_typestyle == Typestyle::bold) {
                         text = true;
                     } else {
                         r.style = true;
-                        document_typestyle = style_underline;
-                        set_highlight_for(style_underline);
+                        document_typestyle = Typestyle::underline;
+                        highlight_attribute = highlight_for(Typestyle::underline, screen_device.colour);
                     }
                     break;
                 case '>':
-                    if (document_typestyle == style_bold)
+                    if (document_typestyle == Typestyle::bold)
                         r.style = false;
                     else
                         text = true;
                     break;
                 case '}':
-                    if (document_typestyle == style_underline)
+                    if (document_typestyle == Typestyle::underline)
                         r.style = false;
                     else
                         text = true;
@@ -787,7 +776,7 @@ bool is_white(int c)
 // made a record keeps its trailing blanks in the buffer; they are not text.
 int written_length(const LineRecord* line, const unsigned char* text)
 {
-    int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(text), 255));
+    int n = text_length(text);
     if (line == edited_line && buffer_dirty != 0)
         while (n > 0 && text[n - 1] == ' ')
             n--;
@@ -893,7 +882,7 @@ int write_document(TextStream* stream)
     // written, no change may be left waiting there.
     write_back(edited_line, nullptr);
 
-    const bool bold = document_typestyle == style_bold;
+    const bool bold = document_typestyle == Typestyle::bold;
     const char* begin = bold ? "\\<" : "\\{";
     const char* end = bold ? "\\>" : "\\}";
 

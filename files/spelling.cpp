@@ -33,19 +33,6 @@ constexpr char checker_name[] = "SPELL.EXE";
 constexpr char dictionary_name[] = "DICTNARY.SPL";
 constexpr char additions_name[] = "ADDDICT.SPL";
 
-// The characters a word is made of, as the checker takes them too (unlike
-// the movement keys' is_word_char, no '.').
-bool is_checker_word_char(int c)
-{
-    c &= 0x7F;
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
-}
-
-int text_length(const unsigned char* text)
-{
-    return static_cast<int>(strnlen(reinterpret_cast<const char*>(text), max_line_length));
-}
-
 // The state of one correction run.
 struct CorrectionRun {
     bool changed;             // a Change was made
@@ -60,28 +47,6 @@ bool esc_typed()
         return false;
     next_key();
     return true;
-}
-
-// Puts `to` in place of the lf characters at `column` of the edit buffer,
-// every byte with the typestyle of the first replaced character; the line
-// is cut at 255 characters. Returns the new length.
-int replace_in_edit_buffer(int column, int lf, const char* to)
-{
-    unsigned char built[2 * max_line_length + 2];
-    int length = text_length(edit_buffer);
-    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
-    int n = column;
-    unsigned char style = edit_buffer[column] & 0x80;
-    for (const char* p = to; *p; p++)
-        built[n++] = static_cast<unsigned char>(*p) | style;
-    for (int i = column + lf; i < length; i++)
-        built[n++] = edit_buffer[i];
-    if (n > max_line_length)
-        n = max_line_length;
-    std::memset(edit_buffer, 0, sizeof edit_buffer);
-    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
-    buffer_dirty++;
-    return n;
 }
 
 // Handles every occurrence of `from` (the mark and a word) at or after
@@ -124,7 +89,7 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
             if (i < 0)
                 break;
             int at = column + i;
-            if (is_checker_word_char(text[at + lf])) {
+            if (is_spelling_word_char(text[at + lf])) {
                 column = at + 1;
                 continue;
             }
@@ -242,8 +207,8 @@ void correct_spelling(const char* mark)
         const unsigned char* text = line_text(line);
         char word[max_line_length + 1];
         int n = 0;
-        for (int i = column + mark_length; text[i] != 0 && is_checker_word_char(text[i]) && n < max_line_length; i++)
-            word[n++] = static_cast<char>(text[i] & 0x7F);
+        for (int i = column + mark_length; text[i] != 0 && is_spelling_word_char(text[i]) && n < max_line_length; i++)
+            word[n++] = static_cast<char>(plain_char(text[i]));
         word[n] = 0;
         char marked[2 * max_line_length + 2];
         std::strcpy(marked, mark);

@@ -24,7 +24,7 @@ uint32_t memory_unit = 0;
 LineRecord* mark_line = nullptr;
 int mark_column = 0;
 LineRecord* paste_buffer = nullptr;
-uint16_t document_typestyle = 0x0700;
+Typestyle document_typestyle = Typestyle::none;
 
 // The record's text starts after its real header; the pool adds enough
 // room to every block for the difference to the 6 bytes it counts.
@@ -46,10 +46,6 @@ const unsigned char empty_text[1] = {0};
 
 void out_of_memory() {
     view_hooks.post_message("Out of Memory!");
-}
-
-size_t text_length(const unsigned char* text) {
-    return strnlen(reinterpret_cast<const char*>(text), max_line_length);
 }
 
 uint16_t record_size(size_t length) {
@@ -199,6 +195,21 @@ int buffer_insert(int ch, int k) {
 int line_length() {
     if (cursor_line == nullptr) return 0;
     return static_cast<int>(text_length(line_text(cursor_line)));
+}
+
+int replace_in_edit_buffer(int column, int count, const char* to) {
+    unsigned char built[2 * max_line_length + 2];
+    const int length = text_length(edit_buffer);
+    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
+    int n = column;
+    const unsigned char style = edit_buffer[column] & typestyle_mark;
+    for (const char* p = to; *p; p++) built[n++] = static_cast<unsigned char>(*p) | style;
+    for (int i = column + count; i < length; i++) built[n++] = edit_buffer[i];
+    if (n > max_line_length) n = max_line_length;
+    std::memset(edit_buffer, 0, sizeof edit_buffer);
+    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
+    buffer_dirty++;
+    return n;
 }
 
 const unsigned char* line_text(const LineRecord* line) {

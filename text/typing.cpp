@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr unsigned char typestyle_bit = 0x80;
-
 // The cursor's screen column, 1-based; outside 1..W when the cursor stands
 // beside the view.
 int cursor_cell_column()
@@ -68,10 +66,10 @@ void type_char()
     // A NUL would end the line's text there and hide the rest of the line:
     // a key that gives none (a quoted 0x00 0x00, a key of a macro from a
     // damaged settings record) types nothing, styled or not.
-    if ((ch & ~typestyle_bit) == 0)
+    if ((ch & ~typestyle_mark) == 0)
         return;
-    if ((buffer_char(cursor_column) & typestyle_bit) && ch != ' ') {
-        ch |= typestyle_bit;
+    if ((buffer_char(cursor_column) & typestyle_mark) && ch != ' ') {
+        ch |= typestyle_mark;
         last_key = static_cast<uint16_t>(ch);
     }
 
