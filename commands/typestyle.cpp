@@ -73,6 +73,89 @@ int style_lines(int set)
     return 1;
 }
 
+// Reading: sets up the block the command styles. False when there is none:
+// "Nothing in block!" is posted (or "Out of Memory!" already was).
+bool take_block(int* lines_from_count)
+{
+    *lines_from_count = set_up_block();
+    // The cursor line could not be written back: "Out of Memory!" is
+    // already posted and the block is gone.
+    if (*lines_from_count < 0)
+        return false;
+    // Lines from the count can be an empty range too (an empty last line).
+    if (mark_line == cursor_line && mark_column == cursor_column)
+        mark_line = nullptr;
+    if (mark_line == nullptr) {
+        post_message("Nothing in block!");
+        return false;
+    }
+    return true;
+}
+
+// Cursor keys in the menu go on moving the block's end, which can then
+// stand before the mark again: puts the ends back in order. False when the
+// block became empty.
+bool order_moved_block()
+{
+    write_back(cursor_line, nullptr);
+    order_block();
+    return mark_line != nullptr;
+}
+
+// Deciding: whether the menu's answer changes the document. Normal always
+// does; Bold and Underline do unless the document carries the other style
+// and the user will not have it changed everywhere.
+bool choice_confirmed(int choice)
+{
+    switch (choice) {
+    case 'n':
+        return true;
+    case 'b':
+        return document_typestyle != Typestyle::underline
+               || ask_yes_no("Underline already used.  Bold instead everywhere? ", "No Yes") == 1;
+    case 'u':
+        return document_typestyle != Typestyle::bold
+               || ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes") == 1;
+    default:
+        return false;
+    }
+}
+
+// Changing: clears the mark over the block (Normal), or sets it and makes
+// the chosen style the document's, with the highlight it shows in.
+void apply_choice(int choice)
+{
+    if (choice == 'n') {
+        style_block(0);
+        return;
+    }
+    style_block(1);
+    document_typestyle = choice == 'b' ? Typestyle::bold : Typestyle::underline;
+    highlight_attribute = highlight_for(document_typestyle, screen_device.colour);
+}
+
+// Redrawing after a change, as little as shows it: the whole window when the
+// highlight changed, else the styled line or the block's lines. `from_count`:
+// the block is the lines of the repeat count.
+void redraw_styled_block(uint16_t old_highlight, bool one_line, bool from_count, bool moved)
+{
+    // mark_line follows the block's first line through the rewrites.
+    LineRecord* first = mark_line;
+    mark_line = nullptr;
+    if (highlight_attribute != old_highlight) {
+        // Marked text elsewhere in the window changes its look too.
+        redraw_from(top_line);
+    } else if (one_line) {
+        if (window_row(cursor_line) != 0)
+            draw_line(cursor_line, false);
+    } else if (from_count && !moved) {
+        if (window_row(first) != 0)
+            draw_line(first, false);
+    } else {
+        redraw_from(first);
+    }
+}
+
 }  // namespace
 
 LineRecord* style_range(int set, LineRecord* line, int from, int to)
@@ -87,80 +170,25 @@ void style_block(int set)
 
 void typestyle_command()
 {
-    int lines_from_count = set_up_block();
-    // The cursor line could not be written back: "Out of Memory!" is
-    // already posted and the block is gone.
-    if (lines_from_count < 0)
+    int lines_from_count = 0;
+    if (!take_block(&lines_from_count))
         return;
-    // Lines from the count can be an empty range too (an empty last line).
-    if (mark_line == cursor_line && mark_column == cursor_column)
-        mark_line = nullptr;
-    if (mark_line == nullptr) {
-        post_message("Nothing in block!");
-        return;
-    }
     LineRecord* const block_end_line = cursor_line;
     const int block_end_column = cursor_column;
-    uint16_t old_highlight = highlight_attribute;
-    int choice = run_menu(typestyle_menu_table);
-    // Cursor keys in the menu go on moving the block's end, which can then
-    // stand before the mark again: put the ends back in order.
-    bool moved = cursor_line != block_end_line || cursor_column != block_end_column;
-    if (mark_line != nullptr && moved) {
-        write_back(cursor_line, nullptr);
-        order_block();
-        if (mark_line == nullptr) {
-            // The block became empty: nothing to style; its reverse video
-            // is already gone from the rows the cursor passed.
-            redraw_from(top_line);
-            restore_message_line();
-            return;
-        }
+    const uint16_t old_highlight = highlight_attribute;
+    const int choice = run_menu(typestyle_menu_table);
+    const bool moved = cursor_line != block_end_line || cursor_column != block_end_column;
+    if (mark_line != nullptr && moved && !order_moved_block()) {
+        // Nothing to style; the block's reverse video is already gone from
+        // the rows the cursor passed.
+        redraw_from(top_line);
+        restore_message_line();
+        return;
     }
-    bool one_line = mark_line == cursor_line;
-    bool changed = false;
-    switch (choice) {
-    case 'n':
-        style_block(0);
-        changed = true;
-        break;
-    case 'b':
-        if (document_typestyle == Typestyle::underline
-            && ask_yes_no("Underline already used.  Bold instead everywhere? ", "No Yes") != 1)
-            break;
-        style_block(1);
-        document_typestyle = Typestyle::bold;
-        highlight_attribute = highlight_for(Typestyle::bold, screen_device.colour);
-        changed = true;
-        break;
-    case 'u':
-        if (document_typestyle == Typestyle::bold
-            && ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes") != 1)
-            break;
-        style_block(1);
-        document_typestyle = Typestyle::underline;
-        highlight_attribute = highlight_for(Typestyle::underline, screen_device.colour);
-        changed = true;
-        break;
-    default:
-        break;
-    }
-    if (changed) {
-        // mark_line follows the block's first line through the rewrites.
-        LineRecord* first = mark_line;
-        mark_line = nullptr;
-        if (highlight_attribute != old_highlight) {
-            // Marked text elsewhere in the window changes its look too.
-            redraw_from(top_line);
-        } else if (one_line) {
-            if (window_row(cursor_line) != 0)
-                draw_line(cursor_line, false);
-        } else if (lines_from_count == 1 && !moved) {
-            if (window_row(first) != 0)
-                draw_line(first, false);
-        } else {
-            redraw_from(first);
-        }
+    const bool one_line = mark_line == cursor_line;
+    if (choice_confirmed(choice)) {
+        apply_choice(choice);
+        redraw_styled_block(old_highlight, one_line, lines_from_count == 1, moved);
     } else if (mark_line != nullptr && lines_from_count == 0) {
         // A marked block that is left alone: take its reverse video away.
         mark_line = nullptr;
