@@ -857,9 +857,7 @@ int write_failed(TextStream* s)
 
 int append_settings_trailer(TextStream* stream)
 {
-    long line = line_number(cursor_line);
-    setup.saved_line = static_cast<int16_t>(line > 32767 ? 32767 : line);
-    setup.saved_column = static_cast<int16_t>(cursor_column);
+    store_cursor_place();
     int result = 1;
     if (setup.remember_setup != 0) {
         if (stream_write_binary(stream, &setup, setup_record_size) != 0 || stream_flush(stream) != 0) {
