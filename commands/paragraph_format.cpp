@@ -409,7 +409,7 @@ void center_lines()
     const int margin = setting_right_margin();
     LineRecord* previous = nullptr;
     for (unsigned n = repeat_count; n > 0 && line != nullptr; n--) {
-        unsigned char text[256] = {};
+        unsigned char text[max_line_length + 1] = {};
         const unsigned char* t = line_text(line);
         while (is_white(*t))
             t++;

@@ -18,7 +18,7 @@ namespace {
 // so its blanks are part of the text.
 LineRecord* copy_piece(const LineRecord* line, int from, int to, bool keep)
 {
-    unsigned char piece[256] = {};
+    unsigned char piece[max_line_length + 1] = {};
     int length = text_length(line_text(line));
     if (to > length)
         to = length;

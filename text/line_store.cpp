@@ -14,7 +14,7 @@
 LineRecord* first_line = nullptr;
 LineRecord* cursor_line = nullptr;
 int cursor_column = 0;
-unsigned char edit_buffer[256];
+unsigned char edit_buffer[max_line_length + 1];
 LineRecord* edited_line = nullptr;
 int buffer_dirty = 0;
 LineRecord* spare_line = nullptr;
@@ -187,8 +187,8 @@ int buffer_put(int ch, int k) {
 }
 
 int buffer_insert(int ch, int k) {
-    if (k < 0 || k >= max_line_length || edit_buffer[254] != 0) return 0;
-    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(254 - k));
+    if (k < 0 || k >= max_line_length || edit_buffer[max_line_length - 1] != 0) return 0;
+    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(max_line_length - 1 - k));
     return buffer_put(ch, k);
 }
 
@@ -266,12 +266,12 @@ LineRecord* split_line(LineRecord* line, int k) {
     if (load_line(line) == 0) return nullptr;
 
     size_t length = text_length(edit_buffer);
-    unsigned char tail[256] = {};
+    unsigned char tail[max_line_length + 1] = {};
     if (static_cast<size_t>(k) < length) std::memcpy(tail, edit_buffer + k, length - k);
     LineRecord* second = make_line(tail);
     if (second == nullptr) return nullptr;
 
-    unsigned char saved[256];
+    unsigned char saved[max_line_length + 1];
     std::memcpy(saved, edit_buffer, sizeof saved);
     const int saved_dirty = buffer_dirty;
     bool changed = false;

@@ -10,7 +10,7 @@
 struct LineRecord {
     uint16_t size;       // bytes taken from the pool: 6 + text length + 1
     LineRecord* next;
-    unsigned char text[1];  // NUL-terminated, at most 255 characters (record is allocated larger)
+    unsigned char text[1];  // NUL-terminated, at most max_line_length characters (record is allocated larger)
 };
 
 constexpr int line_header_size = 6;   // as the pool counts it
@@ -18,7 +18,7 @@ constexpr int line_header_size = 6;   // as the pool counts it
 extern LineRecord* first_line;
 extern LineRecord* cursor_line;
 extern int cursor_column;
-extern unsigned char edit_buffer[256];
+extern unsigned char edit_buffer[max_line_length + 1];
 extern LineRecord* edited_line;
 extern int buffer_dirty;
 extern LineRecord* spare_line;

@@ -46,7 +46,7 @@ void draw_if_shown(LineRecord* line)
 // The character at column k of the edit buffer, 0 past the buffer's end.
 unsigned char buffer_char(int k)
 {
-    if (k < 0 || k >= 256)
+    if (k < 0 || k >= static_cast<int>(sizeof edit_buffer))
         return 0;
     return edit_buffer[k];
 }
@@ -197,8 +197,8 @@ void delete_key()
 
     const bool was_page_break = is_page_break(cursor_line);
     std::memmove(edit_buffer + cursor_column, edit_buffer + cursor_column + 1,
-                 static_cast<size_t>(255 - cursor_column));
-    edit_buffer[255] = 0;
+                 static_cast<size_t>(max_line_length - cursor_column));
+    edit_buffer[max_line_length] = 0;
     ++buffer_dirty;
 
     draw_if_shown(cursor_line);
