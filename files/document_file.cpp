@@ -558,8 +558,7 @@ bool open_refused_not_regular()
 bool is_mkstemp_filling(const char* text, size_t length)
 {
     for (size_t i = 0; i < length; i++) {
-        char c = text[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+        if (!is_letter_or_digit(text[i]))
             return false;
     }
     return true;
