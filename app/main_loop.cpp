@@ -112,7 +112,7 @@ void startup_prepare()
     install_layer_hooks();
     detect_display();
     bool wide = screen_device.columns >= 80;
-    highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
+    highlight_attribute = highlight_for(Typestyle::none, screen_device.colour);
     window_rows = wide ? 24 : 23;
     setup.right_margin = wide ? 64 : 34;
     load_overlay();

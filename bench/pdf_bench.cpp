@@ -36,7 +36,7 @@ void load_document_of_pages(long pages, const char* device)
     std::strcpy(setup.print_device, device);
     std::strcpy(setup.header_text, "Quarterly report, page \x15");
     std::strcpy(setup.footer_text, "- \x15 -");
-    document_typestyle = 0x0F00;
+    document_typestyle = Typestyle::bold;
     unsigned seed = 1;
     const long lines = pages * setup.body_lines;
     for (long n = 0; n < lines; n++) {

@@ -48,7 +48,7 @@ size_t start_with_document(size_t bytes, bool polling)
     std::strcpy(setup.print_device, "out.prn");
     std::strcpy(setup.header_text, "Quarterly report, page \x15");
     std::strcpy(setup.footer_text, "- \x15 -");
-    document_typestyle = 0x0F00;
+    document_typestyle = Typestyle::bold;
 
     size_t total = 0;
     unsigned seed = 1;

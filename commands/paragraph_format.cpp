@@ -26,21 +26,12 @@ uint16_t justify_from_left = 0;
 namespace {
 
 constexpr unsigned char blank = 0x20;
-constexpr int buffer_limit = 255;   // characters a line can hold
 
 // Bytes 0x09 to 0x0D and the blank; a byte with bit 7 set is a typestyled
 // character, never white space.
 bool is_white(unsigned char b)
 {
     return b == blank || (b >= 0x09 && b <= 0x0D);
-}
-
-int text_length(const unsigned char* text)
-{
-    int n = 0;
-    while (n < buffer_limit && text[n] != 0)
-        n++;
-    return n;
 }
 
 void clear_buffer()
@@ -118,14 +109,14 @@ bool is_text_line(const LineRecord* line)
     if (line == nullptr)
         return false;
     const unsigned char* t = line_text(line);
-    unsigned char first = t[0] & 0x7F;
+    unsigned char first = static_cast<unsigned char>(plain_char(t[0]));
     if (first == 0 || first == '.')
         return false;
     // A page break keeps its form feed first, where Fill would drop it as
     // white space: the line stands apart like a '.' line.
     if (is_page_break(line))
         return false;
-    for (int i = 0; i < buffer_limit && t[i] != 0; i++)
+    for (int i = 0; i < max_line_length && t[i] != 0; i++)
         if (!is_white(t[i]))
             return true;
     return false;
@@ -134,7 +125,7 @@ bool is_text_line(const LineRecord* line)
 bool ends_sentence(int k)
 {
     while (k >= 0 && k < static_cast<int>(sizeof edit_buffer)) {
-        unsigned char c = edit_buffer[k] & 0x7F;
+        unsigned char c = static_cast<unsigned char>(plain_char(edit_buffer[k]));
         bool punctuation = c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
                            !(c >= 'a' && c <= 'z');
         if (!punctuation)
@@ -207,64 +198,85 @@ void justify_line(int indent)
     justify_from_left = from_left ? 0 : 1;
 }
 
-int fill_paragraph(int justify)
-{
-    // The paragraph is read from its records.
-    if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
-        return 0;
+namespace {
 
-    LineRecord* first = cursor_line;
+// Reading: the lines of the paragraph that starts at `first`, its text
+// lines down to the first line that is not one; *last is its last line.
+long count_paragraph_lines(LineRecord* first, LineRecord** last)
+{
     long count = 0;
-    LineRecord* last = nullptr;
     for (LineRecord* p = first; p != nullptr && is_text_line(p); p = p->next) {
         count++;
-        last = p;
+        *last = p;
     }
-    if (count == 0)
-        return 0;
-    if (last->next == nullptr) {
-        // A paragraph is always followed by a line.
-        LineRecord* empty = new_empty_line();
-        if (empty == nullptr)
-            return 0;
-        last->next = empty;
-    }
+    return count;
+}
 
+// A paragraph is always followed by a line: one is made after a paragraph
+// that ends the document. False when memory ran out.
+bool ensure_line_after(LineRecord* last)
+{
+    if (last->next != nullptr)
+        return true;
+    LineRecord* empty = new_empty_line();
+    if (empty == nullptr)
+        return false;
+    last->next = empty;
+    return true;
+}
+
+// Reading: the indentation the filled lines after the first one get, the
+// white space that starts the paragraph's second line (none without one).
+int paragraph_indent(const LineRecord* first)
+{
     int indent = 0;
     if (is_text_line(first->next))
-        for (const unsigned char* t = first->next->text; indent < buffer_limit && is_white(t[indent]);)
+        for (const unsigned char* t = first->next->text; indent < max_line_length && is_white(t[indent]);)
             indent++;
+    return indent;
+}
 
-    // The line store finds a line's predecessor by a walk from the window's
-    // top when the line lies in the window, else from the first line. While
-    // the paragraph is taken out and the new lines put in, the top is the
-    // line before the paragraph when that is known, so neither walk crosses
-    // the document; the window's own top is put back afterwards, moved as
-    // taking the paragraph out would have moved it.
-    LineRecord* window_top = top_line;
+// Takes the paragraph's `count` lines from `first` out of the document and
+// returns them; none when memory ran out. The line store finds a line's
+// predecessor by a walk from the window's top when the line lies in the
+// window, else from the first line. While the paragraph is taken out and
+// the new lines put in, the top is the line before the paragraph when that
+// is known, so neither walk crosses the document; *window_top is the
+// window's own top, moved as taking the paragraph out moved it, for
+// put_paragraph_back to put back.
+LineRecord* take_paragraph_out(LineRecord* first, long count, LineRecord** window_top)
+{
+    *window_top = top_line;
     if (known_predecessor != nullptr && known_predecessor->next == first)
         top_line = known_predecessor;
     known_predecessor = nullptr;
 
     LineRecord* old_lines = detach_lines(count, first);
     if (old_lines == nullptr) {
-        top_line = window_top;
-        return 0;
+        top_line = *window_top;
+        return nullptr;
     }
-    if (window_top == first)
-        window_top = cursor_line;
+    if (*window_top == first)
+        *window_top = cursor_line;
     // The buffer is the workspace now and belongs to no line.
     edited_line = nullptr;
     buffer_dirty = 0;
     keep_blanks = false;
     clear_buffer();
+    return old_lines;
+}
 
+// Deciding where the lines break: flows the words of the old lines into
+// new records [*new_first, *new_last], each line as full as the right
+// margin allows (justified, but for the last, when `justify`), its
+// successors indented by `indent`. False when memory ran out part way.
+bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord** new_first,
+                LineRecord** new_last)
+{
     const int margin = setting_right_margin();
-    LineRecord* new_first = nullptr;
-    LineRecord* new_last = nullptr;
     int out = 0;
     bool stored = true;
-    for (LineRecord* p = old_lines; p != nullptr && stored; p = p->next) {
+    for (const LineRecord* p = old_lines; p != nullptr && stored; p = p->next) {
         const unsigned char* t = p->text;
         int i = 0;
         if (p == old_lines)
@@ -283,42 +295,75 @@ int fill_paragraph(int justify)
             if (end > margin + 1) {
                 if (justify)
                     justify_line(indent);
-                if (!append_new_line(&new_first, &new_last)) {
+                if (!append_new_line(new_first, new_last)) {
                     stored = false;
                     break;
                 }
                 clear_buffer();
                 // An indent so deep that the word would not fit in a line
                 // gives way to the word.
-                const int lead = indent < buffer_limit - w ? indent : buffer_limit - w;
+                const int lead = indent < max_line_length - w ? indent : max_line_length - w;
                 std::memset(edit_buffer, blank, static_cast<size_t>(lead));
                 out = lead;
                 end = lead + w;
             }
             std::memcpy(edit_buffer + out, t + start, static_cast<size_t>(w));
             out = end;
-            if (out < buffer_limit)
+            if (out < max_line_length)
                 edit_buffer[out++] = blank;
-            if (ends_sentence(end - 1) && out < buffer_limit)
+            if (ends_sentence(end - 1) && out < max_line_length)
                 edit_buffer[out++] = blank;
         }
     }
     if (stored)
-        stored = append_new_line(&new_first, &new_last);   // the last line, never justified
+        stored = append_new_line(new_first, new_last);   // the last line, never justified
     clear_buffer();
+    return stored;
+}
 
+// Puts the new lines in place of the old ones, or, when they could not all
+// be made (`stored` false), the old lines back as they were; and the
+// window's top back. The next paragraph's predecessor is then known.
+bool put_paragraph_back(bool stored, LineRecord* old_lines, LineRecord* new_first, LineRecord* new_last,
+                        LineRecord* window_top)
+{
     if (!stored) {
         // Out of memory: the paragraph goes back as it was.
         free_lines(new_first);
         insert_chain(old_lines);
         top_line = window_top;
-        return 0;
+        return false;
     }
     release_old_lines(old_lines, &window_top);
     insert_chain(new_first);
     top_line = window_top;
     known_predecessor = new_last;
-    return 1;
+    return true;
+}
+
+}  // namespace
+
+int fill_paragraph(int justify)
+{
+    // The paragraph is read from its records.
+    if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
+        return 0;
+
+    LineRecord* first = cursor_line;
+    LineRecord* last = nullptr;
+    const long count = count_paragraph_lines(first, &last);
+    if (count == 0 || !ensure_line_after(last))
+        return 0;
+    const int indent = paragraph_indent(first);
+
+    LineRecord* window_top = nullptr;
+    LineRecord* old_lines = take_paragraph_out(first, count, &window_top);
+    if (old_lines == nullptr)
+        return 0;
+    LineRecord* new_first = nullptr;
+    LineRecord* new_last = nullptr;
+    const bool stored = flow_words(old_lines, indent, justify, &new_first, &new_last);
+    return put_paragraph_back(stored, old_lines, new_first, new_last, window_top) ? 1 : 0;
 }
 
 void format_paragraphs(int justify)
@@ -364,7 +409,7 @@ void center_lines()
     const int margin = setting_right_margin();
     LineRecord* previous = nullptr;
     for (unsigned n = repeat_count; n > 0 && line != nullptr; n--) {
-        unsigned char text[256] = {};
+        unsigned char text[max_line_length + 1] = {};
         const unsigned char* t = line_text(line);
         while (is_white(*t))
             t++;
@@ -376,7 +421,7 @@ void center_lines()
             clear_buffer();
             const int pad = (margin - length) / 2;
             std::memset(edit_buffer, blank, static_cast<size_t>(pad));
-            const int room = buffer_limit - pad;
+            const int room = max_line_length - pad;
             std::memcpy(edit_buffer + pad, text, static_cast<size_t>(length < room ? length : room));
             edited_line = line;
             buffer_dirty = 1;

@@ -18,8 +18,6 @@ char remembered_string[search_string_size];
 
 namespace {
 
-constexpr int max_text = 255;
-
 // Go To Line takes as many digits as the number of the last line of the
 // longest document: one of empty lines filling the whole pool.
 constexpr long most_lines = pool_capacity / (line_header_size + 1);
@@ -40,15 +38,10 @@ static_assert(line_number_digits <= max_number_digits);
 // capital.
 inline bool byte_matches(unsigned char p, unsigned char b)
 {
-    unsigned char b7 = b & 0x7F;
+    unsigned char b7 = static_cast<unsigned char>(plain_char(b));
     if (p >= 'a' && p <= 'z')
         return (b7 | 0x20) == p;
     return p == b7;
-}
-
-int text_length(const unsigned char* text)
-{
-    return static_cast<int>(strnlen(reinterpret_cast<const char*>(text), max_text));
 }
 
 // find_from that also keeps the predecessor of the line it ends on, so that
@@ -75,26 +68,6 @@ LineRecord* find_tracking(LineRecord* line, int* column, const char* pattern, Li
         c = 0;
     }
     return nullptr;
-}
-
-// Puts `to` in place of the lf characters at `column` of the edit buffer,
-// with the typestyle of the first replaced character; cut at 255.
-void replace_in_buffer(int column, int lf, const char* to)
-{
-    unsigned char built[2 * max_text + 2];
-    int length = text_length(edit_buffer);
-    int n = column;
-    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
-    unsigned char style = edit_buffer[column] & 0x80;
-    for (const char* p = to; *p; p++)
-        built[n++] = static_cast<unsigned char>(*p) | style;
-    for (int i = column + lf; i < length; i++)
-        built[n++] = edit_buffer[i];
-    if (n > max_text)
-        n = max_text;
-    std::memset(edit_buffer, 0, sizeof edit_buffer);
-    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
-    buffer_dirty++;
 }
 
 }  // namespace
@@ -167,7 +140,7 @@ void show_match(LineRecord* line, int column, int length, bool highlighted)
     set_output_position(row, column + 1 - first_column);
     reverse_video_on();
     for (int i = column; i < column + length && i < end; i++)
-        put_char(text[i] & 0x7F);
+        put_char(plain_char(text[i]));
     reverse_video_off();
 }
 
@@ -212,7 +185,7 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
         }
         if (!load_line(line))
             return;
-        replace_in_buffer(column, lf, to);
+        replace_in_edit_buffer(column, lf, to);
         if (!known) {
             predecessor = previous_line(line);
             known = true;

@@ -195,12 +195,16 @@ int make_user_overlay()
 
 }  // namespace
 
-int save_settings(const char* name, int32_t position)
+void store_cursor_place()
 {
     long line = line_number(cursor_line);
-    // The stored field is 16 bits wide; longer documents keep the nearest value.
     setup.saved_line = static_cast<int16_t>(line > 32767 ? 32767 : line);
     setup.saved_column = static_cast<int16_t>(cursor_column);
+}
+
+int save_settings(const char* name, int32_t position)
+{
+    store_cursor_place();
 
     int result = 1;
     int fd = -1;

@@ -32,6 +32,10 @@ int read_settings_trailer(int fd, SetupRecord* record);
 // spelling checker hands back, whose settings are the user's own) the
 // whole record is taken without asking.
 void take_document_settings(const SetupRecord& record, bool trusted);
+// Puts the cursor's place into the record, as every record that is saved
+// carries it; the line field is 16 bits wide, and a longer document keeps
+// the nearest value.
+void store_cursor_place();
 int save_settings(const char* name, int32_t position);
 // Clears the spelling hand-off flag that File Spelling left in the settings
 // trailer of the named file, once the correction mode is over, so that the

@@ -198,11 +198,11 @@ void show_line_spacing()
 // Any other stored typestyle shows no word.
 void show_typestyle()
 {
-    if (document_typestyle == 0x0100)
+    if (document_typestyle == Typestyle::underline)
         print_format("Underline");
-    else if (document_typestyle == 0x0F00)
+    else if (document_typestyle == Typestyle::bold)
         print_format("Bold");
-    else if (document_typestyle == 0x0700)
+    else if (document_typestyle == Typestyle::none)
         print_format("None");
 }
 

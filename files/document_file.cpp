@@ -474,14 +474,6 @@ inline void store(Reader& r, int b)
         r.column++;
 }
 
-void set_highlight_for(uint16_t style)
-{
-    if (style == typestyle_bold)
-        highlight_attribute = 0x0F00;
-    else
-        highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
-}
-
 // Bytes the reader must look at one by one; every other byte is stored as
 // it comes (with the typestyle bit while a run is on, blanks excepted).
 struct SpecialBytes {
@@ -565,7 +557,7 @@ bool read_text(TextStream* stream, Reader& r)
             c < 0 ? mark_decoder_finish(&r.marks) : mark_decoder_feed(&r.marks, static_cast<uint8_t>(c));
         if (out.run_begun) {
             document_typestyle = r.marks.typestyle;
-            set_highlight_for(r.marks.typestyle);
+            highlight_attribute = highlight_for(r.marks.typestyle, screen_device.colour);
         }
         for (int i = 0; i < out.count; i++)
             if (!take_character(r, out.text[i]))
@@ -610,7 +602,7 @@ bool read_into_document(TextStream* stream, Reader& r)
     const int16_t saved_insert_mode = setup.insert_mode;
     setup.insert_mode = 0;
     if (!r.insert)
-        document_typestyle = typestyle_none;
+        document_typestyle = Typestyle::none;
     mark_decoder_reset(&r.marks, document_typestyle);
     const bool complete = read_lines(stream, r);
     setup.insert_mode = saved_insert_mode;
@@ -675,8 +667,7 @@ bool open_refused_not_regular()
 bool is_mkstemp_filling(const char* text, size_t length)
 {
     for (size_t i = 0; i < length; i++) {
-        char c = text[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+        if (!is_letter_or_digit(text[i]))
             return false;
     }
     return true;
@@ -764,7 +755,7 @@ bool is_white(int c)
 // made a record keeps its trailing blanks in the buffer; they are not text.
 int written_length(const LineRecord* line, const unsigned char* text)
 {
-    int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(text), 255));
+    int n = text_length(text);
     if (line == edited_line && buffer_dirty != 0)
         while (n > 0 && text[n - 1] == ' ')
             n--;
@@ -845,9 +836,7 @@ int write_failed(TextStream* s)
 
 int append_settings_trailer(TextStream* stream)
 {
-    long line = line_number(cursor_line);
-    setup.saved_line = static_cast<int16_t>(line > 32767 ? 32767 : line);
-    setup.saved_column = static_cast<int16_t>(cursor_column);
+    store_cursor_place();
     int result = 1;
     if (setup.remember_setup != 0) {
         if (stream_write_binary(stream, &setup, setup_record_size) != 0 || stream_flush(stream) != 0) {
@@ -870,7 +859,7 @@ int write_document(TextStream* stream)
     // written, no change may be left waiting there.
     write_back(edited_line, nullptr);
 
-    const bool bold = document_typestyle == typestyle_bold;
+    const bool bold = document_typestyle == Typestyle::bold;
     const char* begin = bold ? "\\<" : "\\{";
     const char* end = bold ? "\\>" : "\\}";
 

@@ -29,7 +29,6 @@ namespace {
 constexpr int form_feed = 0x0C;
 constexpr int pause_mark = 0x13;
 constexpr int page_number_mark = 0x15;
-constexpr uint16_t bold_typestyle = 0x0F00;
 
 inline void put(int b)
 {
@@ -72,13 +71,9 @@ size_t field_length(const char* text, size_t size)
 void put_decimal(unsigned long value)
 {
     char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        put(digits[--n]);
+    const int n = decimal_text(value, digits);
+    for (int i = 0; i < n; i++)
+        put(digits[i]);
 }
 
 bool footer_text_empty()
@@ -205,12 +200,12 @@ int format_line(const unsigned char* text, int final)
     unsigned char overlay[max_line_length + 1];
     int length = 0;
     int styled_end = 0;   // the overlay up to its last styled character
-    const bool bold = document_typestyle == bold_typestyle;
+    const bool bold = document_typestyle == Typestyle::bold;
     for (; text[length] != 0 && length < max_line_length; length++) {
         const int b = text[length];
-        const int c = b & 0x7F;
+        const int c = plain_char(b);
         put(c);
-        if (b & 0x80) {
+        if (b & typestyle_mark) {
             overlay[length] = static_cast<unsigned char>(bold ? c : '_');
             styled_end = length + 1;
         } else {

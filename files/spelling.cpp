@@ -34,19 +34,6 @@ constexpr char checker_name[] = "SPELL.EXE";
 constexpr char dictionary_name[] = "DICTNARY.SPL";
 constexpr char additions_name[] = "ADDDICT.SPL";
 
-// The characters a word is made of, as the checker takes them too (unlike
-// the movement keys' is_word_char, no '.').
-bool is_checker_word_char(int c)
-{
-    c &= 0x7F;
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
-}
-
-int text_length(const unsigned char* text)
-{
-    return static_cast<int>(strnlen(reinterpret_cast<const char*>(text), max_line_length));
-}
-
 // The state of one correction run.
 struct CorrectionRun {
     bool changed;             // a Change was made
@@ -61,28 +48,6 @@ bool esc_typed()
         return false;
     next_key();
     return true;
-}
-
-// Puts `to` in place of the lf characters at `column` of the edit buffer,
-// every byte with the typestyle of the first replaced character; the line
-// is cut at 255 characters. Returns the new length.
-int replace_in_edit_buffer(int column, int lf, const char* to)
-{
-    unsigned char built[2 * max_line_length + 2];
-    int length = text_length(edit_buffer);
-    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
-    int n = column;
-    unsigned char style = edit_buffer[column] & 0x80;
-    for (const char* p = to; *p; p++)
-        built[n++] = static_cast<unsigned char>(*p) | style;
-    for (int i = column + lf; i < length; i++)
-        built[n++] = edit_buffer[i];
-    if (n > max_line_length)
-        n = max_line_length;
-    std::memset(edit_buffer, 0, sizeof edit_buffer);
-    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
-    buffer_dirty++;
-    return n;
 }
 
 // Handles every occurrence of `from` (the mark and a word) at or after
@@ -125,7 +90,7 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
             if (i < 0)
                 break;
             int at = column + i;
-            if (is_checker_word_char(text[at + lf])) {
+            if (is_spelling_word_char(text[at + lf])) {
                 column = at + 1;
                 continue;
             }
@@ -225,85 +190,90 @@ bool add_to_dictionary(CorrectionRun& run, const char* word)
     return true;
 }
 
-}  // namespace
+// The word the checker questioned, read from behind its mark, and the
+// pattern "mark, word" its occurrences are found by.
+struct MarkedWord {
+    char word[max_line_length + 1];
+    int length;
+    char marked[2 * max_line_length + 2];
+};
 
-void correct_spelling(const char* mark)
+// Reading: the word after the mark at (line, column).
+void read_marked_word(const LineRecord* line, int column, const char* mark, int mark_length, MarkedWord* w)
+{
+    const unsigned char* text = line_text(line);
+    int n = 0;
+    for (int i = column + mark_length; text[i] != 0 && is_spelling_word_char(text[i]) && n < max_line_length; i++)
+        w->word[n++] = static_cast<char>(plain_char(text[i]));
+    w->word[n] = 0;
+    w->length = n;
+    std::memcpy(w->marked, mark, static_cast<size_t>(mark_length));
+    std::memcpy(w->marked + mark_length, w->word, static_cast<size_t>(n) + 1);
+}
+
+// Redrawing: puts the cursor behind the word and shows the word in reverse
+// video.
+void show_marked_word(LineRecord* line, int column, int mark_length, const MarkedWord& w)
+{
+    go_to(line, column + mark_length + w.length);
+    // No main loop runs meanwhile: a redraw that gave way to typed-ahead
+    // keys is finished here once they are used up.
+    if (!key_ready() && pending_redraw != nullptr)
+        redraw_from(pending_redraw);
+    show_match(line, column + mark_length, w.length, true);
+}
+
+// Deciding and changing for one questioned word: the SPELL menu is asked
+// again until an answer is carried out (a Change to nothing and an addition
+// that failed ask again). True when the answer was Exit.
+bool settle_marked_word(CorrectionRun& run, LineRecord* line, int column, const char* mark, int mark_length,
+                        const MarkedWord& w)
+{
+    for (;;) {
+        switch (run_menu(spell_menu_table)) {
+        case 'i':
+            replace_marked_word(line, column, w.marked, mark_length, nullptr);
+            return false;
+        case 'c': {
+            char answer[search_string_size];
+            if (ask_search_string("Change to: ", answer, false) <= 0)
+                continue;
+            replace_marked_word(line, column, w.marked, mark_length, answer);
+            run.changed = true;
+            return false;
+        }
+        case 'a':
+            if (!add_to_dictionary(run, w.word))
+                continue;
+            replace_marked_word(line, column, w.marked, mark_length, nullptr);
+            return false;
+        case 'e':
+            change_from(0, line, column, mark, "");
+            return true;
+        default:
+            // Esc: the same mark is found again and its word offered.
+            return false;
+        }
+    }
+}
+
+// Starting the run: the Remember setting as it was before File Spelling
+// set it for the hand-off, and the cursor at the document's start.
+void begin_correction()
 {
     setup.remember_setup = (setup.spelling_state & 0x10) ? 1 : 0;
     setup.spelling_state = 0;
-    CorrectionRun run{false, nullptr};
     menu_shown = true;
     // With no line held changed in the edit buffer, moving the cursor never
     // replaces a line record under the walk.
     write_back(edited_line, nullptr);
     go_to(first_line, 0);
+}
 
-    const int mark_length = static_cast<int>(std::strlen(mark));
-    LineRecord* line = first_line;
-    int column = 0;
-    bool exit_spell = false;
-    while (!exit_spell && mark_length > 0) {
-        line = find_from(line, &column, mark);
-        if (line == nullptr)
-            break;
-
-        // The word after the mark, and the pattern "mark, word".
-        const unsigned char* text = line_text(line);
-        char word[max_line_length + 1];
-        int n = 0;
-        for (int i = column + mark_length; text[i] != 0 && is_checker_word_char(text[i]) && n < max_line_length; i++)
-            word[n++] = static_cast<char>(text[i] & 0x7F);
-        word[n] = 0;
-        char marked[2 * max_line_length + 2];
-        std::strcpy(marked, mark);
-        std::strcat(marked, word);
-
-        go_to(line, column + mark_length + n);
-        // No main loop runs meanwhile: a redraw that gave way to typed-ahead
-        // keys is finished here once they are used up.
-        if (!key_ready() && pending_redraw != nullptr)
-            redraw_from(pending_redraw);
-        show_match(line, column + mark_length, n, true);
-
-        bool asking = true;
-        while (asking) {
-            asking = false;
-            switch (run_menu(spell_menu_table)) {
-            case 'i':
-                replace_marked_word(line, column, marked, mark_length, nullptr);
-                break;
-            case 'c': {
-                char answer[search_string_size];
-                int k = ask_search_string("Change to: ", answer, false);
-                if (k <= 0) {
-                    asking = true;
-                    break;
-                }
-                replace_marked_word(line, column, marked, mark_length, answer);
-                run.changed = true;
-                break;
-            }
-            case 'a':
-                if (!add_to_dictionary(run, word)) {
-                    asking = true;
-                    break;
-                }
-                replace_marked_word(line, column, marked, mark_length, nullptr);
-                break;
-            case 'e':
-                change_from(0, line, column, mark, "");
-                exit_spell = true;
-                break;
-            default:
-                // Esc: the same mark is found again and its word offered.
-                break;
-            }
-        }
-        // The replacements may have made the mark's line a new record: go
-        // on from the cursor line, which is kept pointing at it.
-        line = cursor_line;
-    }
-
+// Ending the run: the additions file closed, the cursor back at the
+// document's start, and the hand-off flag taken off the document's file.
+void end_correction(CorrectionRun& run)
+{
     if (run.additions != nullptr)
         stream_close(run.additions);
     go_to(first_line, 0);
@@ -314,6 +284,31 @@ void correct_spelling(const char* mark)
     // into its trailer; left there, the next start on that file would
     // count as the checker's return again.
     clear_hand_off_flag(document_name);
+}
+
+}  // namespace
+
+void correct_spelling(const char* mark)
+{
+    CorrectionRun run{false, nullptr};
+    begin_correction();
+    const int mark_length = static_cast<int>(std::strlen(mark));
+    LineRecord* line = first_line;
+    int column = 0;
+    bool exit_spell = false;
+    while (!exit_spell && mark_length > 0) {
+        line = find_from(line, &column, mark);
+        if (line == nullptr)
+            break;
+        MarkedWord w;
+        read_marked_word(line, column, mark, mark_length, &w);
+        show_marked_word(line, column, mark_length, w);
+        exit_spell = settle_marked_word(run, line, column, mark, mark_length, w);
+        // The replacements may have made the mark's line a new record: go
+        // on from the cursor line, which is kept pointing at it.
+        line = cursor_line;
+    }
+    end_correction(run);
 }
 
 void check_spelling()

@@ -53,12 +53,6 @@ std::deque<uint8_t> key_queue;
 
 constexpr ScreenCell blank_cell = ScreenCell(attr_normal << 8 | ' ');
 
-int width() {
-    int w = screen_device.columns;
-    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
-    return w;
-}
-
 void changed() { ++screen_change_count; }
 
 void blank_row(int row, int first_col, int last_col) {
@@ -67,7 +61,7 @@ void blank_row(int row, int first_col, int last_col) {
 
 // Moves rows top+1..bottom up by one and blanks bottom (columns 0..W-1).
 void scroll_up(int top, int bottom) {
-    int w = width();
+    int w = screen_width();
     for (int r = top; r < bottom; ++r)
         for (int c = 0; c < w; ++c) grid_cells[r][c] = grid_cells[r + 1][c];
     blank_row(bottom, 0, w - 1);
@@ -75,7 +69,7 @@ void scroll_up(int top, int bottom) {
 
 // Moves rows top..bottom-1 down by one and blanks top.
 void scroll_down(int top, int bottom) {
-    int w = width();
+    int w = screen_width();
     for (int r = bottom; r > top; --r)
         for (int c = 0; c < w; ++c) grid_cells[r][c] = grid_cells[r - 1][c];
     blank_row(top, 0, w - 1);
@@ -83,7 +77,7 @@ void scroll_down(int top, int bottom) {
 
 // Keeps the cursor inside the grid whatever the callers did.
 void clamp_cursor() {
-    int w = width();
+    int w = screen_width();
     if (cursor_row < 0) cursor_row = 0;
     if (cursor_row >= screen_rows) cursor_row = screen_rows - 1;
     if (cursor_col < 0) cursor_col = 0;
@@ -139,7 +133,7 @@ void set_cursor(int row, int column) {
 
 void clear_to_line_end() {
     clamp_cursor();
-    int w = width();
+    int w = screen_width();
     // In the last column nothing is blanked.
     if (cursor_col >= w - 1) return;
     blank_row(cursor_row, cursor_col, w - 1);
@@ -148,7 +142,7 @@ void clear_to_line_end() {
 
 void clear_to_screen_end() {
     clamp_cursor();
-    int w = width();
+    int w = screen_width();
     for (int r = cursor_row; r < screen_rows; ++r) blank_row(r, cursor_col, w - 1);
     changed();
 }
@@ -183,7 +177,7 @@ void reverse_video_off() {
 int console_put(int ch) {
     clamp_cursor();
     uint8_t b = uint8_t(ch);
-    int w = width();
+    int w = screen_width();
     switch (b) {
     case 0x00:
     case 0x0A:
@@ -217,7 +211,7 @@ int console_put(int ch) {
 
 void put_cells(int row, int column, int row_count, int column_count, const ScreenCell* cells) {
     if (!cells || row_count <= 0 || column_count <= 0) return;
-    int w = width();
+    int w = screen_width();
     for (int r = 0; r < row_count; ++r) {
         int y = row + r;
         if (y < 0 || y >= screen_rows) continue;

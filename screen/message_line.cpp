@@ -39,12 +39,8 @@ bool is_word_byte(unsigned char b) {
 // Prints a 16-bit-or-wider count in decimal through put_char.
 void print_decimal(unsigned long value) {
     char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) put_char(static_cast<unsigned char>(digits[--n]));
+    const int n = decimal_text(value, digits);
+    for (int i = 0; i < n; ++i) put_char(static_cast<unsigned char>(digits[i]));
 }
 
 // Steps past the '%' at format_next and returns the conversion character
@@ -154,8 +150,8 @@ void put_char(int value) {
     const int column = output_column;
     output_column = column + 1;
     if (column > w) return;  // past the right edge: dropped
-    if (b & 0x80) {
-        ScreenCell cell = static_cast<ScreenCell>((b & 0x7F) | highlight_attribute);
+    if (b & typestyle_mark) {
+        ScreenCell cell = highlighted_cell(b);
         if (output_row >= 1 && output_row <= screen_rows && column >= 1)
             put_cells(output_row - 1, column - 1, 1, 1, &cell);
         set_cursor(output_row, column < w ? column + 1 : w);
@@ -170,8 +166,7 @@ void put_glyph(int b) {
     int w = screen_width();
     if (column < 1 || column > w || output_row < 1 || output_row > screen_rows)
         return;
-    ScreenCell cell = b >= 0x80 ? static_cast<ScreenCell>((b & 0x7F) | highlight_attribute)
-                                : static_cast<ScreenCell>(b | attr_normal << 8);
+    ScreenCell cell = b >= typestyle_mark ? highlighted_cell(b) : static_cast<ScreenCell>(b | attr_normal << 8);
     put_cells(output_row - 1, column - 1, 1, 1, &cell);
     set_cursor(output_row, column < w ? column + 1 : w);
 }

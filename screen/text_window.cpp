@@ -23,12 +23,6 @@ const unsigned char* shown_text(const LineRecord* line) {
     return line == edited_line ? edit_buffer : line->text;
 }
 
-int text_length(const unsigned char* text) {
-    int n = 0;
-    while (n < 256 && text[n] != 0) ++n;
-    return n;
-}
-
 // The line shown in the given window row, counted from top_line; none when
 // the document ends above it.
 LineRecord* line_at_row(int row) {
@@ -226,9 +220,9 @@ void draw_line(LineRecord* line, bool at_cursor) {
     for (; *p != 0 && i < w; ++p, ++i) {
         const unsigned b = *p;
         if (selected && s <= i && i <= e)
-            cells[i] = static_cast<ScreenCell>(0x7000 | (b & 0x7F));
-        else if (b & 0x80)
-            cells[i] = static_cast<ScreenCell>((b & 0x7F) | highlight_attribute);
+            cells[i] = static_cast<ScreenCell>(0x7000 | plain_char(b));
+        else if (b & typestyle_mark)
+            cells[i] = highlighted_cell(b);
         else
             cells[i] = static_cast<ScreenCell>(0x0700 | b);
     }

@@ -6,11 +6,18 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/device.h"
+#include "text/typestyle.h"
 #include "text/view.h"
 
 struct LineRecord;
 
 extern uint16_t highlight_attribute;   // high byte: attribute of typestyled characters
+
+// The cell of a typestyled character: its character in highlight_attribute.
+inline ScreenCell highlighted_cell(unsigned b) {
+    return static_cast<ScreenCell>(plain_char(static_cast<int>(b)) | highlight_attribute);
+}
 
 int is_visible(const LineRecord* line, int column);
 void draw_line(LineRecord* line, bool at_cursor);

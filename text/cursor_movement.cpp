@@ -43,12 +43,6 @@ int move_up() {
 
 }  // namespace
 
-bool is_word_char(int ch) {
-    ch &= 0x7F;
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-           ch == '\'' || ch == '.';
-}
-
 int next_word_start(int k) {
     k = buffer_column(k);
     while (edit_buffer[k] != 0 && is_word_char(edit_buffer[k])) ++k;

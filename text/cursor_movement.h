@@ -32,6 +32,5 @@ void next_line_start();
 int go_to(LineRecord* line, int column);
 int advance_line(int scroll);
 void page_move(int direction);
-bool is_word_char(int ch);
 int previous_word_start(int k);
 int next_word_start(int k);

@@ -11,11 +11,6 @@
 
 namespace {
 
-int text_length(const LineRecord* line)
-{
-    return static_cast<int>(std::strlen(reinterpret_cast<const char*>(line_text(line))));
-}
-
 // A new record holding the characters [from, to) of the line's text (to
 // is clipped to the text's end; an empty text when from lies beyond it).
 // With keep set the copy keeps its trailing blanks: the last piece of a
@@ -23,8 +18,8 @@ int text_length(const LineRecord* line)
 // so its blanks are part of the text.
 LineRecord* copy_piece(const LineRecord* line, int from, int to, bool keep)
 {
-    unsigned char piece[256] = {};
-    int length = text_length(line);
+    unsigned char piece[max_line_length + 1] = {};
+    int length = text_length(line_text(line));
     if (to > length)
         to = length;
     if (from < 0)
@@ -129,7 +124,7 @@ int set_up_block()
         ++steps;
     }
     cursor_line = line;
-    cursor_column = steps == count ? 0 : text_length(line);
+    cursor_column = steps == count ? 0 : text_length(line_text(line));
     // An empty last line holds nothing to take: no block, as for a marked
     // block whose ends meet (Cut and Dup must not touch the paste buffer
     // or the document for it).
@@ -226,7 +221,7 @@ void cut_command()
     // Past the end of its line's text the block's end holds nothing: the
     // split there must not pad the block's last line with blanks, which
     // Paste would bring back as text (Dup copies no such blanks either).
-    int end_length = text_length(cursor_line);
+    int end_length = text_length(line_text(cursor_line));
     if (cursor_column > end_length)
         cursor_column = end_length;
     LineRecord* before_end = split_line(cursor_line, cursor_column);

@@ -14,7 +14,7 @@
 LineRecord* first_line = nullptr;
 LineRecord* cursor_line = nullptr;
 int cursor_column = 0;
-unsigned char edit_buffer[256];
+unsigned char edit_buffer[max_line_length + 1];
 LineRecord* edited_line = nullptr;
 int buffer_dirty = 0;
 LineRecord* spare_line = nullptr;
@@ -24,7 +24,7 @@ uint32_t memory_unit = 0;
 LineRecord* mark_line = nullptr;
 int mark_column = 0;
 LineRecord* paste_buffer = nullptr;
-uint16_t document_typestyle = 0x0700;
+Typestyle document_typestyle = Typestyle::none;
 
 // The record's text starts after its real header; the pool adds enough
 // room to every block for the difference to the 6 bytes it counts.
@@ -46,10 +46,6 @@ const unsigned char empty_text[1] = {0};
 
 void out_of_memory() {
     view_hooks.post_message("Out of Memory!");
-}
-
-size_t text_length(const unsigned char* text) {
-    return strnlen(reinterpret_cast<const char*>(text), max_line_length);
 }
 
 uint16_t record_size(size_t length) {
@@ -191,14 +187,29 @@ int buffer_put(int ch, int k) {
 }
 
 int buffer_insert(int ch, int k) {
-    if (k < 0 || k >= max_line_length || edit_buffer[254] != 0) return 0;
-    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(254 - k));
+    if (k < 0 || k >= max_line_length || edit_buffer[max_line_length - 1] != 0) return 0;
+    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(max_line_length - 1 - k));
     return buffer_put(ch, k);
 }
 
 int line_length() {
     if (cursor_line == nullptr) return 0;
     return static_cast<int>(text_length(line_text(cursor_line)));
+}
+
+int replace_in_edit_buffer(int column, int count, const char* to) {
+    unsigned char built[2 * max_line_length + 2];
+    const int length = text_length(edit_buffer);
+    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
+    int n = column;
+    const unsigned char style = edit_buffer[column] & typestyle_mark;
+    for (const char* p = to; *p; p++) built[n++] = static_cast<unsigned char>(*p) | style;
+    for (int i = column + count; i < length; i++) built[n++] = edit_buffer[i];
+    if (n > max_line_length) n = max_line_length;
+    std::memset(edit_buffer, 0, sizeof edit_buffer);
+    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
+    buffer_dirty++;
+    return n;
 }
 
 const unsigned char* line_text(const LineRecord* line) {
@@ -255,12 +266,12 @@ LineRecord* split_line(LineRecord* line, int k) {
     if (load_line(line) == 0) return nullptr;
 
     size_t length = text_length(edit_buffer);
-    unsigned char tail[256] = {};
+    unsigned char tail[max_line_length + 1] = {};
     if (static_cast<size_t>(k) < length) std::memcpy(tail, edit_buffer + k, length - k);
     LineRecord* second = make_line(tail);
     if (second == nullptr) return nullptr;
 
-    unsigned char saved[256];
+    unsigned char saved[max_line_length + 1];
     std::memcpy(saved, edit_buffer, sizeof saved);
     const int saved_dirty = buffer_dirty;
     bool changed = false;

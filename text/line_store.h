@@ -4,19 +4,21 @@
 #pragma once
 #include <cstdint>
 
+#include "text/line_text.h"
+#include "text/typestyle.h"
+
 struct LineRecord {
     uint16_t size;       // bytes taken from the pool: 6 + text length + 1
     LineRecord* next;
-    unsigned char text[1];  // NUL-terminated, at most 255 characters (record is allocated larger)
+    unsigned char text[1];  // NUL-terminated, at most max_line_length characters (record is allocated larger)
 };
 
 constexpr int line_header_size = 6;   // as the pool counts it
-constexpr int max_line_length = 255;
 
 extern LineRecord* first_line;
 extern LineRecord* cursor_line;
 extern int cursor_column;
-extern unsigned char edit_buffer[256];
+extern unsigned char edit_buffer[max_line_length + 1];
 extern LineRecord* edited_line;
 extern int buffer_dirty;
 extern LineRecord* spare_line;
@@ -27,7 +29,7 @@ extern LineRecord* mark_line;      // the block mark; none when no block
 extern int mark_column;
 extern LineRecord* paste_buffer;   // first record of the paste chain, or none
 // The one typestyle of the whole document: a document never mixes the two.
-extern uint16_t document_typestyle;      // 0x0700 none, 0x0F00 Bold, 0x0100 Underline
+extern Typestyle document_typestyle;
 
 // Records and memory.
 LineRecord* make_line(unsigned char* text);
@@ -43,6 +45,11 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint);
 int buffer_put(int ch, int k);
 int buffer_insert(int ch, int k);
 int line_length();
+// Puts `to` in place of the `count` characters at `column` of the edit
+// buffer, every character with the typestyle mark of the first one
+// replaced; the line is cut at max_line_length characters. Returns the new
+// length.
+int replace_in_edit_buffer(int column, int count, const char* to);
 // Text of a line as shown: the edit buffer for the edited line, else the record.
 const unsigned char* line_text(const LineRecord* line);
 

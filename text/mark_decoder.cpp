@@ -7,14 +7,14 @@ namespace {
 // belongs to, and whether it begins a run or ends one.
 struct Mark {
     uint8_t byte;
-    uint16_t typestyle;
+    Typestyle typestyle;
     bool begins;
 };
 constexpr Mark marks[] = {
-    {'<', typestyle_bold, true},
-    {'>', typestyle_bold, false},
-    {'{', typestyle_underline, true},
-    {'}', typestyle_underline, false},
+    {'<', Typestyle::bold, true},
+    {'>', Typestyle::bold, false},
+    {'{', Typestyle::underline, true},
+    {'}', Typestyle::underline, false},
 };
 
 const Mark* find_mark(uint8_t byte)
@@ -52,13 +52,13 @@ void take_plain(MarkDecoder* d, MarkOutput* out, uint8_t byte)
 bool acts(const MarkDecoder* d, const Mark& m)
 {
     if (m.begins)
-        return d->typestyle == typestyle_none || d->typestyle == m.typestyle;
+        return d->typestyle == Typestyle::none || d->typestyle == m.typestyle;
     return d->typestyle == m.typestyle;
 }
 
 }  // namespace
 
-void mark_decoder_reset(MarkDecoder* d, uint16_t typestyle)
+void mark_decoder_reset(MarkDecoder* d, Typestyle typestyle)
 {
     d->typestyle = typestyle;
     d->styled = false;

@@ -15,13 +15,10 @@
 #pragma once
 #include <cstdint>
 
-// The document's typestyle, as document_typestyle holds it.
-constexpr uint16_t typestyle_none = 0x0700;
-constexpr uint16_t typestyle_bold = 0x0F00;
-constexpr uint16_t typestyle_underline = 0x0100;
+#include "text/typestyle.h"
 
 struct MarkDecoder {
-    uint16_t typestyle;   // the document's: none until a begin mark is read
+    Typestyle typestyle;  // the document's: none until a begin mark is read
     bool styled;          // a styled run is open
     bool backslash;       // a backslash waits for the byte that says what it is
 };
@@ -37,7 +34,7 @@ struct MarkOutput {
 
 // Starts a document's text with no run open; `typestyle` is the document's
 // so far (none for a whole document, the current one for a file inserted).
-void mark_decoder_reset(MarkDecoder* d, uint16_t typestyle);
+void mark_decoder_reset(MarkDecoder* d, Typestyle typestyle);
 MarkOutput mark_decoder_feed(MarkDecoder* d, uint8_t byte);
 // The end of the data: a backslash still waiting is a character.
 MarkOutput mark_decoder_finish(MarkDecoder* d);

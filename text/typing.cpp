@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr unsigned char typestyle_bit = 0x80;
-
 // The cursor's screen column, 1-based; outside 1..W when the cursor stands
 // beside the view.
 int cursor_cell_column()
@@ -48,7 +46,7 @@ void draw_if_shown(LineRecord* line)
 // The character at column k of the edit buffer, 0 past the buffer's end.
 unsigned char buffer_char(int k)
 {
-    if (k < 0 || k >= 256)
+    if (k < 0 || k >= static_cast<int>(sizeof edit_buffer))
         return 0;
     return edit_buffer[k];
 }
@@ -68,10 +66,10 @@ void type_char()
     // A NUL would end the line's text there and hide the rest of the line:
     // a key that gives none (a quoted 0x00 0x00, a key of a macro from a
     // damaged settings record) types nothing, styled or not.
-    if ((ch & ~typestyle_bit) == 0)
+    if ((ch & ~typestyle_mark) == 0)
         return;
-    if ((buffer_char(cursor_column) & typestyle_bit) && ch != ' ') {
-        ch |= typestyle_bit;
+    if ((buffer_char(cursor_column) & typestyle_mark) && ch != ' ') {
+        ch |= typestyle_mark;
         last_key = static_cast<uint16_t>(ch);
     }
 
@@ -199,8 +197,8 @@ void delete_key()
 
     const bool was_page_break = is_page_break(cursor_line);
     std::memmove(edit_buffer + cursor_column, edit_buffer + cursor_column + 1,
-                 static_cast<size_t>(255 - cursor_column));
-    edit_buffer[255] = 0;
+                 static_cast<size_t>(max_line_length - cursor_column));
+    edit_buffer[max_line_length] = 0;
     ++buffer_dirty;
 
     draw_if_shown(cursor_line);

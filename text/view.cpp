@@ -16,11 +16,7 @@ int window_row_count() {
     return window_rows;
 }
 
-int window_columns() {
-    int w = screen_device.columns;
-    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
-    return w;
-}
+int window_columns() { return screen_width(); }
 
 int window_row(const LineRecord* line) {
     if (line == nullptr) return 0;

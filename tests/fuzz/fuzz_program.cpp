@@ -240,7 +240,7 @@ void fuzz_reset_program(int columns, bool colour, uint32_t capacity)
     forget_incomplete_source();
 
     setup = default_setup_record();
-    document_typestyle = 0x0700;
+    document_typestyle = Typestyle::none;
     std::memset(help_page_offsets, 0, sizeof help_page_offsets);
 
     last_key = 0;

@@ -45,7 +45,7 @@ void take(const MarkDecoder& d, const MarkOutput& out, unsigned char fed, std::v
 
 // Decodes the text; `kept` gets the input bytes that are no part of an
 // acting mark pair.
-std::vector<unsigned char> decode(const uint8_t* text, size_t size, uint16_t typestyle,
+std::vector<unsigned char> decode(const uint8_t* text, size_t size, Typestyle typestyle,
                                   std::vector<unsigned char>* kept)
 {
     MarkDecoder d;
@@ -53,12 +53,12 @@ std::vector<unsigned char> decode(const uint8_t* text, size_t size, uint16_t typ
     std::vector<unsigned char> given;
     for (size_t i = 0; i < size; i++) {
         const bool waiting = d.backslash;
-        const uint16_t before = d.typestyle;
+        const Typestyle before = d.typestyle;
         MarkOutput out = mark_decoder_feed(&d, text[i]);
         take(d, out, text[i], &given);
-        if (before != typestyle_none)
+        if (before != Typestyle::none)
             require(d.typestyle == before, "the typestyle, once set, stays");
-        require(d.typestyle == typestyle_none || d.typestyle == typestyle_bold || d.typestyle == typestyle_underline,
+        require(d.typestyle == Typestyle::none || d.typestyle == Typestyle::bold || d.typestyle == Typestyle::underline,
                 "the typestyle is one of three");
         if (waiting && out.count == 0) {
             // A mark acted: its backslash was kept in the byte before.
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint16_t typestyles[] = {typestyle_none, typestyle_bold, typestyle_underline, typestyle_none};
-    const uint16_t typestyle = typestyles[data[0] & 3];
+    const Typestyle typestyles[] = {Typestyle::none, Typestyle::bold, Typestyle::underline, Typestyle::none};
+    const Typestyle typestyle = typestyles[data[0] & 3];
     std::vector<unsigned char> kept;
     std::vector<unsigned char> given = decode(data + 1, size - 1, typestyle, &kept);
     require(given.size() == kept.size(), "only acting marks are left out");

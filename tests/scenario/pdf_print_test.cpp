@@ -100,7 +100,7 @@ TEST(PdfPrint, LayoutsPrintedToAPdfShowTheSpoolsPages)
     for (const Layout& layout : layouts()) {
         SCOPED_TRACE(layout.name);
         setup = initial;
-        document_typestyle = 0x0700;
+        document_typestyle = Typestyle::none;
         layout.settings();
         replace_document(layout.document);
         const std::string pdf = "layout" + std::to_string(++n) + ".pdf";

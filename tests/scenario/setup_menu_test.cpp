@@ -298,7 +298,7 @@ TEST(SetupInformation, ValuesFollowTheState)
     setup.remember_setup = 0;
     std::strcpy(setup.print_device, "COM2:");
     setup.default_extension[0] = 0;
-    document_typestyle = 0x0F00;
+    document_typestyle = Typestyle::bold;
     setup.macro_starts[0] = 1;
     setup.macro_starts[2] = 3;
     setup.macro_starts[11] = 5;
@@ -326,15 +326,15 @@ TEST(SetupInformation, ValuesFollowTheState)
 TEST(SetupInformation, TypestyleAndSpacingWords)
 {
     struct Case {
-        uint16_t typestyle;
+        Typestyle typestyle;
         int16_t spacing;
         const char* style_word;
         const char* spacing_word;
     } cases[] = {
-        {0x0100, 1, "Underline", "Single"},
-        {0x0F00, 2, "Bold", "Double"},
-        {0x0700, 3, "None", "Triple"},
-        {0x1234, 7, "", ""},
+        {Typestyle::underline, 1, "Underline", "Single"},
+        {Typestyle::bold, 2, "Bold", "Double"},
+        {Typestyle::none, 3, "None", "Triple"},
+        {static_cast<Typestyle>(0x1234), 7, "", ""},
     };
     for (const Case& c : cases) {
         scenario_start();

@@ -45,7 +45,7 @@ TEST(Typestyle, BoldWithoutABlockTakesTheCursorLine)
 {
     ScenarioResult r = run_scenario({}, typing_script({"ab cd", "ef gh"}) + "<Esc>tb");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab cd", "** **"), "ef gh"}));
-    EXPECT_EQ(document_typestyle, 0x0F00);
+    EXPECT_EQ(document_typestyle, Typestyle::bold);
     EXPECT_EQ(highlight_attribute, 0x0F00);
     // The cursor is at the start of the line after the block.
     EXPECT_EQ(cursor_line, first_line->next);
@@ -88,7 +88,7 @@ TEST(Typestyle, UnderlineOverAMarkedBlockAcrossThreeLines)
                                                "<Right><Right><Esc><Down><Down>tu");
         EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
                                                               marked("charlie", "**"), "delta"}));
-        EXPECT_EQ(document_typestyle, 0x0100);
+        EXPECT_EQ(document_typestyle, Typestyle::underline);
         EXPECT_EQ(highlight_attribute, c.highlight);
         std::string h(5, c.shown);
         EXPECT_EQ(attribute_map(r, 1, 5), ".." + h.substr(0, 3));
@@ -121,13 +121,13 @@ TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
     // Enter answers No: nothing changes.
     r = run_scenario({}, start + "<Enter>");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab", "**"), "cd", "ef"}));
-    EXPECT_EQ(document_typestyle, 0x0F00);
+    EXPECT_EQ(document_typestyle, Typestyle::bold);
     EXPECT_EQ(r.rows[24].find("Bold already"), std::string::npos);
 
     // Yes: the new block is marked and all marked text is underlined.
     r = run_scenario({}, start + "y");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("ab", "**"), marked("cd", "**"), "ef"}));
-    EXPECT_EQ(document_typestyle, 0x0100);
+    EXPECT_EQ(document_typestyle, Typestyle::underline);
     EXPECT_EQ(highlight_attribute, 0x0100);
     EXPECT_EQ(attribute_map(r, 1, 2), "uu");
     EXPECT_EQ(attribute_map(r, 2, 2), "uu");
@@ -136,7 +136,7 @@ TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
     r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc>tu<Esc>tb");
     EXPECT_EQ(r.rows[24].substr(0, 57), "Underline already used.  Bold instead everywhere? No Yes ");
     r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc>tu<Esc>tbY");
-    EXPECT_EQ(document_typestyle, 0x0F00);
+    EXPECT_EQ(document_typestyle, Typestyle::bold);
     EXPECT_EQ(highlight_attribute, 0x0F00);
     EXPECT_EQ(attribute_map(r, 1, 2), "hh");
 }
@@ -154,7 +154,7 @@ TEST(Typestyle, NormalClearsEveryMarkBlanksIncluded)
     scenario_start();
     scenario_queue("a b c<Home>");
     scenario_run_loop();
-    document_typestyle = 0x0100;
+    document_typestyle = Typestyle::underline;
     load_line(first_line);
     for (int i = 0; edit_buffer[i]; i++)
         edit_buffer[i] |= 0x80;
@@ -163,7 +163,7 @@ TEST(Typestyle, NormalClearsEveryMarkBlanksIncluded)
     scenario_queue("<Esc>tn");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(document_lines(), std::vector<std::string>{"a b c"});
-    EXPECT_EQ(document_typestyle, 0x0100);   // the style stays as it was
+    EXPECT_EQ(document_typestyle, Typestyle::underline);   // the style stays as it was
     EXPECT_EQ(attribute_map(r, 1, 5), ".....");
 }
 
@@ -173,20 +173,20 @@ TEST(Typestyle, NothingInBlock)
     ScenarioResult r = run_scenario({}, "ab<C-Home><Esc><Right><Left>t");
     EXPECT_EQ(r.rows[24].substr(0, 19), " Nothing in block! ");
     EXPECT_EQ(document_lines(), std::vector<std::string>{"ab"});
-    EXPECT_EQ(document_typestyle, 0x0700);
+    EXPECT_EQ(document_typestyle, Typestyle::none);
     EXPECT_FALSE(window_has_reverse_video(r));
 
     // An empty document has no text to style.
     r = run_scenario({}, "<Esc>t");
     EXPECT_EQ(r.rows[24].substr(0, 19), " Nothing in block! ");
-    EXPECT_EQ(document_typestyle, 0x0700);
+    EXPECT_EQ(document_typestyle, Typestyle::none);
 }
 
 TEST(Typestyle, CancellingTheMenuChangesNothing)
 {
     ScenarioResult r = run_scenario({}, typing_script({"ab", "cd"}) + "<Esc><Down>t<Esc>");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{"ab", "cd"}));
-    EXPECT_EQ(document_typestyle, 0x0700);
+    EXPECT_EQ(document_typestyle, Typestyle::none);
     EXPECT_FALSE(window_has_reverse_video(r));
 }
 
@@ -253,7 +253,7 @@ namespace {
 struct BreakLineStyling {
     const char* name;
     const char* keys;   // after the break is put first in line 2 of three
-    uint16_t style;
+    Typestyle style;
 };
 
 void PrintTo(const BreakLineStyling& c, std::ostream* out) { *out << c.keys; }
@@ -276,8 +276,8 @@ TEST_P(TypestyleOverABreakLine, KeepsTheFormFeedOfThePageBreak)
     EXPECT_EQ(static_cast<unsigned char>(r.rows[1][0]), 0x15) << "the section sign stays";
 
     // Written, the form feed stands first, outside the marks.
-    const std::string open = c.style == 0x0F00 ? "\\<" : "\\{";
-    const std::string close = c.style == 0x0F00 ? "\\>" : "\\}";
+    const std::string open = c.style == Typestyle::bold ? "\\<" : "\\{";
+    const std::string close = c.style == Typestyle::bold ? "\\>" : "\\}";
     scenario_queue("<Esc>fwbreak<Enter>");
     scenario_run_loop();
     std::string file = read_file(o.directory + "/break.txt");
@@ -286,11 +286,11 @@ TEST_P(TypestyleOverABreakLine, KeepsTheFormFeedOfThePageBreak)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, TypestyleOverABreakLine,
-    testing::Values(BreakLineStyling{"BoldFromTheRepeatCount", "<Esc>3tb", 0x0F00},
-                    BreakLineStyling{"UnderlineFromTheRepeatCount", "<Esc>3tu", 0x0100},
-                    BreakLineStyling{"BoldOverAMarkedBlock", "<Esc><Down><Down><C-End>tb", 0x0F00},
-                    BreakLineStyling{"BoldFromTheFormFeed", "<Down><Esc><Down>tb", 0x0F00},
-                    BreakLineStyling{"UnderlineInsteadEverywhere", "<Esc>3tb<Home><Esc>3tuy", 0x0100}),
+    testing::Values(BreakLineStyling{"BoldFromTheRepeatCount", "<Esc>3tb", Typestyle::bold},
+                    BreakLineStyling{"UnderlineFromTheRepeatCount", "<Esc>3tu", Typestyle::underline},
+                    BreakLineStyling{"BoldOverAMarkedBlock", "<Esc><Down><Down><C-End>tb", Typestyle::bold},
+                    BreakLineStyling{"BoldFromTheFormFeed", "<Down><Esc><Down>tb", Typestyle::bold},
+                    BreakLineStyling{"UnderlineInsteadEverywhere", "<Esc>3tb<Home><Esc>3tuy", Typestyle::underline}),
     [](const testing::TestParamInfo<BreakLineStyling>& styling) { return std::string(styling.param.name); });
 
 TEST(Typestyle, NormalDoesNotMakeABreakOfAMarkedFormFeed)
@@ -300,7 +300,7 @@ TEST(Typestyle, NormalDoesNotMakeABreakOfAMarkedFormFeed)
     scenario_start();
     scenario_queue("ab<Home>");
     scenario_run_loop();
-    document_typestyle = 0x0F00;
+    document_typestyle = Typestyle::bold;
     load_line(first_line);
     std::memmove(edit_buffer + 1, edit_buffer, 3);
     edit_buffer[0] = 0x8C;

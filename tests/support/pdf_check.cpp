@@ -282,11 +282,11 @@ std::vector<Layout> layouts()
                  },
                  {"First sheet", "", "\fSecond sheet", "\f", "Fourth... no, third sheet"}, 1, 3, false});
     l.push_back({"bold words by striking three times",
-                 [] { document_typestyle = bold_typestyle_bits; },
+                 [] { document_typestyle = Typestyle::bold; },
                  {"Plain start, then " + styled("bold words") + " and plain again.", styled("All bold"), "plain"},
                  1, 1, true});
     l.push_back({"underline by underscores, a styled blank among them",
-                 [] { document_typestyle = underline_typestyle_bits; },
+                 [] { document_typestyle = Typestyle::underline; },
                  {"Some " + styled("underlined text") + " here."}, 1, 1, false});
     l.push_back({"three copies of a layout with a footer: every copy full pages",
                  [] { std::strcpy(setup.footer_text, "Footer \x15"); }, numbered(70), 3, 6, false});

@@ -13,9 +13,6 @@
 #include "files/paper_size.h"
 #include "tests/support/document_fixture.h"
 
-constexpr uint16_t bold_typestyle_bits = 0x0F00;
-constexpr uint16_t underline_typestyle_bits = 0x0100;
-
 // Runs a shell command of the test (never of the program) with the PATH
 // the tests were started with; its standard output.
 std::string run_tool(const std::string& command);

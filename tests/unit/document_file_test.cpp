@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr uint16_t none = 0x0700, bold = 0x0F00, underline = 0x0100;
+constexpr Typestyle none = Typestyle::none, bold = Typestyle::bold, underline = Typestyle::underline;
 
 // The text with every non-blank character carrying the typestyle bit.
 std::string styled(const std::string& text)
@@ -123,7 +123,7 @@ protected:
         return read_file(path(name));
     }
 
-    std::string write_lines(const std::vector<std::string>& lines, uint16_t typestyle)
+    std::string write_lines(const std::vector<std::string>& lines, Typestyle typestyle)
     {
         set_document(lines);
         document_typestyle = typestyle;
@@ -139,7 +139,7 @@ TEST_F(DocumentFile, BytesInLinesOut)
         const char* what;
         std::string file;
         std::vector<std::string> lines;
-        uint16_t typestyle;
+        Typestyle typestyle;
     } cases[] = {
         {"two lines with line ends", "a\r\nb\r\n", {"a", "b", ""}, none},
         {"no line end, no end mark", "abc", {"abc"}, none},
@@ -194,7 +194,7 @@ TEST_F(DocumentFile, LinesInBytesOut)
     struct Case {
         const char* what;
         std::vector<std::string> lines;
-        uint16_t typestyle;
+        Typestyle typestyle;
         std::string file;
     } cases[] = {
         {"lines and a final empty line", {"a", "b", ""}, none, "a\r\nb\r\n\x1a"},
@@ -224,7 +224,7 @@ TEST_F(DocumentFile, WrittenDocumentsReadBackTheSame)
 {
     std::mt19937 random(12345);
     const char* words[] = {"alpha", "beta", "gamma", "delta", "x", "Quillet", "1.09", "(note)", "a-b"};
-    for (uint16_t typestyle : {bold, underline}) {
+    for (Typestyle typestyle : {bold, underline}) {
         std::vector<std::string> lines;
         for (int i = 0; i < 300; i++) {
             std::string line(random() % 20, ' ');

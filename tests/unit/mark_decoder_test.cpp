@@ -9,12 +9,12 @@ namespace {
 
 struct Decoded {
     std::string text;   // every character given, LF and TAB included
-    uint16_t typestyle;
+    Typestyle typestyle;
     int runs_begun;
 };
 
 // Feeds the input and ends the data; checks the rules every output keeps.
-Decoded decode(const std::string& input, uint16_t typestyle) {
+Decoded decode(const std::string& input, Typestyle typestyle) {
     MarkDecoder d;
     mark_decoder_reset(&d, typestyle);
     Decoded out{"", typestyle, 0};
@@ -35,7 +35,7 @@ Decoded decode(const std::string& input, uint16_t typestyle) {
             EXPECT_TRUE(d.styled);
         }
         // Once the document has a typestyle, it keeps it.
-        if (out.typestyle != typestyle_none) {
+        if (out.typestyle != Typestyle::none) {
             EXPECT_EQ(d.typestyle, out.typestyle);
         }
         out.typestyle = d.typestyle;
@@ -56,14 +56,14 @@ std::string s(const std::string& text) {
 struct MarkCase {
     const char* name;
     std::string input;
-    uint16_t typestyle;   // the document's before
+    Typestyle typestyle;  // the document's before
     std::string want;
-    uint16_t want_typestyle;
+    Typestyle want_typestyle;
     int want_runs;
 };
 
 TEST(MarkDecoder, MarksOpenAndCloseRuns) {
-    const uint16_t none = typestyle_none, bold = typestyle_bold, under = typestyle_underline;
+    const Typestyle none = Typestyle::none, bold = Typestyle::bold, under = Typestyle::underline;
     const MarkCase cases[] = {
         {"plain text", "ab c", none, "ab c", none, 0},
         {"bold run", "a\\<bc\\>d", none, "a" + s("bc") + "d", bold, 1},
@@ -104,11 +104,11 @@ TEST(MarkDecoder, MarksOpenAndCloseRuns) {
 
 TEST(MarkDecoder, ResetClosesTheRunAndForgetsAWaitingBackslash) {
     MarkDecoder d;
-    mark_decoder_reset(&d, typestyle_none);
+    mark_decoder_reset(&d, Typestyle::none);
     mark_decoder_feed(&d, '\\');
     mark_decoder_feed(&d, '<');
     mark_decoder_feed(&d, '\\');
-    mark_decoder_reset(&d, typestyle_bold);
+    mark_decoder_reset(&d, Typestyle::bold);
     EXPECT_FALSE(d.styled);
     EXPECT_FALSE(d.backslash);
     EXPECT_EQ(mark_decoder_finish(&d).count, 0);

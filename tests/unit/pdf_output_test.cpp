@@ -51,7 +51,7 @@ PdfResult write_pdf(const std::string& path, const std::string& bytes, Paper pap
 std::string prepared_spool(const Layout& layout, const SetupRecord& initial)
 {
     setup = initial;
-    document_typestyle = 0x0700;
+    document_typestyle = Typestyle::none;
     layout.settings();
     replace_document(layout.document);
     repeat_count = static_cast<uint16_t>(layout.copies);

@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr uint16_t bold = 0x0F00;
-constexpr uint16_t underline = 0x0100;
+constexpr Typestyle bold = Typestyle::bold;
+constexpr Typestyle underline = Typestyle::underline;
 
 // The program after start-up, printing into out.prn in its run folder.
 void start()
@@ -150,7 +150,7 @@ std::vector<SpoolCase> spool_cases()
                      {"x " + styled("yz") + " w"},
                      block() + sp(8) + "x yz w" + "\r" + sp(8) + "  __" + lf(1) + ff});
     cases.push_back({"styled text without a typestyle prints underscores",
-                     [] { document_typestyle = 0x0700; }, {styled("ab")},
+                     [] { document_typestyle = Typestyle::none; }, {styled("ab")},
                      block() + sp(8) + "ab\r" + sp(8) + "__" + lf(1) + ff});
     cases.push_back({"header page numbers: each page one line, Page 1 to Page 3",
                      [] {
@@ -225,7 +225,7 @@ TEST(SpoolFile, BytesForSettingsAndDocument)
     for (const SpoolCase& c : spool_cases()) {
         SCOPED_TRACE(c.name);
         setup = initial;
-        document_typestyle = 0x0700;
+        document_typestyle = Typestyle::none;
         c.settings();
         replace_document(c.document);
         ASSERT_EQ(prepare_printing(), 1) << posted();

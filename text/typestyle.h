@@ -1,0 +1,34 @@
+// The document's typestyle: the mark a character carries it by, which of
+// the two looks the marked characters of a document have, and the screen
+// attribute they show in.
+#pragma once
+#include <cstdint>
+
+#include "platform/device.h"
+
+// Bit 7 of a text byte: set when the character carries the document's
+// typestyle; the low seven bits are the character.
+constexpr unsigned char typestyle_mark = 0x80;
+
+// The character of a text byte, its typestyle mark taken off.
+constexpr int plain_char(int b) {
+    return b & 0x7F;
+}
+
+// The one typestyle of a document, as the attribute word it is known by
+// (the setup screen names it, the document reader sets it from the marks).
+// A document never mixes Bold and Underline; it has none until the first
+// is chosen or read.
+enum class Typestyle : uint16_t {
+    none = 0x0700,
+    bold = 0x0F00,
+    underline = 0x0100,
+};
+
+// The attribute word (high byte) marked characters show in under the given
+// style: bright for Bold and on any colour display, underlined otherwise.
+// With no style chosen yet it is the look Underline would have, the one
+// the program starts with.
+constexpr uint16_t highlight_for(Typestyle style, bool colour) {
+    return static_cast<uint16_t>((style == Typestyle::bold || colour ? attr_bright : attr_underline) << 8);
+}
