@@ -297,7 +297,7 @@ MenuStep menu_key(OpenMenu* open, int k, int* result)
     }
     if (k >= '0' && k <= '9')
         return take_repeat_count(result);
-    if (command_index(k) <= 16) {
+    if (command_index(k) <= last_movement_command) {
         move_block_end(open);
         return MenuStep::next_key;
     }

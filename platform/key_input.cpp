@@ -11,12 +11,14 @@ uint16_t macro_slot;
 uint16_t play_count = 1;
 uint8_t record_buffer[255];
 
-// The rows in the design's count and order: 43 commands, the 22 named keys
-// first, the twenty macro keys in slot order (macro_key takes a slot from
-// the key's distance to F1 or Shift-F1), and a last row no key reaches.
-// Every code is in one row only, since the first row that matches wins.
+// What the rest of the program counts on in the rows: 43 commands, the 22
+// named keys first, the twenty macro keys in slot order (macro_key takes a
+// slot from the key's distance to F1 or Shift-F1), and a last row no key
+// reaches. Every code is in one row only, since the first row that matches
+// wins.
 static_assert(command_count == 43);
 static_assert(named_key_count == 22);
+static_assert(command_keys[last_movement_command] == key::ctrl_enter);
 static_assert(command_keys[21] == key::esc && command_keys[no_command] == 0x00);
 constexpr bool rows_hold_the_macro_keys_in_slot_order()
 {

@@ -39,6 +39,9 @@ inline constexpr const char* key_names[] = {QUILLET_COMMAND_ROWS(QUILLET_KEY_NAM
 constexpr int command_count = sizeof command_keys;
 // The index of the last row, which stands for every key of no other.
 constexpr int no_command = command_count - 1;
+// The cursor-movement commands, Down to C-Enter, come first: indexes 0 to
+// this one. Menus move the end of a block with them.
+constexpr int last_movement_command = 16;
 // The keys with a name come first: indexes 0 to named_key_count - 1.
 constexpr int named_key_count = [] {
     int n = 0;
