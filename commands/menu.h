@@ -2,10 +2,9 @@
 // read_number, the repeat count and block marking typed at a menu, and the
 // catalogue of the program's menus.
 #pragma once
-#include <cstdint>
-
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // One keyword of a menu: the word on the menu line (its first letter
@@ -90,8 +89,9 @@ constexpr MenuTable make_menu(const char* title)
             Columns::has_help ? Columns::help_pages.data() : nullptr, rows};
 }
 
-// The program's menus defined in this layer; the COMMAND, FILE and PRINT
-// menus are defined with their handlers, above.
+// The program's menus of this layer, and SPELL, whose caller needs only
+// the letter chosen; the COMMAND, FILE and PRINT menus are defined above,
+// with their handlers.
 extern const MenuTable block_menu_table;
 extern const MenuTable appear_menu_table;
 extern const MenuTable ruler_menu_table;
