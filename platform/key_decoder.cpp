@@ -223,11 +223,35 @@ constexpr KeypadFinal keypad_finals[] = {
 
 // The row of a table whose field `field` equals `value`, or nullptr.
 template <typename Row, size_t N, typename Field, typename Value>
-const Row* find_row(const Row (&rows)[N], Field Row::*field, Value value) {
+constexpr const Row* find_row(const Row (&rows)[N], Field Row::*field, Value value) {
     for (const Row& row : rows)
         if (row.*field == value) return &row;
     return nullptr;
 }
+
+// Whether no two rows of a table have the same `field`: find_row takes the
+// first, so a second row would never be reached.
+template <typename Row, size_t N, typename Field>
+constexpr bool unique_rows(const Row (&rows)[N], Field Row::*field) {
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (rows[i].*field == rows[j].*field) return false;
+    return true;
+}
+static_assert(unique_rows(tilde_keys, &TildeKey::number) && unique_rows(rxvt_tilde_finals, &TildeFinal::final) &&
+              unique_rows(letter_keys, &LetterKey::final) && unique_rows(rxvt_arrow_keys, &LetterKey::final) &&
+              unique_rows(keypad_finals, &KeypadFinal::final));
+// A final is looked up in the letter keys, the rxvt arrows and (after
+// "Esc O") the keypad, in an order that must not matter: no final is in
+// two of them.
+static_assert([] {
+    for (const LetterKey& k : rxvt_arrow_keys)
+        if (find_row(letter_keys, &LetterKey::final, k.final)) return false;
+    for (const KeypadFinal& k : keypad_finals)
+        if (find_row(letter_keys, &LetterKey::final, k.final) || find_row(rxvt_arrow_keys, &LetterKey::final, k.final))
+            return false;
+    return true;
+}());
 
 // CSI n ~ (and rxvt's ^ $ @ forms).
 void emit_tilde_key(std::vector<uint8_t>* out, int number, int modifier) {
