@@ -33,10 +33,6 @@ void redraw_if_previewing()
         restore_message_line();
 }
 
-}  // namespace
-
-namespace {
-
 constexpr MenuRow page_rows[] = {
     {"Break", 7, insert_page_break},
     {"Footer", 8, footer_menu},

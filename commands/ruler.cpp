@@ -27,10 +27,6 @@ void confirm(const char* format, int column)
     print_arg(static_cast<unsigned>(column + 1));
 }
 
-}  // namespace
-
-namespace {
-
 constexpr MenuRow ruler_rows[] = {
     {"Margin", 23, set_margin},
     {"On/Off", 24, toggle_ruler},
