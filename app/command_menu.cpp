@@ -15,25 +15,35 @@
 #include "screen/message_line.h"
 #include "text/cut_paste.h"
 
+namespace {
+
+constexpr MenuRow command_rows[] = {
+    {"Appear", 2, appear_menu},
+    {"Cut", 34, cut_command},
+    {"Dup", 35, dup_command},
+    {"File", 36, file_menu},
+    {"Macro", 47, start_recording},
+    {"Paste", 48, paste_command},
+    {"Quit", 49, quit_command},
+    {"Search", 50, search_menu},
+    {"Typestyle", 56, typestyle_command},
+};
+
+// No keyword chosen: a command key that ended a repeat count runs at once,
+// with the count still in force.
+void run_pending_command()
+{
+    if (key_pending && !is_text_key(last_key))
+        command_table[next_command()]();
+    else
+        restore_message_line();
+}
+
+}  // namespace
+
+const MenuTable command_menu_table = make_menu<command_rows>(command_menu_title);
+
 void command_menu()
 {
-    switch (run_menu(command_menu_table)) {
-    case 'a': appear_menu(); break;
-    case 'c': cut_command(); break;
-    case 'd': dup_command(); break;
-    case 'f': file_menu(); break;
-    case 'm': start_recording(); break;
-    case 'p': paste_command(); break;
-    case 'q': quit_command(); break;
-    case 's': search_menu(); break;
-    case 't': typestyle_command(); break;
-    default:
-        // A command key that ended a repeat count runs at once, with the
-        // count still in force.
-        if (key_pending && !is_text_key(last_key))
-            command_table[next_command()]();
-        else
-            restore_message_line();
-        break;
-    }
+    run_menu_command(command_menu_table, run_pending_command);
 }

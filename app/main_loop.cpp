@@ -30,17 +30,9 @@
 #include "text/typing.h"
 #include "text/view.h"
 
-CommandHandler const command_table[43] = {
-    cursor_down, cursor_up, page_up, page_down, document_start, document_end,
-    cursor_right, cursor_left, tab_right, tab_left, view_left, view_right,
-    line_start, line_end, word_right, word_left, next_line_start,
-    enter_key, backspace_key, delete_key, toggle_insert, command_menu,
-    macro_key, macro_key, macro_key, macro_key, macro_key,
-    macro_key, macro_key, macro_key, macro_key, macro_key,
-    macro_key, macro_key, macro_key, macro_key, macro_key,
-    macro_key, macro_key, macro_key, macro_key, macro_key,
-    not_implemented,
-};
+#define QUILLET_HANDLER_COLUMN(code, name, handler) handler,
+CommandHandler const command_table[command_count] = {QUILLET_COMMAND_ROWS(QUILLET_HANDLER_COLUMN)};
+#undef QUILLET_HANDLER_COLUMN
 
 namespace {
 

@@ -1,8 +1,11 @@
 // Start-up, the main loop and the command table.
 #pragma once
 
+#include "platform/key_input.h"
+
 using CommandHandler = void (*)();
-extern CommandHandler const command_table[43];
+// The handler of each command index, from the rows of the command keys.
+extern CommandHandler const command_table[command_count];
 // Runs the handler of a command index (0 to 42).
 void run_command(int index);
 

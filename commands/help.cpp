@@ -161,7 +161,7 @@ void list_macros()
         for (int i = 0; i < length; i++) {
             int k = setup.macro_pool[start + i];
             int index = command_index(k);
-            if (index <= 21) {
+            if (index < named_key_count) {
                 put_reversed(key_names[index]);
             } else if (k < 0x20) {
                 char name[4] = {'C', '-', static_cast<char>(k + 0x40), 0};

@@ -6,61 +6,54 @@
 #include <cstring>
 
 #include "commands/help.h"
+#include "commands/typestyle.h"
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
+#include "text/cut_paste.h"
 #include "text/line_store.h"
 #include "text/repeat_count.h"
 #include "text/view.h"
 
 // ---------------------------------------------------------------------------
-// The catalogue. Help page numbers are decimal page numbers of QL.OVL.
+// The menus of this file: the BLOCK menu, which the COMMAND menu becomes,
+// and the menus whose callers act on the letter chosen with state of their
+// own (the help page shown, the marked word, the block being styled). The
+// other menus are defined beside their handlers. Help page numbers are
+// decimal page numbers of QL.OVL.
 
 namespace {
 
-const uint8_t command_help[] = {2, 34, 35, 36, 47, 48, 49, 50, 56};
-const uint8_t block_help[] = {34, 35, 56};
-const uint8_t appear_help[] = {3, 4, 5, 6, 21, 22, 26, 33};
-const uint8_t ruler_help[] = {23, 24, 25};
-const uint8_t setup_help[] = {27, 28, 29, 30, 31, 32};
-const uint8_t page_help[] = {7, 8, 12, 16, 17, 18, 19, 20};
-const uint8_t footer_help[] = {9, 10, 11};
-const uint8_t header_help[] = {13, 14, 15};
-const uint8_t typestyle_help[] = {57, 58, 59};
-const uint8_t search_help[] = {51, 54, 55};
-const uint8_t change_help[] = {52, 53};
-const uint8_t file_help[] = {37, 38, 39, 40, 44, 45, 46};
-const uint8_t print_help[] = {41, 42, 43};
-
-const char command_title[] = "COMMAND: ";
+constexpr MenuRow block_rows[] = {
+    {"Cut", 34, cut_command},
+    {"Dup", 35, dup_command},
+    {"Typestyle", 56, typestyle_command},
+};
+constexpr MenuRow typestyle_rows[] = {
+    {"Normal", 57, nullptr},
+    {"Bold", 58, nullptr},
+    {"Underline", 59, nullptr},
+};
+constexpr MenuRow help_rows[] = {
+    {"ExitHelp", no_help_page, nullptr}, {"Index", no_help_page, nullptr},
+    {"Keyboard", no_help_page, nullptr}, {"Macros", no_help_page, nullptr},
+    {"Next", no_help_page, nullptr},     {"Prev", no_help_page, nullptr},
+};
+constexpr MenuRow spell_rows[] = {
+    {"Ignore", no_help_page, nullptr},
+    {"Change", no_help_page, nullptr},
+    {"Add_to_Dictionary", no_help_page, nullptr},
+    {"ExitSpell", no_help_page, nullptr},
+};
 
 }  // namespace
 
-const MenuTable command_menu_table = {
-    command_title, "Appear Cut Dup File Macro Paste Quit Search Typestyle", 9, command_help};
-const MenuTable block_menu_table = {"BLOCK: ", "Cut Dup Typestyle", 3, block_help};
-const MenuTable appear_menu_table = {
-    "APPEAR: ", "Center Fill Justify Page Quote Ruler Setup Wrap", 8, appear_help};
-const MenuTable ruler_menu_table = {"RULER: ", "Margin On/Off Tab", 3, ruler_help};
-const MenuTable setup_menu_table = {
-    "SETUP: ", "BAK_file Display Ext Menu_delay Remember Write", 6, setup_help};
-const MenuTable page_menu_table = {
-    "PAGE: ", "Break Footer Header Indent Length Preview Spacing Wait", 8, page_help};
-const MenuTable footer_menu_table = {"FOOTER: ", "Text Above Below", 3, footer_help};
-const MenuTable header_menu_table = {"HEADER: ", "Text Above Below", 3, header_help};
-const MenuTable line_spacing_menu_table = {"LINE SPACING: ", "Single Double Triple", 3, nullptr};
-const MenuTable typestyle_menu_table = {"TYPESTYLE: ", "Normal Bold Underline", 3, typestyle_help};
-const MenuTable search_menu_table = {"SEARCH: ", "Change Find Line_Number", 3, search_help};
-const MenuTable change_menu_table = {"CHANGE: ", "All Some", 2, change_help};
-const MenuTable help_menu_table = {
-    "HELP: ", "ExitHelp Index Keyboard Macros Next Prev", 6, nullptr};
-const MenuTable file_menu_table = {
-    "FILE: ", "Read Write Transfer Print Insert Spelling Erase_memory", 7, file_help};
-const MenuTable print_menu_table = {"PRINT: ", "Begin Cancel Device", 3, print_help};
-const MenuTable spell_menu_table = {
-    "SPELL: ", "Ignore Change Add_to_Dictionary ExitSpell", 4, nullptr};
+const MenuTable block_menu_table = make_menu<block_rows>("BLOCK: ");
+const MenuTable typestyle_menu_table = make_menu<typestyle_rows>("TYPESTYLE: ");
+const MenuTable help_menu_table = make_menu<help_rows>("HELP: ");
+const MenuTable spell_menu_table = make_menu<spell_rows>("SPELL: ");
 
 // ---------------------------------------------------------------------------
 
@@ -211,87 +204,137 @@ void show_menu_line_with(const char* title, const char* title_argument, const ch
         cursor_to_text();
 }
 
-int run_menu_with(const char* title, const char* title_argument, const char* keywords, int count,
-                  const uint8_t* help_pages)
+// A menu while it is up: what its line shows and which keyword is
+// highlighted. `menu` is the table the keywords come from, nullptr for a
+// yes/no question.
+struct OpenMenu {
+    const char* title;
+    const char* title_argument;
+    const char* keywords;
+    int count;
+    const uint8_t* help_pages;
+    const MenuTable* menu;
+    int highlighted;   // 1-based
+};
+
+// What a key typed at the menu leads to.
+enum class MenuStep {
+    next_key,       // draw the menu line and read the next key
+    same_key,       // act on last_key, the key that ended a repeat count
+    done,           // the menu ends with the result given
+};
+
+// '?': the help page of the highlighted keyword, when the menu has pages;
+// the menu is then cancelled.
+void show_highlighted_help(const OpenMenu& open)
 {
-    int h = 1;
-    int result = 0;
-    bool have_key = false;   // a key that ended a repeat count is handled as typed
-    for (;;) {
-        if (!have_key) {
-            show_menu_line_with(title, title_argument, keywords, h);
-            next_key();
-        }
-        have_key = false;
-        int k = last_key;
-        if (k == ' ') {
-            h = h < count ? h + 1 : 1;
-            continue;
-        }
-        if (k == key::bksp) {
-            h = h > 1 ? h - 1 : count;
-            continue;
-        }
-        if (k == key::enter) {
-            result = find_choice(keywords, 0, h);
-            break;
-        }
-        if (k == '?') {
-            if (help_pages != nullptr)
-                show_help(help_pages[h - 1]);
-            restore_message_line();
-            result = 0;
-            break;
-        }
-        if (k == key::esc) {
-            restore_message_line();
-            result = 0;
-            break;
-        }
-        if (k >= '0' && k <= '9') {
-            if (!ask_repeat_count()) {
-                restore_message_line();
-                result = 0;
-                break;
-            }
-            if (last_key > 127) {
-                key_pending = true;
-                restore_message_line();
-                result = last_key;
-                break;
-            }
-            if (last_key != key::enter)
-                have_key = true;
-            continue;
-        }
-        if (command_index(k) <= 16) {
-            if (mark_line == nullptr && std::strcmp(title, "COMMAND: ") == 0) {
-                mark_line = cursor_line;
-                mark_column = cursor_column;
-                title = block_menu_table.title;
-                title_argument = nullptr;
-                keywords = block_menu_table.keywords;
-                count = block_menu_table.count;
-                help_pages = block_menu_table.help_pages;
-                h = 1;
-                extend_block();
-            } else if (mark_line != nullptr) {
-                extend_block();
-            } else {
-                put_char(0x07);
-            }
-            continue;
-        }
-        result = find_choice(keywords, k, 0);
-        if (result != 0)
-            break;
+    if (open.help_pages != nullptr)
+        show_help(open.help_pages[open.highlighted - 1]);
+    restore_message_line();
+}
+
+// A digit starts a repeat count. The menu stays up unless the count was
+// cancelled (result 0) or ended by a command key, which is then handed
+// back with key_pending set (its code the result).
+MenuStep take_repeat_count(int* result)
+{
+    if (!ask_repeat_count()) {
+        restore_message_line();
+        *result = 0;
+        return MenuStep::done;
+    }
+    if (last_key > 127) {
+        key_pending = true;
+        restore_message_line();
+        *result = last_key;
+        return MenuStep::done;
+    }
+    return last_key != key::enter ? MenuStep::same_key : MenuStep::next_key;
+}
+
+// A cursor-movement key: at the COMMAND menu it marks a block and the menu
+// becomes the BLOCK menu; while a block is marked it moves the block's
+// end; elsewhere it beeps.
+void move_block_end(OpenMenu* open)
+{
+    if (mark_line == nullptr && std::strcmp(open->title, command_menu_title) == 0) {
+        mark_line = cursor_line;
+        mark_column = cursor_column;
+        *open = {block_menu_table.title, nullptr,  block_menu_table.keywords, block_menu_table.count,
+                 block_menu_table.help_pages, &block_menu_table, 1};
+        extend_block();
+    } else if (mark_line != nullptr) {
+        extend_block();
+    } else {
         put_char(0x07);
     }
+}
+
+// Acts on one key typed at the menu.
+MenuStep menu_key(OpenMenu* open, int k, int* result)
+{
+    if (k == ' ') {
+        open->highlighted = open->highlighted < open->count ? open->highlighted + 1 : 1;
+        return MenuStep::next_key;
+    }
+    if (k == key::bksp) {
+        open->highlighted = open->highlighted > 1 ? open->highlighted - 1 : open->count;
+        return MenuStep::next_key;
+    }
+    if (k == key::enter) {
+        *result = find_choice(open->keywords, 0, open->highlighted);
+        return MenuStep::done;
+    }
+    if (k == '?') {
+        show_highlighted_help(*open);
+        *result = 0;
+        return MenuStep::done;
+    }
+    if (k == key::esc) {
+        restore_message_line();
+        *result = 0;
+        return MenuStep::done;
+    }
+    if (k >= '0' && k <= '9')
+        return take_repeat_count(result);
+    if (command_index(k) <= last_movement_command) {
+        move_block_end(open);
+        return MenuStep::next_key;
+    }
+    *result = find_choice(open->keywords, k, 0);
+    if (*result != 0)
+        return MenuStep::done;
+    put_char(0x07);
+    return MenuStep::next_key;
+}
+
+// Runs the menu until a keyword is chosen or it is cancelled; the result
+// as run_menu gives it. On return `open->menu` is the menu the result
+// refers to.
+int run_open_menu(OpenMenu* open)
+{
+    int result = 0;
+    MenuStep step = MenuStep::next_key;
+    while (step != MenuStep::done) {
+        if (step == MenuStep::next_key) {
+            show_menu_line_with(open->title, open->title_argument, open->keywords, open->highlighted);
+            next_key();
+        }
+        step = menu_key(open, last_key, &result);
+    }
+    // A cancelled menu takes the block being marked with it.
     if (result == 0 && mark_line != nullptr) {
         mark_line = nullptr;
         redraw_from(top_line);
     }
     return result;
+}
+
+int run_menu_with(const char* title, const char* title_argument, const char* keywords, int count,
+                  const uint8_t* help_pages)
+{
+    OpenMenu open = {title, title_argument, keywords, count, help_pages, nullptr, 1};
+    return run_open_menu(&open);
 }
 
 }  // namespace
@@ -309,6 +352,21 @@ int run_menu(const char* title, const char* keywords, int count, const uint8_t* 
 int run_menu(const MenuTable& menu)
 {
     return run_menu(menu.title, menu.keywords, menu.count, menu.help_pages);
+}
+
+void run_menu_command(const MenuTable& menu, void (*otherwise)())
+{
+    OpenMenu open = {menu.title, nullptr, menu.keywords, menu.count, menu.help_pages, &menu, 1};
+    const int letter = run_open_menu(&open);
+    const MenuTable& chosen = *open.menu;
+    for (int i = 0; letter != 0 && i < chosen.count; i++) {
+        if (fold_case(static_cast<unsigned char>(chosen.rows[i].keyword[0])) == letter) {
+            chosen.rows[i].handler();
+            return;
+        }
+    }
+    if (otherwise != nullptr)
+        otherwise();
 }
 
 int ask_yes_no(const char* question, const char* keywords)

@@ -33,21 +33,42 @@ void redraw_if_previewing()
         restore_message_line();
 }
 
+constexpr MenuRow page_rows[] = {
+    {"Break", 7, insert_page_break},
+    {"Footer", 8, footer_menu},
+    {"Header", 12, header_menu},
+    {"Indent", 16, set_page_indent},
+    {"Length", 17, set_page_length},
+    {"Preview", 18, toggle_preview},
+    {"Spacing", 19, set_line_spacing},
+    {"Wait", 20, set_sheet_wait},
+};
+constexpr MenuRow footer_rows[] = {
+    {"Text", 9, [] { ask_page_text("\x1b Footer Text", setup.footer_text); }},
+    {"Above", 10, [] { ask_gap("Lines between last line of text and footer", &setup.footer_above); }},
+    {"Below", 11, [] { ask_gap("Lines between footer and bottom of page", &setup.footer_below); }},
+};
+constexpr MenuRow header_rows[] = {
+    {"Text", 13, [] { ask_page_text("\x1b Header Text", setup.header_text); }},
+    {"Above", 14, [] { ask_gap("Lines between top of page and header", &setup.header_above); }},
+    {"Below", 15, [] { ask_gap("Lines between header and first line of text", &setup.header_below); }},
+};
+constexpr MenuRow line_spacing_rows[] = {
+    {"Single", no_help_page, [] { setup.line_spacing = 1; }},
+    {"Double", no_help_page, [] { setup.line_spacing = 2; }},
+    {"Triple", no_help_page, [] { setup.line_spacing = 3; }},
+};
+
 }  // namespace
+
+const MenuTable page_menu_table = make_menu<page_rows>("PAGE: ");
+const MenuTable footer_menu_table = make_menu<footer_rows>("FOOTER: ");
+const MenuTable header_menu_table = make_menu<header_rows>("HEADER: ");
+const MenuTable line_spacing_menu_table = make_menu<line_spacing_rows>("LINE SPACING: ");
 
 void page_menu()
 {
-    switch (run_menu(page_menu_table)) {
-    case 'b': insert_page_break(); break;
-    case 'f': footer_menu(); break;
-    case 'h': header_menu(); break;
-    case 'i': set_page_indent(); break;
-    case 'l': set_page_length(); break;
-    case 'p': toggle_preview(); break;
-    case 's': set_line_spacing(); break;
-    case 'w': set_sheet_wait(); break;
-    default: restore_message_line(); break;
-    }
+    run_menu_command(page_menu_table, restore_message_line);
 }
 
 void insert_page_break()
@@ -120,12 +141,7 @@ void toggle_preview()
 
 void set_line_spacing()
 {
-    switch (run_menu(line_spacing_menu_table)) {
-    case 's': setup.line_spacing = 1; break;
-    case 'd': setup.line_spacing = 2; break;
-    case 't': setup.line_spacing = 3; break;
-    default: break;
-    }
+    run_menu_command(line_spacing_menu_table);
     redraw_if_previewing();
     document_modified = true;
 }
@@ -143,23 +159,13 @@ void set_sheet_wait()
 
 void footer_menu()
 {
-    switch (run_menu(footer_menu_table)) {
-    case 'a': ask_gap("Lines between last line of text and footer", &setup.footer_above); break;
-    case 'b': ask_gap("Lines between footer and bottom of page", &setup.footer_below); break;
-    case 't': ask_page_text("\x1b Footer Text", setup.footer_text); break;
-    default: break;
-    }
+    run_menu_command(footer_menu_table);
     restore_message_line();
 }
 
 void header_menu()
 {
-    switch (run_menu(header_menu_table)) {
-    case 'a': ask_gap("Lines between top of page and header", &setup.header_above); break;
-    case 'b': ask_gap("Lines between header and first line of text", &setup.header_below); break;
-    case 't': ask_page_text("\x1b Header Text", setup.header_text); break;
-    default: break;
-    }
+    run_menu_command(header_menu_table);
     restore_message_line();
 }
 

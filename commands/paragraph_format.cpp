@@ -460,17 +460,24 @@ void toggle_wrap()
     restore_message_line();
 }
 
+namespace {
+
+constexpr MenuRow appear_rows[] = {
+    {"Center", 3, center_lines},
+    {"Fill", 4, [] { format_paragraphs(0); }},
+    {"Justify", 5, [] { format_paragraphs(1); }},
+    {"Page", 6, page_menu},
+    {"Quote", 21, quote_key},
+    {"Ruler", 22, ruler_menu},
+    {"Setup", 26, setup_menu},
+    {"Wrap", 33, toggle_wrap},
+};
+
+}  // namespace
+
+const MenuTable appear_menu_table = make_menu<appear_rows>("APPEAR: ");
+
 void appear_menu()
 {
-    switch (run_menu(appear_menu_table)) {
-    case 'c': center_lines(); break;
-    case 'f': format_paragraphs(0); break;
-    case 'j': format_paragraphs(1); break;
-    case 'p': page_menu(); break;
-    case 'q': quote_key(); break;
-    case 'r': ruler_menu(); break;
-    case 's': setup_menu(); break;
-    case 'w': toggle_wrap(); break;
-    default: restore_message_line(); break;
-    }
+    run_menu_command(appear_menu_table, restore_message_line);
 }

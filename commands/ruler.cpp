@@ -27,16 +27,19 @@ void confirm(const char* format, int column)
     print_arg(static_cast<unsigned>(column + 1));
 }
 
+constexpr MenuRow ruler_rows[] = {
+    {"Margin", 23, set_margin},
+    {"On/Off", 24, toggle_ruler},
+    {"Tab", 25, set_or_clear_tab},
+};
+
 }  // namespace
+
+const MenuTable ruler_menu_table = make_menu<ruler_rows>("RULER: ");
 
 void ruler_menu()
 {
-    switch (run_menu(ruler_menu_table)) {
-    case 'm': set_margin(); break;
-    case 'o': toggle_ruler(); break;
-    case 't': set_or_clear_tab(); break;
-    default: restore_message_line(); break;
-    }
+    run_menu_command(ruler_menu_table, restore_message_line);
 }
 
 void set_margin()

@@ -249,18 +249,24 @@ void go_to_line_command()
     restore_message_line();
 }
 
+namespace {
+
+constexpr MenuRow change_rows[] = {
+    {"All", 52, [] { change_command(0); }},
+    {"Some", 53, [] { change_command(1); }},
+};
+constexpr MenuRow search_rows[] = {
+    {"Change", 51, [] { run_menu_command(change_menu_table, restore_message_line); }},
+    {"Find", 54, find_command},
+    {"Line_Number", 55, go_to_line_command},
+};
+
+}  // namespace
+
+const MenuTable change_menu_table = make_menu<change_rows>("CHANGE: ");
+const MenuTable search_menu_table = make_menu<search_rows>("SEARCH: ");
+
 void search_menu()
 {
-    switch (run_menu(search_menu_table)) {
-    case 'c':
-        switch (run_menu(change_menu_table)) {
-        case 'a': change_command(0); break;
-        case 's': change_command(1); break;
-        default: restore_message_line(); break;
-        }
-        break;
-    case 'f': find_command(); break;
-    case 'l': go_to_line_command(); break;
-    default: restore_message_line(); break;
-    }
+    run_menu_command(search_menu_table, restore_message_line);
 }

@@ -81,35 +81,30 @@ void set_extension()
     restore_message_line();
 }
 
+constexpr MenuRow setup_rows[] = {
+    {"BAK_file", 27,
+     [] {
+         setup.create_backup = ask_setting_yes_no("Create .BAK files? ", setup.create_backup);
+         restore_message_line();
+     }},
+    {"Display", 28, show_setup_information},
+    {"Ext", 29, set_extension},
+    {"Menu_delay", 30, set_menu_delay},
+    {"Remember", 31,
+     [] {
+         setup.remember_setup = ask_setting_yes_no("Remember setup in each file? ", setup.remember_setup);
+         restore_message_line();
+     }},
+    {"Write", 32, [] { save_settings("QL.OVL", -setup_record_size); }},
+};
+
 }  // namespace
+
+const MenuTable setup_menu_table = make_menu<setup_rows>("SETUP: ");
 
 void setup_menu()
 {
-    switch (run_menu(setup_menu_table)) {
-    case 'b':
-        setup.create_backup = ask_setting_yes_no("Create .BAK files? ", setup.create_backup);
-        restore_message_line();
-        break;
-    case 'd':
-        show_setup_information();
-        break;
-    case 'e':
-        set_extension();
-        break;
-    case 'm':
-        set_menu_delay();
-        break;
-    case 'r':
-        setup.remember_setup = ask_setting_yes_no("Remember setup in each file? ", setup.remember_setup);
-        restore_message_line();
-        break;
-    case 'w':
-        save_settings("QL.OVL", -setup_record_size);
-        break;
-    default:
-        restore_message_line();
-        break;
-    }
+    run_menu_command(setup_menu_table, restore_message_line);
 }
 
 int16_t ask_setting_yes_no(const char* question, int16_t value)

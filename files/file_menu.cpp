@@ -224,18 +224,25 @@ void erase_memory_command()
     restore_message_line();
 }
 
+namespace {
+
+constexpr MenuRow file_rows[] = {
+    {"Read", 37, read_command},
+    {"Write", 38, [] { write_command(1); }},
+    {"Transfer", 39, transfer_command},
+    {"Print", 40, print_menu},
+    {"Insert", 44, insert_command},
+    {"Spelling", 45, check_spelling},
+    {"Erase_memory", 46, erase_memory_command},
+};
+
+}  // namespace
+
+const MenuTable file_menu_table = make_menu<file_rows>("FILE: ");
+
 void file_menu()
 {
-    switch (run_menu(file_menu_table)) {
-    case 'r': read_command(); break;
-    case 'w': write_command(1); break;
-    case 't': transfer_command(); break;
-    case 'p': print_menu(); break;
-    case 'i': insert_command(); break;
-    case 's': check_spelling(); break;
-    case 'e': erase_memory_command(); break;
-    default: break;
-    }
+    run_menu_command(file_menu_table);
 }
 
 void quit_command()

@@ -10,6 +10,10 @@ extern char other_file_name[file_name_size];
 // The name last given to File Insert, offered again by the next Insert.
 extern char insert_file_name[file_name_size];
 
+struct MenuTable;
+
+extern const MenuTable file_menu_table;
+
 void file_menu();
 void quit_command();
 // Continues the prompt line the caller began with a label: " <name>: " or

@@ -343,12 +343,19 @@ void device_command()
     restore_message_line();
 }
 
+namespace {
+
+constexpr MenuRow print_rows[] = {
+    {"Begin", 41, begin_command},
+    {"Cancel", 42, cancel_command},
+    {"Device", 43, device_command},
+};
+
+}  // namespace
+
+const MenuTable print_menu_table = make_menu<print_rows>("PRINT: ");
+
 void print_menu()
 {
-    switch (run_menu(print_menu_table)) {
-    case 'b': begin_command(); break;
-    case 'c': cancel_command(); break;
-    case 'd': device_command(); break;
-    default: break;
-    }
+    run_menu_command(print_menu_table);
 }

@@ -25,6 +25,10 @@ int format_line(const unsigned char* text, int final);
 void page_block(int is_header, const char* text, long page);
 
 // The PRINT menu's commands.
+struct MenuTable;
+
+extern const MenuTable print_menu_table;
+
 void begin_command();
 void cancel_command();
 void device_command();

@@ -167,48 +167,106 @@ bool parse_parameters(const uint8_t* p, int n, int* values, int* count) {
     return true;
 }
 
-// CSI n ~ (and rxvt's ^ $ @ forms).
-void emit_tilde_key(std::vector<uint8_t>* out, int number, int modifier) {
-    switch (number) {
-    case 1: case 7: emit_key(out, k_home, modifier); return;
-    case 2: emit_key(out, k_ins, modifier); return;
-    case 3: emit_key(out, k_del, modifier); return;
-    case 4: case 8: emit_key(out, k_end, modifier); return;
-    case 5: emit_key(out, k_pgup, modifier); return;
-    case 6: emit_key(out, k_pgdn, modifier); return;
-    case 11: case 12: case 13: case 14: case 15:
-        emit_key(out, NamedKey(k_f1 + number - 11), modifier);
-        return;
-    case 17: case 18: case 19: case 20: case 21:
-        emit_key(out, NamedKey(k_f6 + number - 17), modifier);
-        return;
-    case 23: emit_key(out, k_f11, modifier); return;
-    case 24: emit_key(out, k_f12, modifier); return;
+// The keys of "Esc [ number ~" by number. A row with a modifier of its own
+// gives the key with that modifier whatever the sequence says; 0 takes the
+// sequence's. Numbers missing here are swallowed.
+struct TildeKey {
+    int number;
+    NamedKey key;
+    int modifier;
+};
+constexpr TildeKey tilde_keys[] = {
+    {1, k_home, 0}, {7, k_home, 0}, {2, k_ins, 0}, {3, k_del, 0}, {4, k_end, 0}, {8, k_end, 0},
+    {5, k_pgup, 0}, {6, k_pgdn, 0},
+    {11, k_f1, 0}, {12, k_f2, 0}, {13, k_f3, 0}, {14, k_f4, 0}, {15, k_f5, 0},
+    {17, k_f6, 0}, {18, k_f7, 0}, {19, k_f8, 0}, {20, k_f9, 0}, {21, k_f10, 0},
+    {23, k_f11, 0}, {24, k_f12, 0},
     // F13..F20 (vt220 numbering): the Linux console sends them for
     // Shift-F1..Shift-F8. (rxvt counts differently; its terminfo entry
     // registers its own forms.)
-    case 25: case 26: emit_key(out, NamedKey(k_f1 + number - 25), 2); return;
-    case 28: case 29: emit_key(out, NamedKey(k_f3 + number - 28), 2); return;
-    case 31: case 32: case 33: case 34: emit_key(out, NamedKey(k_f5 + number - 31), 2); return;
-    default: return;  // unknown: swallowed
-    }
-}
+    {25, k_f1, 2}, {26, k_f2, 2}, {28, k_f3, 2}, {29, k_f4, 2},
+    {31, k_f5, 2}, {32, k_f6, 2}, {33, k_f7, 2}, {34, k_f8, 2},
+};
+
+// rxvt ends the tilde form with another byte for a modifier of its own:
+// "Esc [ number ^" is Ctrl, "$" Shift and "@" Ctrl-Shift.
+struct TildeFinal {
+    uint8_t final;
+    int modifier;
+};
+constexpr TildeFinal rxvt_tilde_finals[] = {{'^', 5}, {'$', 2}, {'@', 6}};
 
 // Keys named by a final letter, shared by CSI and SS3 forms.
-bool letter_key(uint8_t final, NamedKey* key) {
-    switch (final) {
-    case 'A': *key = k_up; return true;
-    case 'B': *key = k_down; return true;
-    case 'C': *key = k_right; return true;
-    case 'D': *key = k_left; return true;
-    case 'H': *key = k_home; return true;
-    case 'F': *key = k_end; return true;
-    case 'P': *key = k_f1; return true;
-    case 'Q': *key = k_f2; return true;
-    case 'R': *key = k_f3; return true;
-    case 'S': *key = k_f4; return true;
-    default: return false;
-    }
+struct LetterKey {
+    uint8_t final;
+    NamedKey key;
+};
+constexpr LetterKey letter_keys[] = {
+    {'A', k_up}, {'B', k_down}, {'C', k_right}, {'D', k_left}, {'H', k_home}, {'F', k_end},
+    {'P', k_f1}, {'Q', k_f2}, {'R', k_f3}, {'S', k_f4},
+};
+// rxvt's arrows with a modifier, named by a lower-case final: Shift after
+// "Esc [", Ctrl after "Esc O".
+constexpr LetterKey rxvt_arrow_keys[] = {{'a', k_up}, {'b', k_down}, {'c', k_right}, {'d', k_left}};
+
+// The numeric keypad in application mode: "Esc O" and a final for the
+// character its key types.
+struct KeypadFinal {
+    uint8_t final;
+    uint8_t character;
+};
+constexpr KeypadFinal keypad_finals[] = {
+    {'M', 0x0D}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'},
+    {'x', '8'}, {'y', '9'},
+};
+
+// The row of a table whose field `field` equals `value`, or nullptr.
+template <typename Row, size_t N, typename Field, typename Value>
+constexpr const Row* find_row(const Row (&rows)[N], Field Row::*field, Value value) {
+    for (const Row& row : rows)
+        if (row.*field == value) return &row;
+    return nullptr;
+}
+
+// Whether no two rows of a table have the same `field`: find_row takes the
+// first, so a second row would never be reached.
+template <typename Row, size_t N, typename Field>
+constexpr bool unique_rows(const Row (&rows)[N], Field Row::*field) {
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (rows[i].*field == rows[j].*field) return false;
+    return true;
+}
+static_assert(unique_rows(tilde_keys, &TildeKey::number) && unique_rows(rxvt_tilde_finals, &TildeFinal::final) &&
+              unique_rows(letter_keys, &LetterKey::final) && unique_rows(rxvt_arrow_keys, &LetterKey::final) &&
+              unique_rows(keypad_finals, &KeypadFinal::final));
+// A final is looked up in the letter keys, the rxvt arrows and (after
+// "Esc O") the keypad, in an order that must not matter: no final is in
+// two of them.
+static_assert([] {
+    for (const LetterKey& k : rxvt_arrow_keys)
+        if (find_row(letter_keys, &LetterKey::final, k.final)) return false;
+    for (const KeypadFinal& k : keypad_finals)
+        if (find_row(letter_keys, &LetterKey::final, k.final) || find_row(rxvt_arrow_keys, &LetterKey::final, k.final))
+            return false;
+    return true;
+}());
+
+// CSI n ~ (and rxvt's ^ $ @ forms).
+void emit_tilde_key(std::vector<uint8_t>* out, int number, int modifier) {
+    if (const TildeKey* row = find_row(tilde_keys, &TildeKey::number, number))
+        emit_key(out, row->key, row->modifier != 0 ? row->modifier : modifier);
+}
+
+// The key of a final byte in a table of letter keys, with the modifier;
+// false when the table has no row for it.
+template <size_t N>
+bool emit_letter_key(std::vector<uint8_t>* out, const LetterKey (&rows)[N], uint8_t final, int modifier) {
+    const LetterKey* row = find_row(rows, &LetterKey::final, final);
+    if (row == nullptr) return false;
+    emit_key(out, row->key, modifier);
+    return true;
 }
 
 // Modifier of a letter-final sequence: CSI 1;5C, or the older CSI 5C.
@@ -305,28 +363,27 @@ void finish_csi(KeyDecoder* d, const uint8_t* params, int n, uint8_t final, std:
     int values[4] = {-1, -1, -1, -1};
     int count = 0;
     if (!parse_parameters(params, n, values, &count)) return;
-    NamedKey key;
-    switch (final) {
-    case '~':
+    if (final == '~') {
         if (values[0] == 27 && count >= 3)
             emit_character_key(out, values[2], values[1]);
         else if (values[0] > 0)
             emit_tilde_key(out, values[0], count >= 2 ? values[1] : 1);
         return;
-    case 'u': if (values[0] > 0) emit_character_key(out, values[0], count >= 2 ? values[1] : 1); return;
-    case '^': if (values[0] > 0) emit_tilde_key(out, values[0], 5); return;
-    case '$': if (values[0] > 0) emit_tilde_key(out, values[0], 2); return;
-    case '@': if (values[0] > 0) emit_tilde_key(out, values[0], 6); return;
-    case 'Z': emit_key(out, k_backtab, 1); return;
-    // rxvt Shift-arrows: Shift does not change the arrow keys' codes.
-    case 'a': emit_key(out, k_up, 1); return;
-    case 'b': emit_key(out, k_down, 1); return;
-    case 'c': emit_key(out, k_right, 1); return;
-    case 'd': emit_key(out, k_left, 1); return;
-    default:
-        if (letter_key(final, &key)) emit_key(out, key, letter_modifier(values, count));
+    }
+    if (final == 'u') {
+        if (values[0] > 0) emit_character_key(out, values[0], count >= 2 ? values[1] : 1);
         return;
     }
+    if (const TildeFinal* row = find_row(rxvt_tilde_finals, &TildeFinal::final, final)) {
+        if (values[0] > 0) emit_tilde_key(out, values[0], row->modifier);
+        return;
+    }
+    if (final == 'Z') {
+        emit_key(out, k_backtab, 1);
+        return;
+    }
+    if (!emit_letter_key(out, rxvt_arrow_keys, final, 1))
+        emit_letter_key(out, letter_keys, final, letter_modifier(values, count));
 }
 
 // A complete SS3 sequence ("Esc O", parameters, final).
@@ -335,24 +392,10 @@ void finish_ss3(const uint8_t* params, int n, uint8_t final, std::vector<uint8_t
     int count = 0;
     if (!parse_parameters(params, n, values, &count)) return;
     int modifier = count >= 2 ? values[1] : (count == 1 ? values[0] : 1);
-    NamedKey key;
-    if (letter_key(final, &key)) {
-        emit_key(out, key, modifier);
+    if (emit_letter_key(out, letter_keys, final, modifier) || emit_letter_key(out, rxvt_arrow_keys, final, 5))
         return;
-    }
-    switch (final) {
-    // rxvt Ctrl-arrows.
-    case 'a': emit_key(out, k_up, 5); return;
-    case 'b': emit_key(out, k_down, 5); return;
-    case 'c': emit_key(out, k_right, 5); return;
-    case 'd': emit_key(out, k_left, 5); return;
-    // The numeric keypad in application mode.
-    case 'M': emit_byte(out, 0x0D); return;
-    case 'X': emit_byte(out, '='); return;
-    default:
-        if (final >= 'j' && final <= 'y') emit_byte(out, uint8_t("*+,-./0123456789"[final - 'j']));
-        return;
-    }
+    if (const KeypadFinal* row = find_row(keypad_finals, &KeypadFinal::final, final))
+        emit_byte(out, row->character);
 }
 
 // Esc and one more byte that began no longer sequence after all: Alt of
@@ -397,100 +440,122 @@ void emit_registered(const RegisteredSequence* s, std::vector<uint8_t>* out) {
         emit_byte(out, s->dos0);
 }
 
-// One more byte while an escape sequence is pending.
-void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
-    if (!d->overflowed && d->pending_count < int(sizeof d->pending)) {
-        uint8_t probe[sizeof d->pending];
-        std::memcpy(probe, d->pending, size_t(d->pending_count));
-        probe[d->pending_count] = b;
-        const RegisteredSequence* found = nullptr;
-        Match m = match_registered(probe, d->pending_count + 1, &found);
-        if (m == Match::exact) {
-            clear_pending(d);
-            emit_registered(found, out);
-            return;
-        }
-        if (m == Match::prefix) {
-            append_pending(d, b, now_ms);
-            return;
-        }
+// The pending sequence and one more byte as (the start of) a registered
+// sequence: true when that took the byte.
+bool continue_registered(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (d->overflowed || d->pending_count >= int(sizeof d->pending)) return false;
+    uint8_t probe[sizeof d->pending];
+    std::memcpy(probe, d->pending, size_t(d->pending_count));
+    probe[d->pending_count] = b;
+    const RegisteredSequence* found = nullptr;
+    Match m = match_registered(probe, d->pending_count + 1, &found);
+    if (m == Match::exact) {
+        clear_pending(d);
+        emit_registered(found, out);
+        return true;
     }
-
-    if (d->pending_count == 1) {
-        if (b == '[' || b == 'O') {
-            append_pending(d, b, now_ms);
-        } else if (b == esc) {
-            // Esc pressed twice: the first one is a key of its own.
-            emit_byte(out, esc);
-            start_pending(d, b, now_ms);
-        } else if (uint8_t scan = alt_scan(b)) {
-            clear_pending(d);
-            emit_extended(out, scan);
-        } else {
-            clear_pending(d);
-            emit_byte(out, esc);
-            start_byte(d, b, now_ms, out);
-        }
-        return;
+    if (m == Match::prefix) {
+        append_pending(d, b, now_ms);
+        return true;
     }
+    return false;
+}
 
-    const uint8_t introducer = d->pending[1];
+// The byte after a lone pending Esc.
+void continue_lone_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (b == '[' || b == 'O') {
+        append_pending(d, b, now_ms);
+    } else if (b == esc) {
+        // Esc pressed twice: the first one is a key of its own.
+        emit_byte(out, esc);
+        start_pending(d, b, now_ms);
+    } else if (uint8_t scan = alt_scan(b)) {
+        clear_pending(d);
+        emit_extended(out, scan);
+    } else {
+        clear_pending(d);
+        emit_byte(out, esc);
+        start_byte(d, b, now_ms, out);
+    }
+}
+
+// The final byte ends the pending sequence: its parameters go to `finish`,
+// unless the sequence was too long to keep (then it is dropped whole).
+template <typename Finish>
+void end_sequence(KeyDecoder* d, Finish finish) {
+    const int n = d->pending_count - 2;
+    const bool skipped = d->overflowed;
+    uint8_t copy[sizeof d->pending];
+    std::memcpy(copy, d->pending + 2, size_t(n));
+    clear_pending(d);
+    if (!skipped) finish(copy, n);
+}
+
+// One more byte of "Esc [ ...": true when the byte went into the sequence
+// or ended it.
+bool continue_csi(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
     const uint8_t* params = d->pending + 2;
     const int n = d->pending_count - 2;
-
-    if (introducer != '[' && introducer != 'O') {
-        // Only the start of a registered sequence gets here, and it went no
-        // further: Esc and one byte stand for themselves, more is dropped.
+    // The Linux console's F1-F5: Esc [ [ A .. Esc [ [ E.
+    if (n == 0 && b == '[') {
+        append_pending(d, b, now_ms);
+        return true;
+    }
+    if (n >= 1 && params[0] == '[') {
         clear_pending(d);
-        if (n == 0) emit_escape_pair(introducer, out);
-        start_byte(d, b, now_ms, out);
-        return;
+        if (b >= 'A' && b <= 'E') emit_key(out, NamedKey(k_f1 + (b - 'A')), 1);
+        else if (b < 0x20 || b >= 0x7F) start_byte(d, b, now_ms, out);
+        return true;
     }
-
-    if (introducer == '[') {
-        // The Linux console's F1-F5: Esc [ [ A .. Esc [ [ E.
-        if (n == 0 && b == '[') {
-            append_pending(d, b, now_ms);
-            return;
-        }
-        if (n >= 1 && params[0] == '[') {
-            clear_pending(d);
-            if (b >= 'A' && b <= 'E') emit_key(out, NamedKey(k_f1 + (b - 'A')), 1);
-            else if (b < 0x20 || b >= 0x7F) start_byte(d, b, now_ms, out);
-            return;
-        }
-        if ((b >= 0x30 && b <= 0x3F) || (b >= 0x20 && b <= 0x2F && b != '$')) {
-            append_pending(d, b, now_ms);
-            return;
-        }
-        if (b == '$' || (b >= 0x40 && b <= 0x7E)) {
-            bool skipped = d->overflowed;
-            uint8_t copy[sizeof d->pending];
-            std::memcpy(copy, params, size_t(n));
-            clear_pending(d);
-            if (!skipped) finish_csi(d, copy, n, b, out);
-            return;
-        }
-    } else {  // 'O'
-        if (b >= 0x30 && b <= 0x3F) {
-            append_pending(d, b, now_ms);
-            return;
-        }
-        if (b >= 0x40 && b <= 0x7E) {
-            bool skipped = d->overflowed;
-            uint8_t copy[sizeof d->pending];
-            std::memcpy(copy, params, size_t(n));
-            clear_pending(d);
-            if (!skipped) finish_ss3(copy, n, b, out);
-            return;
-        }
+    if ((b >= 0x30 && b <= 0x3F) || (b >= 0x20 && b <= 0x2F && b != '$')) {
+        append_pending(d, b, now_ms);
+        return true;
     }
+    if (b == '$' || (b >= 0x40 && b <= 0x7E)) {
+        end_sequence(d, [&](const uint8_t* copy, int length) { finish_csi(d, copy, length, b, out); });
+        return true;
+    }
+    return false;
+}
 
-    // The byte cannot continue the sequence. Esc [ or Esc O alone was the
-    // Alt key of '[' or 'O'; a longer, broken sequence is dropped.
+// One more byte of "Esc O ...", as continue_csi.
+bool continue_ss3(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (b >= 0x30 && b <= 0x3F) {
+        append_pending(d, b, now_ms);
+        return true;
+    }
+    if (b >= 0x40 && b <= 0x7E) {
+        end_sequence(d, [&](const uint8_t* copy, int length) { finish_ss3(copy, length, b, out); });
+        return true;
+    }
+    return false;
+}
+
+// The byte cannot continue the pending sequence. Esc and one byte alone
+// ("Esc [", "Esc O", the start of a registered sequence) stand for
+// themselves; a longer, broken sequence is dropped. The byte then starts
+// afresh.
+void abandon_sequence(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    const uint8_t introducer = d->pending[1];
+    const int n = d->pending_count - 2;
     clear_pending(d);
     if (n == 0) emit_escape_pair(introducer, out);
     start_byte(d, b, now_ms, out);
+}
+
+// One more byte while an escape sequence is pending.
+void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out) {
+    if (continue_registered(d, b, now_ms, out)) return;
+    if (d->pending_count == 1) {
+        continue_lone_escape(d, b, now_ms, out);
+        return;
+    }
+    // Only the start of a registered sequence has another introducer, and
+    // it went no further.
+    const uint8_t introducer = d->pending[1];
+    if (introducer == '[' && continue_csi(d, b, now_ms, out)) return;
+    if (introducer == 'O' && continue_ss3(d, b, now_ms, out)) return;
+    abandon_sequence(d, b, now_ms, out);
 }
 
 int utf8_length(uint8_t lead) {

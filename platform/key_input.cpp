@@ -11,19 +11,36 @@ uint16_t macro_slot;
 uint16_t play_count = 1;
 uint8_t record_buffer[255];
 
-const uint8_t command_keys[command_count] = {
-    0xD0, 0xC8, 0xC9, 0xD1, 0xC7, 0xCF, 0xCD, 0xCB, 0x09, 0x8F,
-    0x84, 0xF6, 0xF7, 0xF5, 0xF4, 0xF3, 0x0A, 0x0D, 0x08, 0xD3,
-    0xD2, 0x1B,
-    0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4,
-    0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD,
-    0x00,
-};
-
-const char* const key_names[22] = {
-    "Down", "Up", "PgUp", "PgDn", "Home", "End", "Right", "Left", "Tab", "BkTab", "C-PgUp",
-    "C-PgDn", "C-Home", "C-End", "C-Right", "C-Left", "C-Enter", "Enter", "Bksp", "Del", "Ins", "Esc",
-};
+// What the rest of the program counts on in the rows: 43 commands, the 22
+// named keys first, the twenty macro keys in slot order (macro_key takes a
+// slot from the key's distance to F1 or Shift-F1), and a last row no key
+// reaches. Every code is in one row only, since the first row that matches
+// wins.
+static_assert(command_count == 43);
+static_assert(named_key_count == 22);
+static_assert(command_keys[last_movement_command] == key::ctrl_enter);
+static_assert(command_keys[21] == key::esc && command_keys[no_command] == 0x00);
+constexpr bool rows_hold_the_macro_keys_in_slot_order()
+{
+    for (int slot = 0; slot < 10; slot++)
+        if (command_keys[named_key_count + slot] != key::f1 + slot ||
+            command_keys[named_key_count + 10 + slot] != key::shift_f1 + slot)
+            return false;
+    return named_key_count + 20 == no_command;
+}
+static_assert(rows_hold_the_macro_keys_in_slot_order());
+constexpr bool every_name_comes_first_and_every_code_once()
+{
+    for (int i = 0; i < command_count; i++) {
+        if ((key_names[i] != nullptr) != (i < named_key_count))
+            return false;
+        for (int j = 0; j < i; j++)
+            if (command_keys[j] == command_keys[i])
+                return false;
+    }
+    return true;
+}
+static_assert(every_name_comes_first_and_every_code_once());
 
 namespace {
 

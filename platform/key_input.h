@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/command_rows.h"
+
 // What next_key asks of the layers above it. The defaults do nothing, so
 // key input runs alone (in its own tests) with no printing and no message
 // line.
@@ -25,8 +27,28 @@ struct KeyInputHooks {
 
 extern KeyInputHooks key_input_hooks;
 
-constexpr int command_count = 43;
-constexpr int no_command = 42;
+// The code of each command index's key, and its name in the macro listing
+// (nullptr for the keys without one), from the rows.
+#define QUILLET_KEY_CODE_COLUMN(code, name, handler) code,
+#define QUILLET_KEY_NAME_COLUMN(code, name, handler) name,
+inline constexpr uint8_t command_keys[] = {QUILLET_COMMAND_ROWS(QUILLET_KEY_CODE_COLUMN)};
+inline constexpr const char* key_names[] = {QUILLET_COMMAND_ROWS(QUILLET_KEY_NAME_COLUMN)};
+#undef QUILLET_KEY_CODE_COLUMN
+#undef QUILLET_KEY_NAME_COLUMN
+
+constexpr int command_count = sizeof command_keys;
+// The index of the last row, which stands for every key of no other.
+constexpr int no_command = command_count - 1;
+// The cursor-movement commands, Down to C-Enter, come first: indexes 0 to
+// this one. Menus move the end of a block with them.
+constexpr int last_movement_command = 16;
+// The keys with a name come first: indexes 0 to named_key_count - 1.
+constexpr int named_key_count = [] {
+    int n = 0;
+    while (n < command_count && key_names[n] != nullptr)
+        n++;
+    return n;
+}();
 
 extern uint16_t last_key;
 extern bool key_pending;
@@ -36,21 +58,7 @@ extern uint16_t macro_slot;
 extern uint16_t play_count;
 extern uint8_t record_buffer[255];
 
-extern const uint8_t command_keys[command_count];
-extern const char* const key_names[22];
-
 int next_key();
 int next_command();
 bool is_text_key(int key);
 int command_index(int key);
-
-// Key codes of the keys the program names.
-namespace key {
-constexpr int down = 0xD0, up = 0xC8, pgup = 0xC9, pgdn = 0xD1, home = 0xC7, end = 0xCF;
-constexpr int right = 0xCD, left = 0xCB, tab = 0x09, bktab = 0x8F;
-constexpr int ctrl_pgup = 0x84, ctrl_pgdn = 0xF6, ctrl_home = 0xF7, ctrl_end = 0xF5;
-constexpr int ctrl_right = 0xF4, ctrl_left = 0xF3, ctrl_enter = 0x0A, enter = 0x0D;
-constexpr int bksp = 0x08, del = 0xD3, ins = 0xD2, esc = 0x1B;
-constexpr int f1 = 0xBB;          // F1..F10 = 0xBB..0xC4
-constexpr int shift_f1 = 0xD4;    // Shift-F1..Shift-F10 = 0xD4..0xDD
-}

@@ -2,10 +2,14 @@
 // number input, on the headless screen.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "app/command_menu.h"
 #include "commands/menu.h"
+#include "files/file_menu.h"
+#include "files/print_preparation.h"
 #include "platform/headless_backend.h"
 #include "platform/key_input.h"
 #include "screen/message_line.h"
@@ -213,6 +217,40 @@ TEST(MenuCatalogue, EveryMenuHasItsKeywordsCountAndHelpPages)
     EXPECT_STREQ(command_menu_table.keywords, "Appear Cut Dup File Macro Paste Quit Search Typestyle");
     EXPECT_STREQ(file_menu_table.keywords, "Read Write Transfer Print Insert Spelling Erase_memory");
     EXPECT_STREQ(search_menu_table.keywords, "Change Find Line_Number");
+}
+
+TEST(MenuCatalogue, RowsGiveTheMenuLineAndEveryChoiceOfARunMenuHasAHandler)
+{
+    // The menus that run a handler per keyword, and those whose caller acts
+    // on the letter with state of its own.
+    const MenuTable* run_by_rows[] = {
+        &command_menu_table, &block_menu_table, &appear_menu_table, &ruler_menu_table,
+        &setup_menu_table, &page_menu_table, &footer_menu_table, &header_menu_table,
+        &line_spacing_menu_table, &search_menu_table, &change_menu_table, &file_menu_table,
+        &print_menu_table,
+    };
+    const MenuTable* run_by_letter[] = {&typestyle_menu_table, &help_menu_table, &spell_menu_table};
+    auto check_rows = [](const MenuTable* m, bool handlers) {
+        std::string line;
+        for (int i = 0; i < m->count; i++) {
+            const MenuRow& row = m->rows[i];
+            line += (i > 0 ? " " : "") + std::string(row.keyword);
+            EXPECT_EQ(row.handler != nullptr, handlers) << m->title << row.keyword;
+            if (m->help_pages != nullptr)
+                EXPECT_EQ(row.help_page, m->help_pages[i]) << m->title << row.keyword;
+            else
+                EXPECT_EQ(row.help_page, no_help_page) << m->title << row.keyword;
+            // The first letter chooses the row: no two rows share one.
+            for (int j = 0; j < i; j++)
+                EXPECT_NE(std::tolower(m->rows[j].keyword[0]), std::tolower(row.keyword[0]))
+                    << m->title << row.keyword;
+        }
+        EXPECT_EQ(line, m->keywords) << m->title;
+    };
+    for (const MenuTable* m : run_by_rows)
+        check_rows(m, true);
+    for (const MenuTable* m : run_by_letter)
+        check_rows(m, false);
 }
 
 TEST(MenuDelay, KeysTypedAheadKeepTheMenuOff)
