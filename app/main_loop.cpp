@@ -116,7 +116,7 @@ void startup_prepare()
     window_rows = wide ? 24 : 23;
     setup.right_margin = wide ? 64 : 34;
     load_overlay();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     // The DOS version check has no counterpart here: this is never DOS 1.
 }
 

@@ -145,7 +145,7 @@ int find_choice(const char* keywords, int letter, int position)
 
 bool menu_may_show()
 {
-    if (macro_state == 2)
+    if (macro_state == MacroState::playing)
         return false;
     if (menu_shown)
         return true;

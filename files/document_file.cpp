@@ -27,6 +27,13 @@
 #include "text/line_store.h"
 #include "text/view.h"
 
+DocumentFileState document_file_state;
+
+void reset_document_file_state()
+{
+    document_file_state = DocumentFileState{};
+}
+
 namespace {
 
 constexpr uint16_t style_none = 0x0700;
@@ -37,7 +44,7 @@ constexpr int last_column = 254;   // a line keeps at most 255 characters
 // ---------------------------------------------------------------------------
 // Opening
 
-bool refused_not_regular = false;
+bool& refused_not_regular = document_file_state.refused_not_regular;
 
 // The temporary file a rename write fills: ".NAME.quillet-XXXXXX" beside
 // the target, so that one left behind by a write that never finished (the
@@ -399,15 +406,8 @@ void report_losses(unsigned losses)
     }
 }
 
-// The document read only in part, and the file it came from.
-struct IncompleteSource {
-    bool set = false;
-    bool identified = false;   // dev and ino are known
-    dev_t dev = 0;
-    ino_t ino = 0;
-    char name[PATH_MAX] = {};
-};
-IncompleteSource incomplete;
+using IncompleteSource = DocumentFileState::IncompleteSource;
+IncompleteSource& incomplete = document_file_state.incomplete;
 
 void remember_incomplete_source(const char* name, const struct stat* st)
 {

@@ -3,13 +3,12 @@
 #include "platform/device.h"
 #include "platform/setup_record.h"
 
-uint16_t last_key;
-bool key_pending;
-uint16_t macro_state;
-uint16_t macro_position;
-uint16_t macro_slot;
-uint16_t play_count = 1;
-uint8_t record_buffer[255];
+KeyInputState key_input_state;
+MacroRecorder macro_recorder;
+
+void reset_key_input_state() { key_input_state = KeyInputState{}; }
+
+void reset_macro_recorder() { macro_recorder = MacroRecorder{}; }
 
 const uint8_t command_keys[command_count] = {
     0xD0, 0xC8, 0xC9, 0xD1, 0xC7, 0xCF, 0xCD, 0xCB, 0x09, 0x8F,
@@ -59,7 +58,7 @@ int playback_key()
     if (play_count > 0)
         play_count--;
     if (play_count == 0) {
-        macro_state = 0;
+        macro_state = MacroState::idle;
         return -1;
     }
     if (key_ready()) {
@@ -76,7 +75,7 @@ int playback_key()
     b = pool_byte(macro_position);
     if (b == 0) {
         // An empty macro cannot make progress.
-        macro_state = 0;
+        macro_state = MacroState::idle;
         return -1;
     }
     macro_position++;
@@ -88,7 +87,7 @@ int playback_key()
 int next_key()
 {
     int k = -1;
-    if (macro_state == 2)
+    if (macro_state == MacroState::playing)
         k = playback_key();
     if (k < 0) {
         if (!key_ready())
@@ -96,7 +95,7 @@ int next_key()
         k = read_key();
         if (k == 0)
             k = 0x80 | read_key();
-        if (macro_state == 1) {
+        if (macro_state == MacroState::recording) {
             if (macro_position >= 255)
                 key_input_hooks.post_message("Too many keys for a macro.");
             else

@@ -4,11 +4,23 @@
 #include "platform/device.h"
 #include "text/line_store.h"
 
-int window_rows = 24;
-LineRecord* top_line = nullptr;
-int first_column = 0;
-LineRecord* pending_redraw = nullptr;
-LineRecord* resume_top = nullptr;
+WindowState window_state;
+
+void reset_window_state() {
+    window_state = WindowState{};
+}
+
+namespace {
+
+// The window's lines move with the records they name.
+const bool window_references_registered = [] {
+    register_line_reference(&top_line);
+    register_line_reference(&pending_redraw);
+    register_line_reference(&resume_top);
+    return true;
+}();
+
+}  // namespace
 
 int window_row_count() {
     if (window_rows < 1) return 1;

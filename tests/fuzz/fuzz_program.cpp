@@ -245,7 +245,7 @@ void fuzz_reset_program(int columns, bool colour, uint32_t capacity)
 
     last_key = 0;
     key_pending = false;
-    macro_state = 0;
+    macro_state = MacroState::idle;
     macro_position = 0;
     macro_slot = 0;
     play_count = 1;

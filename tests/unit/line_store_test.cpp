@@ -89,7 +89,7 @@ protected:
         if (screen_device.columns != 80) detect_display();
         window_rows = 24;
         setup = default_setup_record();
-        reset_document(0);
+        reset_document(DocumentReset::start_up);
         pending_message = nullptr;
     }
     void TearDown() override { EXPECT_TRUE(line_store_consistent()); }
@@ -491,7 +491,7 @@ TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory) 
     paste_buffer = record_of("pasted");
     pool_set_capacity(pool_capacity / 2);
     document_modified = true;
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     EXPECT_EQ(paste_buffer, nullptr);
     EXPECT_EQ(document(), Lines{""});
     EXPECT_FALSE(document_modified);
@@ -509,7 +509,7 @@ TEST_F(LineStore, ResetForgetsEveryReferenceIntoTheOldDocument) {
     mark_column = 1;
     pending_redraw = resume_top = nth(2);
     first_column = 40;
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     EXPECT_EQ(append_hint, nullptr);
     EXPECT_EQ(mark_line, nullptr);
     EXPECT_EQ(pending_redraw, nullptr);
@@ -528,7 +528,7 @@ TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne) {
     ASSERT_NE(file_buffer, nullptr);
     std::memset(file_buffer, 'z', 4096);
     const uint32_t unit = memory_unit;
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     ASSERT_NE(paste_buffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(paste_buffer->text), "pasted");
     EXPECT_EQ(document(), Lines{""});
@@ -538,7 +538,7 @@ TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne) {
     pool_release(file_buffer, 4096);
 
     // Mode 1 keeps the paste buffer whatever is open.
-    reset_document(1);
+    reset_document(DocumentReset::release_lines);
     EXPECT_NE(paste_buffer, nullptr);
 }
 
