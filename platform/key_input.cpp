@@ -32,10 +32,17 @@ void no_message(const char*) {}
 
 }  // namespace
 
-KeyInputHooks key_input_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr KeyInputHooks no_key_input_hooks = {
     .while_idle = no_idle_work,
     .post_message = no_message,
 };
+
+KeyInputHooks key_input_hooks = no_key_input_hooks;
+
+void reset_key_input_hooks() {
+    key_input_hooks = no_key_input_hooks;
+}
 
 namespace {
 

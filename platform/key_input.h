@@ -24,6 +24,8 @@ struct KeyInputHooks {
 };
 
 extern KeyInputHooks key_input_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_key_input_hooks();
 
 constexpr int command_count = 43;
 constexpr int no_command = 42;

@@ -66,9 +66,16 @@ bool no_print_job() { return false; }
 
 }  // namespace
 
-LineStoreHooks line_store_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr LineStoreHooks no_line_store_hooks = {
     .print_job_running = no_print_job,
 };
+
+LineStoreHooks line_store_hooks = no_line_store_hooks;
+
+void reset_line_store_hooks() {
+    line_store_hooks = no_line_store_hooks;
+}
 
 namespace {
 

@@ -132,6 +132,8 @@ struct LineStoreHooks {
 };
 
 extern LineStoreHooks line_store_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_line_store_hooks();
 
 // Checks the store's invariants (used by tests and fuzzers): the document
 // has a line, every record's size matches its text, the pool's free count

@@ -75,7 +75,8 @@ void no_message_line() {}
 
 }  // namespace
 
-ViewHooks view_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr ViewHooks no_view_hooks = {
     .draw_line = draw_nothing,
     .redraw_from = redraw_nothing,
     .redraw_page_ends = no_page_ends,
@@ -90,3 +91,9 @@ ViewHooks view_hooks = {
     .post_message = no_message,
     .restore_message_line = no_message_line,
 };
+
+ViewHooks view_hooks = no_view_hooks;
+
+void reset_view_hooks() {
+    view_hooks = no_view_hooks;
+}

@@ -69,3 +69,5 @@ struct ViewHooks {
 };
 
 extern ViewHooks view_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_view_hooks();
