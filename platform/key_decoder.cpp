@@ -25,8 +25,16 @@ struct RegisteredSequence {
     uint8_t dos1;
 };
 
-std::vector<RegisteredSequence> registered;
-bool utf8_input = true;
+// What the back end told the decoder about its terminal: the sequences
+// its terminfo entry names, and how bytes of 0x80 and above arrive.
+struct DecoderSetup {
+    std::vector<RegisteredSequence> registered;
+    bool utf8_input = true;
+};
+DecoderSetup decoder_setup;
+
+std::vector<RegisteredSequence>& registered = decoder_setup.registered;
+bool& utf8_input = decoder_setup.utf8_input;
 
 // Keys that escape sequences name.
 enum NamedKey {
@@ -586,3 +594,5 @@ void key_decoder_add_sequence(const char* sequence, uint8_t dos0, uint8_t dos1) 
 void key_decoder_clear_sequences() { registered.clear(); }
 
 void key_decoder_set_utf8(bool utf8) { utf8_input = utf8; }
+
+void reset_key_decoder_setup() { decoder_setup = DecoderSetup{}; }

@@ -54,3 +54,7 @@ void key_decoder_clear_sequences();
 // Whether bytes of 0x80 and above arrive as UTF-8 (the default) or as
 // single Latin-1 characters.
 void key_decoder_set_utf8(bool utf8);
+// No sequences registered and UTF-8 input, as before a back end set the
+// decoder up. Part of the back end's installation, so reset_program_state
+// leaves it alone.
+void reset_key_decoder_setup();
