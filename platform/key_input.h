@@ -45,8 +45,8 @@ void reset_key_input_state();
 inline uint16_t& last_key = key_input_state.last_key;
 inline bool& key_pending = key_input_state.key_pending;
 
-// What the macro recorder is doing. The values are those the original
-// kept in its 16-bit word.
+// What the macro recorder is doing, in the 16-bit word and with the
+// values the key input state has always had.
 enum class MacroState : uint16_t {
     idle = 0,
     recording = 1,

@@ -31,6 +31,7 @@ extern PathSearchState path_search_state;
 void reset_path_search_state();
 
 inline char (&program_folder)[program_path_size] = path_search_state.program_folder;
+
 // Fills program_folder from /proc/self/exe; leaves it empty when that
 // cannot be learnt.
 void learn_program_folder();

@@ -364,6 +364,27 @@ TEST_F(LineStore, ReplaceAndDeleteMoveEveryReference) {
     release_line(old_first);
 }
 
+// A place outside the line store that holds a document line registers it
+// once; replacing or deleting the record moves it like the store's own.
+LineRecord* outside_reference = nullptr;
+const bool outside_reference_registered = (register_line_reference(&outside_reference), true);
+
+TEST_F(LineStore, RegisteredReferencesMoveWithTheirRecord) {
+    set_document({"a", "b", "c"});
+    LineRecord* b = nth(2);
+    outside_reference = pending_redraw = resume_top = append_hint = b;
+    LineRecord* x = record_of("x");
+    replace_line(b, x, nullptr, b->next);
+    release_line(b);
+    for (LineRecord* reference : {outside_reference, pending_redraw, resume_top, append_hint})
+        EXPECT_EQ(reference, x);
+
+    delete_line(x, first_line);
+    for (LineRecord* reference : {outside_reference, pending_redraw, resume_top, append_hint})
+        EXPECT_EQ(reference, first_line);
+    outside_reference = pending_redraw = resume_top = append_hint = nullptr;
+}
+
 TEST_F(LineStore, DetachLinesTakesARangeOutOfTheDocument) {
     set_document({"1", "2", "3", "4", "5"});
     set_cursor_line(nth(5));
