@@ -7,26 +7,31 @@
 #include <cstring>
 
 #include "app/command_menu.h"
+#include "commands/commands_state.h"
 #include "commands/help.h"
 #include "commands/macros.h"
 #include "commands/menu.h"
 #include "commands/settings_file.h"
 #include "files/background_print.h"
 #include "files/document_file.h"
+#include "files/files_state.h"
 #include "files/spelling.h"
 #include "files/unsaved_work.h"
 #include "platform/device.h"
 #include "platform/key_input.h"
+#include "platform/platform_state.h"
 #include "platform/program_exit.h"
 #include "platform/regular_file.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/screen_hooks.h"
+#include "screen/screen_state.h"
 #include "screen/text_window.h"
 #include "spell/marked_copy_name.h"
 #include "text/cursor_movement.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/text_state.h"
 #include "text/typing.h"
 #include "text/view.h"
 
@@ -88,6 +93,15 @@ void install_layer_hooks()
     program_hangup_hook = keep_unsaved_work;
 }
 
+void reset_program_state()
+{
+    reset_files_state();
+    reset_commands_state();
+    reset_screen_state();
+    reset_text_state();
+    reset_platform_state();
+}
+
 void run_command(int index)
 {
     command_table[index]();
@@ -108,7 +122,7 @@ void startup_prepare()
     window_rows = wide ? 24 : 23;
     setup.right_margin = wide ? 64 : 34;
     load_overlay();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     // The DOS version check has no counterpart here: this is never DOS 1.
 }
 

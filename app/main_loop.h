@@ -18,6 +18,12 @@ int program_main(int argc, char** argv);
 // fills every one of them in, from the screen up. The first step of
 // start-up.
 void install_layer_hooks();
+// Returns the whole program to the state it has when the process starts,
+// layer by layer from the top (a layer's reset may still use the layers
+// below it): no document, no print job, the default settings, the hooks
+// at their defaults. startup_prepare then starts it again. The installed
+// back end stays.
+void reset_program_state();
 // Start-up steps before the command line is looked at: the hooks, display,
 // overlay file, empty document.
 void startup_prepare();

@@ -46,7 +46,7 @@ size_t file_size(const std::string& name)
 
 void read_whole(const std::string& name)
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     TextStream* s = open_document_stream(name.c_str(), "r");
     if (s == nullptr)
         std::abort();

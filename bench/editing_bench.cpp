@@ -20,7 +20,7 @@ namespace {
 // Replaces the document with `count` lines of prose.
 void fill_document(long count)
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     for (long i = 0; i < count; i++) {
         unsigned char text[] = "A line of ordinary prose with several words in it.";
         LineRecord* line = make_line(text);
@@ -45,7 +45,7 @@ void BM_TypeIntoWrappedParagraph(benchmark::State& state)
         script.push_back(i % 7 == 6 ? ' ' : static_cast<char>('a' + i % 26));
     for (auto _ : state) {
         state.PauseTiming();
-        reset_document(2);
+        reset_document(DocumentReset::erase);
         scenario_queue(script);
         state.ResumeTiming();
         scenario_run_loop();

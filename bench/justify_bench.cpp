@@ -22,7 +22,7 @@ constexpr int paragraph_lines = 9;
 
 void build_document()
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     LineRecord* empty = first_line;
     edited_line = nullptr;
     LineRecord* head = nullptr;
@@ -52,7 +52,7 @@ void BM_JustifyWholeDocument(benchmark::State& state)
     window_rows = 24;
     setup = default_setup_record();
     setup.menu_delay = 0;
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     long paragraphs = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -24,7 +24,7 @@ void start_store() {
     headless_install(80, false);
     window_rows = 24;
     setup = default_setup_record();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
 }
 
 // A document of `count` short lines; returns every record in order.

@@ -15,7 +15,7 @@ namespace {
 
 void fill_document(long count)
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     for (long i = 0; i < count; i++) {
         unsigned char text[] = "A line of ordinary prose with several words in it.";
         LineRecord* line = make_line(text);

@@ -35,7 +35,7 @@ const std::string& search_document()
 void load_search_document()
 {
     const std::string& name = search_document();
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     TextStream* s = open_document_stream(name.c_str(), "r");
     if (s == nullptr)
         std::abort();

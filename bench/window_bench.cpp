@@ -23,7 +23,7 @@ std::vector<LineRecord*> build_document(long count) {
     window_rows = 24;
     highlight_attribute = 0x0F00;
     setup = default_setup_record();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     std::vector<LineRecord*> lines;
     lines.reserve(static_cast<size_t>(count));
     for (long i = 0; i < count; ++i) {

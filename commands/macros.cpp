@@ -78,14 +78,14 @@ int macro_length(int start)
 void start_recording()
 {
     show_text_and_status("Recording keystrokes. Type function key (shifted or not) to end macro.");
-    macro_state = 1;
+    macro_state = MacroState::recording;
     std::memset(record_buffer, 0, sizeof record_buffer);
     macro_position = 0;
 }
 
 void macro_key()
 {
-    if (macro_state == 2) {
+    if (macro_state == MacroState::playing) {
         put_char(0x07);   // a macro cannot start another macro
         return;
     }
@@ -98,7 +98,7 @@ void macro_key()
     else
         return;   // not a macro key
     macro_slot = static_cast<uint16_t>(slot);
-    if (macro_state == 1) {
+    if (macro_state == MacroState::recording) {
         assign_macro();
         return;
     }
@@ -106,7 +106,7 @@ void macro_key()
     if (start != 0) {
         macro_position = static_cast<uint16_t>(start);
         play_count = repeat_count > 0 ? repeat_count : 1;
-        macro_state = 2;
+        macro_state = MacroState::playing;
     } else {
         post_message("No macro recorded for this key.");
     }
@@ -115,7 +115,7 @@ void macro_key()
 
 void assign_macro()
 {
-    macro_state = 0;
+    macro_state = MacroState::idle;
     int slot = macro_slot < slot_count ? macro_slot : 0;
     // The function key that ended the recording is its last key; the
     // terminating 0 takes its place.

@@ -138,7 +138,7 @@ int find_choice(const char* keywords, int letter, int position)
 
 bool menu_may_show()
 {
-    if (macro_state == 2)
+    if (macro_state == MacroState::playing)
         return false;
     if (menu_shown)
         return true;
@@ -454,9 +454,17 @@ void run_no_command(int) {}
 
 }  // namespace
 
-MenuHooks menu_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr MenuHooks no_menu_hooks = {
     .run_command = run_no_command,
 };
+
+MenuHooks menu_hooks = no_menu_hooks;
+
+void reset_menu_hooks()
+{
+    menu_hooks = no_menu_hooks;
+}
 
 int ask_repeat_count()
 {

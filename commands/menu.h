@@ -163,3 +163,5 @@ struct MenuHooks {
 };
 
 extern MenuHooks menu_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_menu_hooks();

@@ -21,7 +21,12 @@
 #include "text/typing.h"
 #include "text/view.h"
 
-uint16_t justify_from_left = 0;
+ParagraphFormatState paragraph_format_state;
+
+void reset_paragraph_format_state()
+{
+    paragraph_format_state = ParagraphFormatState{};
+}
 
 namespace {
 
@@ -62,9 +67,7 @@ LineRecord* paragraph_search_start()
     return separator != nullptr ? separator : first_line;
 }
 
-// The line a formatting run redraws from when it is still in the document;
-// fill_paragraph clears it when it releases that line.
-LineRecord* watched_line = nullptr;
+LineRecord*& watched_line = paragraph_format_state.watched_line;
 
 // Appends a record made from edit_buffer to the chain [*first, *last].
 bool append_new_line(LineRecord** first, LineRecord** last)
@@ -97,10 +100,7 @@ void release_old_lines(LineRecord* old_lines, LineRecord** window_top)
     free_lines(old_lines);
 }
 
-// The line before cursor_line when the caller knows it (format_paragraphs
-// walks down to each paragraph), so that taking the paragraph out and
-// putting the new lines in need not search the document for it.
-LineRecord* known_predecessor = nullptr;
+LineRecord*& known_predecessor = paragraph_format_state.known_predecessor;
 
 }  // namespace
 

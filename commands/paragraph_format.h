@@ -4,10 +4,28 @@
 
 struct LineRecord;
 
-// The side from which the next justified line gets its extra blanks:
-// 0 from the right end, 1 from the left. Starts at 0 and flips after every
-// line justify_line pads or finds long enough, for the whole run.
-extern uint16_t justify_from_left;
+// What paragraph formatting keeps between lines and between runs.
+struct ParagraphFormatState {
+    // The side from which the next justified line gets its extra blanks:
+    // 0 from the right end, 1 from the left. Starts at 0 and flips after
+    // every line justify_line pads or finds long enough, for the whole run.
+    uint16_t justify_from_left = 0;
+    // The line a formatting run redraws from when it is still in the
+    // document; fill_paragraph clears it when it releases that line.
+    LineRecord* watched_line = nullptr;
+    // The line before cursor_line when the caller knows it
+    // (format_paragraphs walks down to each paragraph), so that taking the
+    // paragraph out and putting the new lines in need not search the
+    // document for it.
+    LineRecord* known_predecessor = nullptr;
+
+    bool operator==(const ParagraphFormatState&) const = default;
+};
+
+extern ParagraphFormatState paragraph_format_state;
+void reset_paragraph_format_state();
+
+inline uint16_t& justify_from_left = paragraph_format_state.justify_from_left;
 
 void appear_menu();
 void center_lines();

@@ -14,7 +14,12 @@
 #include "text/memory_pool.h"
 #include "text/view.h"
 
-char remembered_string[search_string_size];
+SearchState search_state;
+
+void reset_search_state()
+{
+    search_state = SearchState{};
+}
 
 namespace {
 

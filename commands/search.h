@@ -5,8 +5,17 @@ struct LineRecord;
 
 constexpr int search_string_size = 81;   // 80 characters and a NUL
 
-// The last string typed at any of the search prompts.
-extern char remembered_string[search_string_size];
+struct SearchState {
+    // The last string typed at any of the search prompts.
+    char remembered_string[search_string_size] = {};
+
+    bool operator==(const SearchState&) const = default;
+};
+
+extern SearchState search_state;
+void reset_search_state();
+
+inline char (&remembered_string)[search_string_size] = search_state.remembered_string;
 
 void search_menu();
 void find_command();

@@ -16,7 +16,12 @@
 #include "screen/message_line.h"
 #include "text/line_store.h"
 
-uint16_t help_page_offsets[60];
+OverlayState overlay_state;
+
+void reset_overlay_state()
+{
+    overlay_state = OverlayState{};
+}
 
 namespace {
 

@@ -10,7 +10,19 @@
 
 #include "platform/setup_record.h"
 
-extern uint16_t help_page_offsets[60];
+// What load_overlay read besides the settings: where each help page
+// starts in QL.OVL.
+struct OverlayState {
+    uint16_t help_page_offsets[60] = {};
+
+    bool operator==(const OverlayState&) const = default;
+};
+
+extern OverlayState overlay_state;
+// As before load_overlay: no help pages known.
+void reset_overlay_state();
+
+inline uint16_t (&help_page_offsets)[60] = overlay_state.help_page_offsets;
 
 void load_overlay();
 // QL.OVL opened along PATH with the open(2) flags given (O_RDONLY or

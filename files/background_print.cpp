@@ -20,28 +20,33 @@
 #include "screen/message_line.h"
 #include "text/line_store.h"
 
-TextStream* spool_stream;
-PrintDevice* printer_stream;
-int copies_left;
+BackgroundPrintState background_print_state;
+
+void reset_background_print_state()
+{
+    BackgroundPrintState& s = background_print_state;
+    stream_discard(s.spool_stream);
+    print_device_abandon(s.printer_stream);
+    print_device_abandon(s.closing_printer);
+    if (s.spool_fd >= 0)
+        close(s.spool_fd);
+    s = BackgroundPrintState{};
+}
 
 namespace {
 
 constexpr int pause_mark = 0x13;
 constexpr const char* printer_problem = "Problem printing file.  Check your printer.";
 
-bool sending;                   // the spool file is being sent
-bool pause_pending;             // a pause mark was read; the pause follows once the device has the page
-bool failure_reported;          // the job's printer problem has been posted
-bool failure_pending;           // the job failed: told once its device is closed, with what the device said
-bool problem_to_show;           // this print_some posted the job's problem
-PrintDevice* closing_printer;   // a finished job's device, still taking its last bytes
-
-// The spool file this job created, held open from its creation to the
-// job's end so that the job reads back what it wrote; and its identity,
-// to tell whether QL.SPF still names it when the job ends.
-int spool_fd = -1;
-dev_t spool_device;
-ino_t spool_inode;
+bool& sending = background_print_state.sending;
+bool& pause_pending = background_print_state.pause_pending;
+bool& failure_reported = background_print_state.failure_reported;
+bool& failure_pending = background_print_state.failure_pending;
+bool& problem_to_show = background_print_state.problem_to_show;
+PrintDevice*& closing_printer = background_print_state.closing_printer;
+int& spool_fd = background_print_state.spool_fd;
+dev_t& spool_device = background_print_state.spool_device;
+ino_t& spool_inode = background_print_state.spool_inode;
 
 bool names_spool_file(const struct stat& st)
 {

@@ -1,5 +1,7 @@
 // Background printing of the spool file while the keyboard is idle.
 #pragma once
+#include <sys/types.h>
+
 
 struct TextStream;
 struct PrintDevice;
@@ -7,14 +9,40 @@ struct PrintDevice;
 // The spool file, in the current folder.
 constexpr const char* spool_file_name = "QL.SPF";
 
-// QL.SPF: written while a job is prepared, read while it prints; nullptr
-// when there is no job.
-extern TextStream* spool_stream;
-// The print device of the job (prepared or printing); nullptr when none.
-extern PrintDevice* printer_stream;
-// How many more times the spool file is to be sent, the current pass
-// included.
-extern int copies_left;
+// The print job, from its preparation to the last byte its device takes.
+struct BackgroundPrintState {
+    // QL.SPF: written while a job is prepared, read while it prints;
+    // nullptr when there is no job.
+    TextStream* spool_stream = nullptr;
+    // The print device of the job (prepared or printing); nullptr when none.
+    PrintDevice* printer_stream = nullptr;
+    // How many more times the spool file is to be sent, the current pass
+    // included.
+    int copies_left = 0;
+    bool sending = false;                    // the spool file is being sent
+    bool pause_pending = false;              // a pause mark was read; the pause follows once the device has the page
+    bool failure_reported = false;           // the job's printer problem has been posted
+    bool failure_pending = false;            // the job failed: told once its device is closed, with what the device said
+    bool problem_to_show = false;            // this print_some posted the job's problem
+    PrintDevice* closing_printer = nullptr;  // a finished job's device, still taking its last bytes
+    // The spool file this job created, held open from its creation to the
+    // job's end so that the job reads back what it wrote; and its
+    // identity, to tell whether QL.SPF still names it when the job ends.
+    int spool_fd = -1;
+    dev_t spool_device = 0;
+    ino_t spool_inode = 0;
+
+    bool operator==(const BackgroundPrintState&) const = default;
+};
+
+extern BackgroundPrintState background_print_state;
+// No job: a job left open is dropped as it stands, its streams and
+// devices closed without finishing (the spool file stays where it is).
+void reset_background_print_state();
+
+inline TextStream*& spool_stream = background_print_state.spool_stream;
+inline PrintDevice*& printer_stream = background_print_state.printer_stream;
+inline int& copies_left = background_print_state.copies_left;
 
 // True while a print job is open (the spool stream is open) or the print
 // device is still taking the last of a finished job.

@@ -28,6 +28,13 @@
 #include "text/mark_decoder.h"
 #include "text/view.h"
 
+DocumentFileState document_file_state;
+
+void reset_document_file_state()
+{
+    document_file_state = DocumentFileState{};
+}
+
 namespace {
 
 constexpr int last_column = 254;   // a line keeps at most 255 characters
@@ -35,7 +42,7 @@ constexpr int last_column = 254;   // a line keeps at most 255 characters
 // ---------------------------------------------------------------------------
 // Opening
 
-bool refused_not_regular = false;
+bool& refused_not_regular = document_file_state.refused_not_regular;
 
 // The temporary file a rename write fills: ".NAME.quillet-XXXXXX" beside
 // the target, so that one left behind by a write that never finished (the
@@ -397,15 +404,8 @@ void report_losses(unsigned losses)
     }
 }
 
-// The document read only in part, and the file it came from.
-struct IncompleteSource {
-    bool set = false;
-    bool identified = false;   // dev and ino are known
-    dev_t dev = 0;
-    ino_t ino = 0;
-    char name[PATH_MAX] = {};
-};
-IncompleteSource incomplete;
+using IncompleteSource = DocumentFileState::IncompleteSource;
+IncompleteSource& incomplete = document_file_state.incomplete;
 
 void remember_incomplete_source(const char* name, const struct stat* st)
 {

@@ -1,6 +1,9 @@
 // Reading and writing documents: DOS text with typestyle marks and the
 // optional settings trailer.
 #pragma once
+#include <sys/types.h>
+
+#include <climits>
 #include <cstddef>
 
 struct TextStream;   // files/text_stream.h
@@ -19,6 +22,28 @@ TextStream* open_document_stream(const char* name, const char* mode);
 // pipe, a device); false when there was nothing to open ("New File").
 bool open_refused_not_regular();
 constexpr const char* not_regular_message = "Not a regular file";
+
+// What reading and writing documents remember from one command to the
+// next: whether the last open refused what it found, and the document
+// read only in part with the file it came from.
+struct DocumentFileState {
+    struct IncompleteSource {
+        bool set = false;
+        bool identified = false;   // dev and ino are known
+        dev_t dev = 0;
+        ino_t ino = 0;
+        char name[PATH_MAX] = {};
+
+        bool operator==(const IncompleteSource&) const = default;
+    };
+    bool refused_not_regular = false;
+    IncompleteSource incomplete;
+
+    bool operator==(const DocumentFileState&) const = default;
+};
+
+extern DocumentFileState document_file_state;
+void reset_document_file_state();
 
 // True when the `length` characters at text are what mkstemp and its kin
 // put in place of their XXXXXX: letters and digits.

@@ -19,8 +19,12 @@
 #include "text/document_name.h"
 #include "text/line_store.h"
 
-char other_file_name[file_name_size];
-char insert_file_name[file_name_size];
+FileMenuState file_menu_state;
+
+void reset_file_menu_state()
+{
+    file_menu_state = FileMenuState{};
+}
 
 namespace {
 
@@ -169,7 +173,7 @@ void read_command()
         restore_message_line();
         return;
     }
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     forget_incomplete_source();
     show_text("");
     read_named_document();
@@ -193,7 +197,7 @@ void transfer_command()
     if (unsaved && !write_command(0))
         return;
     show_text("TRANSFER--");
-    reset_document(1);
+    reset_document(DocumentReset::release_lines);
     forget_incomplete_source();
     char name[file_name_size];
     std::memcpy(name, document_name, sizeof name);
@@ -218,7 +222,7 @@ void insert_command()
 void erase_memory_command()
 {
     if (ask_yes_no("Erase ENTIRE Memory? ", "No Yes") == 1) {
-        reset_document(2);
+        reset_document(DocumentReset::erase);
         forget_incomplete_source();
     }
     restore_message_line();
@@ -247,9 +251,9 @@ void file_menu()
 
 void quit_command()
 {
-    if (macro_state == 1) {
+    if (macro_state == MacroState::recording) {
         post_message("Can't quit while recording a macro.");
-        macro_state = 1;   // posting ended the recording; it goes on
+        macro_state = MacroState::recording;   // posting ended the recording; it goes on
         return;
     }
     if (has_unsaved_changes()) {

@@ -5,10 +5,20 @@
 
 struct TextStream;
 
-// The second name that Transfer exchanges with document_name.
-extern char other_file_name[file_name_size];
-// The name last given to File Insert, offered again by the next Insert.
-extern char insert_file_name[file_name_size];
+struct FileMenuState {
+    // The second name that Transfer exchanges with document_name.
+    char other_file_name[file_name_size] = {};
+    // The name last given to File Insert, offered again by the next Insert.
+    char insert_file_name[file_name_size] = {};
+
+    bool operator==(const FileMenuState&) const = default;
+};
+
+extern FileMenuState file_menu_state;
+void reset_file_menu_state();
+
+inline char (&other_file_name)[file_name_size] = file_menu_state.other_file_name;
+inline char (&insert_file_name)[file_name_size] = file_menu_state.insert_file_name;
 
 struct MenuTable;
 

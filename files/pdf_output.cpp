@@ -67,9 +67,16 @@ struct PdfOutput {
 namespace {
 
 // Outputs alive, and whether fontconfig and cairo have been asked for fonts
-// (pdf_output_release_fonts).
-int live_outputs;
-bool fonts_used;
+// (pdf_output_release_fonts). Counts of what exists, not settings: they
+// follow the outputs, and no reset may set them.
+struct PdfLibraryUse {
+    int live_outputs = 0;
+    bool fonts_used = false;
+};
+PdfLibraryUse pdf_library_use;
+
+int& live_outputs = pdf_library_use.live_outputs;
+bool& fonts_used = pdf_library_use.fonts_used;
 
 void fail(PdfOutput* out, PdfStatus status, int error)
 {

@@ -34,7 +34,14 @@ struct PdfPrinting {
 namespace {
 
 constexpr int device_slot_count = 2;
-PrintDevice slots[device_slot_count];
+// The devices that can be open at once: a job's, and the one a finished
+// job still sends its last bytes to.
+struct PrintDeviceSlots {
+    PrintDevice slots[device_slot_count] = {};
+};
+PrintDeviceSlots print_device_slots;
+
+PrintDevice (&slots)[device_slot_count] = print_device_slots.slots;
 
 // How long the program's end may wait for a device that is still taking
 // the last bytes of a printout.
@@ -603,4 +610,11 @@ void print_device_abandon(PrintDevice* d)
         reap_spooler(d, true);
     }
     release(d);
+}
+
+void reset_print_devices()
+{
+    for (PrintDevice& d : slots)
+        print_device_abandon(&d);
+    print_device_slots = PrintDeviceSlots{};
 }

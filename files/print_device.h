@@ -122,3 +122,5 @@ int print_device_close_step(PrintDevice* d, char* problem = nullptr, size_t size
 // Closes at once: what is still waiting is dropped and a running spooler
 // is stopped. The device is free afterwards.
 void print_device_abandon(PrintDevice* d);
+// Every device abandoned, the slots as at start-up.
+void reset_print_devices();

@@ -21,8 +21,12 @@
 #include "text/line_store.h"
 #include "text/repeat_count.h"
 
-long page_number;
-long page_line;
+PrintPreparationState print_preparation_state;
+
+void reset_print_preparation_state()
+{
+    print_preparation_state = PrintPreparationState{};
+}
 
 namespace {
 

@@ -6,10 +6,20 @@
 #pragma once
 #include <cstdint>
 
-// Number of the page being formatted, from 1.
-extern long page_number;
-// 1-based number of the next text line on the current page.
-extern long page_line;
+struct PrintPreparationState {
+    // Number of the page being formatted, from 1.
+    long page_number = 0;
+    // 1-based number of the next text line on the current page.
+    long page_line = 0;
+
+    bool operator==(const PrintPreparationState&) const = default;
+};
+
+extern PrintPreparationState print_preparation_state;
+void reset_print_preparation_state();
+
+inline long& page_number = print_preparation_state.page_number;
+inline long& page_line = print_preparation_state.page_line;
 
 // Begin: formats the document into QL.SPF and makes it the print job.
 // 1 when preparation ran to its end; 0 when a stream could not be opened

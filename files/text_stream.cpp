@@ -17,7 +17,13 @@
 
 namespace {
 
-TextStream slots[stream_slot_count];
+// The streams that can be open at once.
+struct TextStreamSlots {
+    TextStream slots[stream_slot_count] = {};
+};
+TextStreamSlots text_stream_slots;
+
+TextStream (&slots)[stream_slot_count] = text_stream_slots.slots;
 
 // A write that goes past a file-size limit, or into a pipe nobody reads,
 // must come back as an error the writer can report, not end the program
@@ -329,4 +335,11 @@ int streams_open()
         if (slot.in_use)
             n++;
     return n;
+}
+
+void reset_text_streams()
+{
+    for (TextStream& slot : slots)
+        stream_discard(&slot);
+    text_stream_slots = TextStreamSlots{};
 }

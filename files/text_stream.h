@@ -131,3 +131,6 @@ void stream_discard(TextStream* s);
 
 // Streams open now (for tests).
 int streams_open();
+// Every stream closed without finishing (stream_discard), the slots as
+// at start-up.
+void reset_text_streams();

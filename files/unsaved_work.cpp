@@ -30,7 +30,14 @@ constexpr const char* private_folder_template = "/tmp/quillet-XXXXXX";
 // The document's folder, the working folder, $HOME.
 constexpr int named_place_count = 3;
 
-char saved_path[PATH_MAX];
+// Where save_unsaved_work put the work: the path it gives back lives here,
+// since the caller may be a fault handler with no heap to hold it.
+struct UnsavedWorkState {
+    char saved_path[PATH_MAX] = {};
+};
+UnsavedWorkState unsaved_work_state;
+
+char (&saved_path)[PATH_MAX] = unsaved_work_state.saved_path;
 
 // folder/leaf into out; a leaf in the working folder stays relative, as the
 // user named it. False when it does not fit.
@@ -242,4 +249,9 @@ void keep_unsaved_work()
         std::snprintf(exit_message, sizeof exit_message, "Unsaved work could not be written: %s\n",
                       why ? why : "unknown error");
     }
+}
+
+void reset_unsaved_work_state()
+{
+    unsaved_work_state = UnsavedWorkState{};
 }

@@ -14,6 +14,8 @@
 //
 // Uses no heap of its own, so that it may run from a fault handler.
 const char* save_unsaved_work();
+// Forgets the path save_unsaved_work last gave.
+void reset_unsaved_work_state();
 
 // True when the document has changes that were not written.
 bool has_unsaved_work();

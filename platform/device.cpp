@@ -8,29 +8,17 @@
 #include <cstdlib>
 #include <deque>
 
-ScreenDevice screen_device = {
-    80,     // columns
-    false,  // colour
-    false,  // graphics
-    false,  // retrace_sync
-    0xB000, // video_base
-    attr_normal,
-    false,  // reversed
-    0,      // saved_intensity
-    false,  // held_key_present
-    0,      // held_key
-};
+DeviceState device_state;
+
+void reset_device_state() {
+    device_state = DeviceState{};
+}
 
 int screen_width()
 {
     int w = screen_device.columns;
     return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
 }
-
-ScreenCell grid_cells[screen_rows][max_screen_columns];
-int cursor_row = 0;
-int cursor_col = 0;
-uint32_t screen_change_count = 0;
 
 namespace {
 
@@ -49,7 +37,7 @@ void no_backend_wait_input(int timeout_ms) {
 
 void no_backend_bell() {}
 
-std::deque<uint8_t> key_queue;
+std::deque<uint8_t>& key_queue = device_state.key_queue;
 
 constexpr ScreenCell blank_cell = ScreenCell(attr_normal << 8 | ' ');
 

@@ -7,6 +7,7 @@
 // (platform/headless_backend) and supplies key bytes.
 #pragma once
 #include <cstdint>
+#include <deque>
 
 // Low byte: CP437 character code. High byte: attribute (bits 0-2 foreground,
 // 3 intensity, 4-6 background, 7 blink).
@@ -31,19 +32,51 @@ struct ScreenDevice {
     uint8_t saved_intensity;
     bool held_key_present;
     uint8_t held_key;
-};
 
-extern ScreenDevice screen_device;
+    bool operator==(const ScreenDevice&) const = default;
+};
 
 // The width W the screen is drawn at: the device's columns, kept within
 // 1..max_screen_columns so that a row index built from it stays in the grid.
 int screen_width();
 
-// The grid: grid_cells[row][column], 0-based. Only the first `columns`
-// columns of a row are in use. cursor_row/cursor_col are 0-based.
-extern ScreenCell grid_cells[screen_rows][max_screen_columns];
-extern int cursor_row;
-extern int cursor_col;
+// The device as a whole: the display facts, the grid with its cursor,
+// the count of its changes and the key bytes not yet read. The grid is
+// grid_cells[row][column], 0-based; only the first `columns` columns of a
+// row are in use. cursor_row/cursor_col are 0-based. The change count lets
+// a back end tell whether the real screen is behind.
+struct DeviceState {
+    ScreenDevice screen_device = {
+        80,     // columns
+        false,  // colour
+        false,  // graphics
+        false,  // retrace_sync
+        0xB000, // video_base
+        attr_normal,
+        false,  // reversed
+        0,      // saved_intensity
+        false,  // held_key_present
+        0,      // held_key
+    };
+    ScreenCell grid_cells[screen_rows][max_screen_columns] = {};
+    int cursor_row = 0;
+    int cursor_col = 0;
+    uint32_t screen_change_count = 0;
+    std::deque<uint8_t> key_queue;
+
+    bool operator==(const DeviceState&) const = default;
+};
+
+extern DeviceState device_state;
+// Back to the state before any back end started: 80 columns, a zeroed
+// grid, the cursor home, no key bytes. The back end stays installed.
+void reset_device_state();
+
+inline ScreenDevice& screen_device = device_state.screen_device;
+inline ScreenCell (&grid_cells)[screen_rows][max_screen_columns] = device_state.grid_cells;
+inline int& cursor_row = device_state.cursor_row;
+inline int& cursor_col = device_state.cursor_col;
+inline uint32_t& screen_change_count = device_state.screen_change_count;
 
 // What a back end provides. Plain function pointers, set by the back end's
 // install function.
@@ -90,7 +123,3 @@ int unread_key(int b);
 // Blanks the whole grid (attribute 0x07) and homes the cursor; used when a
 // back end starts.
 void device_reset_grid();
-
-// Counts every change of the grid or the cursor, so a back end can tell
-// whether the real screen is behind.
-extern uint32_t screen_change_count;

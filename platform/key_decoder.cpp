@@ -25,8 +25,16 @@ struct RegisteredSequence {
     uint8_t dos1;
 };
 
-std::vector<RegisteredSequence> registered;
-bool utf8_input = true;
+// What the back end told the decoder about its terminal: the sequences
+// its terminfo entry names, and how bytes of 0x80 and above arrive.
+struct DecoderSetup {
+    std::vector<RegisteredSequence> registered;
+    bool utf8_input = true;
+};
+DecoderSetup decoder_setup;
+
+std::vector<RegisteredSequence>& registered = decoder_setup.registered;
+bool& utf8_input = decoder_setup.utf8_input;
 
 // Keys that escape sequences name.
 enum NamedKey {
@@ -700,3 +708,5 @@ void key_decoder_apply_console_modifiers(uint8_t shift_state, std::vector<uint8_
         }
     }
 }
+
+void reset_key_decoder_setup() { decoder_setup = DecoderSetup{}; }

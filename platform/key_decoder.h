@@ -65,3 +65,7 @@ void key_decoder_set_utf8(bool utf8);
 constexpr uint8_t console_shift_held = 1 << 0;   // KG_SHIFT
 constexpr uint8_t console_ctrl_held = 1 << 2;    // KG_CTRL
 void key_decoder_apply_console_modifiers(uint8_t shift_state, std::vector<uint8_t>* keys, size_t from);
+// No sequences registered and UTF-8 input, as before a back end set the
+// decoder up. Part of the back end's installation, so reset_program_state
+// leaves it alone.
+void reset_key_decoder_setup();

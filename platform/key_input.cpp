@@ -3,13 +3,12 @@
 #include "platform/device.h"
 #include "platform/setup_record.h"
 
-uint16_t last_key;
-bool key_pending;
-uint16_t macro_state;
-uint16_t macro_position;
-uint16_t macro_slot;
-uint16_t play_count = 1;
-uint8_t record_buffer[255];
+KeyInputState key_input_state;
+MacroRecorder macro_recorder;
+
+void reset_key_input_state() { key_input_state = KeyInputState{}; }
+
+void reset_macro_recorder() { macro_recorder = MacroRecorder{}; }
 
 // What the rest of the program counts on in the rows: 43 commands, the 22
 // named keys first, the twenty macro keys in slot order (macro_key takes a
@@ -50,10 +49,17 @@ void no_message(const char*) {}
 
 }  // namespace
 
-KeyInputHooks key_input_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr KeyInputHooks no_key_input_hooks = {
     .while_idle = no_idle_work,
     .post_message = no_message,
 };
+
+KeyInputHooks key_input_hooks = no_key_input_hooks;
+
+void reset_key_input_hooks() {
+    key_input_hooks = no_key_input_hooks;
+}
 
 namespace {
 
@@ -76,7 +82,7 @@ int playback_key()
     if (play_count > 0)
         play_count--;
     if (play_count == 0) {
-        macro_state = 0;
+        macro_state = MacroState::idle;
         return -1;
     }
     if (key_ready()) {
@@ -93,7 +99,7 @@ int playback_key()
     b = pool_byte(macro_position);
     if (b == 0) {
         // An empty macro cannot make progress.
-        macro_state = 0;
+        macro_state = MacroState::idle;
         return -1;
     }
     macro_position++;
@@ -105,7 +111,7 @@ int playback_key()
 int next_key()
 {
     int k = -1;
-    if (macro_state == 2)
+    if (macro_state == MacroState::playing)
         k = playback_key();
     if (k < 0) {
         if (!key_ready())
@@ -113,7 +119,7 @@ int next_key()
         k = read_key();
         if (k == 0)
             k = 0x80 | read_key();
-        if (macro_state == 1) {
+        if (macro_state == MacroState::recording) {
             if (macro_position >= 255)
                 key_input_hooks.post_message("Too many keys for a macro.");
             else

@@ -26,6 +26,8 @@ struct KeyInputHooks {
 };
 
 extern KeyInputHooks key_input_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_key_input_hooks();
 
 // The code of each command index's key, and its name in the macro listing
 // (nullptr for the keys without one), from the rows.
@@ -50,13 +52,51 @@ constexpr int named_key_count = [] {
     return n;
 }();
 
-extern uint16_t last_key;
-extern bool key_pending;
-extern uint16_t macro_state;      // 0 idle, 1 recording, 2 playing
-extern uint16_t macro_position;
-extern uint16_t macro_slot;
-extern uint16_t play_count;
-extern uint8_t record_buffer[255];
+// The key the program is acting on, and whether next_key is to hand it
+// out once more (a key read ahead and given back).
+struct KeyInputState {
+    uint16_t last_key = 0;
+    bool key_pending = false;
+
+    bool operator==(const KeyInputState&) const = default;
+};
+
+extern KeyInputState key_input_state;
+void reset_key_input_state();
+
+inline uint16_t& last_key = key_input_state.last_key;
+inline bool& key_pending = key_input_state.key_pending;
+
+// What the macro recorder is doing, in the 16-bit word and with the
+// values the key input state has always had.
+enum class MacroState : uint16_t {
+    idle = 0,
+    recording = 1,
+    playing = 2,
+};
+
+// The keystroke macro recorder: while recording, position counts the keys
+// kept in record_buffer; while playing, it is the index of the next key in
+// the settings' macro pool. slot is the macro being assigned or played (0
+// to 19), play_count the passes still to run, the current one included.
+struct MacroRecorder {
+    MacroState state = MacroState::idle;
+    uint16_t position = 0;
+    uint16_t slot = 0;
+    uint16_t play_count = 1;
+    uint8_t record_buffer[255] = {};
+
+    bool operator==(const MacroRecorder&) const = default;
+};
+
+extern MacroRecorder macro_recorder;
+void reset_macro_recorder();
+
+inline MacroState& macro_state = macro_recorder.state;
+inline uint16_t& macro_position = macro_recorder.position;
+inline uint16_t& macro_slot = macro_recorder.slot;
+inline uint16_t& play_count = macro_recorder.play_count;
+inline uint8_t (&record_buffer)[255] = macro_recorder.record_buffer;
 
 int next_key();
 int next_command();

@@ -9,7 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-char program_folder[program_path_size];
+PathSearchState path_search_state;
+
+void reset_path_search_state()
+{
+    path_search_state = PathSearchState{};
+}
 
 namespace {
 

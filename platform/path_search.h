@@ -23,7 +23,18 @@ constexpr int program_path_size = 4096;
 // The folder of the running program's own executable, symlinks resolved;
 // empty until learn_program_folder has run (the test harness never runs it,
 // so tests find no programs but the ones they put on PATH).
-extern char program_folder[program_path_size];
+struct PathSearchState {
+    char program_folder[program_path_size] = {};
+
+    bool operator==(const PathSearchState&) const = default;
+};
+
+extern PathSearchState path_search_state;
+// Forgets the program folder, as before learn_program_folder.
+void reset_path_search_state();
+
+inline char (&program_folder)[program_path_size] = path_search_state.program_folder;
+
 // Fills program_folder from /proc/self/exe; leaves it empty when that
 // cannot be learnt.
 void learn_program_folder();

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool program_exit_throws;
-char exit_message[exit_message_size];
-void (*program_exit_hook)();
-void (*program_hangup_hook)();
-void (*program_resume_hook)();
+ProgramExitState program_exit_state;
+ProgramExitHooks program_exit_hooks;
+
+void reset_program_exit_state()
+{
+    program_exit_state = ProgramExitState{};
+}
 
 void program_exit(int status)
 {

@@ -17,24 +17,42 @@ struct ProgramExit {
     int status;
 };
 
-// Set by the test harness: program_exit throws ProgramExit instead of
-// ending the process.
-extern bool program_exit_throws;
-// A text to print on standard error once the terminal is restored (the
+// What program_exit works with: whether it throws (set by the test
+// harness: program_exit throws ProgramExit instead of ending the process),
+// and a text to print on standard error once the terminal is restored (the
 // messages start-up shows before it ends the program, and where unsaved
 // work went: room for a whole path).
 constexpr int exit_message_size = PATH_MAX + 128;
-extern char exit_message[exit_message_size];
+struct ProgramExitState {
+    bool throws = false;
+    char exit_message[exit_message_size] = {};
 
-// Hook run when the program is made to end without the user (hang-up,
-// termination, a fault): it keeps unsaved work and leaves the line that
-// says where in exit_message. Set by start-up.
-extern void (*program_hangup_hook)();
+    bool operator==(const ProgramExitState&) const = default;
+};
 
-// Run after the terminal was handed back for a program switch that then
-// failed: the terminal back end sets it to take the terminal again.
-extern void (*program_resume_hook)();
+extern ProgramExitState program_exit_state;
+void reset_program_exit_state();
 
-// Hook run by program_exit before the process ends (the terminal back end
-// sets it to restore the terminal).
-extern void (*program_exit_hook)();
+inline bool& program_exit_throws = program_exit_state.throws;
+inline char (&exit_message)[exit_message_size] = program_exit_state.exit_message;
+
+// The hooks the layers above fill in; set once, at start-up or when a back
+// end is installed, and left as they are by the resets.
+struct ProgramExitHooks {
+    // Run when the program is made to end without the user (hang-up,
+    // termination, a fault): it keeps unsaved work and leaves the line that
+    // says where in exit_message. Set by start-up.
+    void (*hangup)() = nullptr;
+    // Run after the terminal was handed back for a program switch that then
+    // failed: the terminal back end sets it to take the terminal again.
+    void (*resume)() = nullptr;
+    // Run by program_exit before the process ends (the terminal back end
+    // sets it to restore the terminal).
+    void (*exit)() = nullptr;
+};
+
+extern ProgramExitHooks program_exit_hooks;
+
+inline void (*&program_hangup_hook)() = program_exit_hooks.hangup;
+inline void (*&program_resume_hook)() = program_exit_hooks.resume;
+inline void (*&program_exit_hook)() = program_exit_hooks.exit;

@@ -4,6 +4,11 @@
 
 SetupRecord setup = default_setup_record();
 
+void reset_setup()
+{
+    setup = default_setup_record();
+}
+
 SetupRecord default_setup_record()
 {
     SetupRecord r;

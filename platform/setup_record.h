@@ -82,6 +82,8 @@ SetupRecord default_setup_record();
 // reads it; where it is loaded from and saved to (QL.OVL, document
 // trailers) is the business of the layers that handle those files.
 extern SetupRecord setup;
+// Puts the built-in defaults back in force.
+void reset_setup();
 
 // The bits of spelling_state: the hand-off to the spelling checker is under
 // way, and the Remember setting to restore once it is over.

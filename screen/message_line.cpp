@@ -12,20 +12,16 @@
 #include "text/memory_pool.h"
 #include "text/view.h"
 
-int output_row = 1;
-int output_column = 1;
-const char* format_next = nullptr;
-int format_start_column = 1;
-bool stop_at_percent = false;
-const char* pending_message = "";
-bool message_shown = false;
-bool menu_shown;
+MessageLineState message_line_state;
+
+void reset_message_line_state()
+{
+    message_line_state = MessageLineState{};
+}
 
 namespace {
 
-// post_message keeps its own copy, so callers may post text from a buffer
-// they reuse straight afterwards.
-char posted_text[256];
+char (&posted_text)[256] = message_line_state.posted_text;
 
 constexpr unsigned char tab_glyph = 0x10;   // right-pointing triangle
 constexpr unsigned char bar_glyph = 0xB3;   // vertical bar
@@ -363,7 +359,7 @@ void draw_ruler()
 }
 
 void post_message(const char* message) {
-    macro_state = 0;
+    macro_state = MacroState::idle;
     if (message == nullptr) message = "";
     if (message != posted_text) {
         std::size_t n = strnlen(message, sizeof posted_text - 1);

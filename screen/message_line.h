@@ -3,17 +3,39 @@
 #pragma once
 #include <cstdint>
 
-extern int output_row;
-extern int output_column;
-extern const char* format_next;
-extern int format_start_column;
-extern bool stop_at_percent;
-extern const char* pending_message;
-extern bool message_shown;
-// A menu line or prompt has been drawn during the command being run (the
-// menu delay is over, or was skipped); the screen update after every
-// command clears it.
-extern bool menu_shown;
+// The output position and the formatter's place, the message waiting to
+// be shown (and the copy post_message keeps of it), and what the message
+// line shows now.
+struct MessageLineState {
+    int output_row = 1;
+    int output_column = 1;
+    const char* format_next = nullptr;
+    int format_start_column = 1;
+    bool stop_at_percent = false;
+    const char* pending_message = "";
+    bool message_shown = false;
+    // A menu line or prompt has been drawn during the command being run
+    // (the menu delay is over, or was skipped); the screen update after
+    // every command clears it.
+    bool menu_shown = false;
+    // post_message keeps its own copy, so callers may post text from a
+    // buffer they reuse straight afterwards.
+    char posted_text[256] = {};
+
+    bool operator==(const MessageLineState&) const = default;
+};
+
+extern MessageLineState message_line_state;
+void reset_message_line_state();
+
+inline int& output_row = message_line_state.output_row;
+inline int& output_column = message_line_state.output_column;
+inline const char*& format_next = message_line_state.format_next;
+inline int& format_start_column = message_line_state.format_start_column;
+inline bool& stop_at_percent = message_line_state.stop_at_percent;
+inline const char*& pending_message = message_line_state.pending_message;
+inline bool& message_shown = message_line_state.message_shown;
+inline bool& menu_shown = message_line_state.menu_shown;
 
 void set_output_position(int row, int column);
 void put_char(int b);

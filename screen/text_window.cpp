@@ -10,7 +10,7 @@
 #include "text/repeat_count.h"
 #include "text/view.h"
 
-uint16_t highlight_attribute = 0x0100;
+TextWindowState text_window_state;
 
 namespace {
 
@@ -128,8 +128,14 @@ long page_end_at(const PageWalk& w, const LineRecord* line, long per_page) {
 // first line (a window near the end of a long document would otherwise
 // cost a walk through it for every row). Valid only while redraw_from
 // runs: nothing changes the document meanwhile.
-bool row_walk_on = false;
-PageWalk row_walk = {nullptr, 0, 0};
+struct RowWalkState {
+    bool on = false;
+    PageWalk walk = {nullptr, 0, 0};
+};
+RowWalkState row_walk_state;
+
+bool& row_walk_on = row_walk_state.on;
+PageWalk& row_walk = row_walk_state.walk;
 
 long row_page_end(const LineRecord* line) {
     if (!row_walk_on) return page_end_number(line);
@@ -371,4 +377,9 @@ void scroll_window_down(long count) {
         set_output_position(1, 1);
         draw_line(top_line, true);
     }
+}
+
+void reset_text_window_state() {
+    text_window_state = TextWindowState{};
+    row_walk_state = RowWalkState{};
 }

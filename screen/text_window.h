@@ -12,7 +12,17 @@
 
 struct LineRecord;
 
-extern uint16_t highlight_attribute;   // high byte: attribute of typestyled characters
+struct TextWindowState {
+    uint16_t highlight_attribute = 0x0100;   // high byte: attribute of typestyled characters
+
+    bool operator==(const TextWindowState&) const = default;
+};
+
+extern TextWindowState text_window_state;
+// Also ends a redraw's page walk, should one have been left on.
+void reset_text_window_state();
+
+inline uint16_t& highlight_attribute = text_window_state.highlight_attribute;
 
 // The cell of a typestyled character: its character in highlight_attribute.
 inline ScreenCell highlighted_cell(unsigned b) {

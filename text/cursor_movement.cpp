@@ -13,8 +13,6 @@
 #include "text/repeat_count.h"
 #include "text/view.h"
 
-LineRecord* append_hint = nullptr;
-
 namespace {
 
 constexpr int view_step = 20;
@@ -68,7 +66,7 @@ int advance_line(int scroll) {
     if (write_back(cursor_line, hint) == nullptr) return 0;
     bool appended = false;
     if (cursor_line->next == nullptr) {
-        if (macro_state == 2) play_count = 1;
+        if (macro_state == MacroState::playing) play_count = 1;
         LineRecord* line = new_empty_line();
         if (line == nullptr) return 0;
         cursor_line->next = line;

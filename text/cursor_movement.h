@@ -1,12 +1,12 @@
 // The sixteen movement keys and the helpers other commands share.
 #pragma once
 
-struct LineRecord;
+#include "text/line_store.h"
 
 // The predecessor of the line most recently appended by advance_line, so a
 // caller appending line after line (the document reader) can write back
-// without searching. Kept valid by the line store.
-extern LineRecord* append_hint;
+// without searching. Kept valid by the line store, in whose record it is.
+inline LineRecord*& append_hint = line_store_state.append_hint;
 
 void cursor_down();
 void cursor_up();

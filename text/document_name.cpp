@@ -2,7 +2,12 @@
 
 #include <cstring>
 
-char document_name[file_name_size];
+DocumentNameState document_name_state;
+
+void reset_document_name()
+{
+    document_name_state = DocumentNameState{};
+}
 
 int apply_extension(char* name, const char* extension, int replace)
 {

@@ -15,7 +15,17 @@ constexpr int file_name_length_limit =
 // The message a name that does not fit where it must go is refused with.
 constexpr const char name_too_long_message[] = "Name too long";
 
-extern char document_name[file_name_size];
+struct DocumentNameState {
+    char document_name[file_name_size] = {};
+
+    bool operator==(const DocumentNameState&) const = default;
+};
+
+extern DocumentNameState document_name_state;
+// No name: the document as start-up leaves it before the command line.
+void reset_document_name();
+
+inline char (&document_name)[file_name_size] = document_name_state.document_name;
 
 // name must be a buffer of file_name_size bytes. A result that would not
 // fit it leaves the name unchanged and gives 0.

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/device.h"
@@ -11,20 +13,48 @@
 #include "text/memory_pool.h"
 #include "text/view.h"
 
-LineRecord* first_line = nullptr;
-LineRecord* cursor_line = nullptr;
-int cursor_column = 0;
-unsigned char edit_buffer[max_line_length + 1];
-LineRecord* edited_line = nullptr;
-int buffer_dirty = 0;
-LineRecord* spare_line = nullptr;
-bool keep_blanks = false;
-bool document_modified = false;
-uint32_t memory_unit = 0;
-LineRecord* mark_line = nullptr;
-int mark_column = 0;
-LineRecord* paste_buffer = nullptr;
-Typestyle document_typestyle = Typestyle::none;
+LineStoreState line_store_state;
+
+void reset_line_store_state() {
+    line_store_state = LineStoreState{};
+    pool_set_capacity(pool_capacity);
+    pool_reset();
+}
+
+namespace {
+
+// The registered references. A plain array, zeroed before any code runs,
+// so that the registrations made while the program's objects are
+// initialised never find it unmade.
+constexpr int line_reference_limit = 16;
+struct LineReferences {
+    LineRecord** places[line_reference_limit];
+    int count;
+};
+LineReferences line_references;
+
+}  // namespace
+
+void register_line_reference(LineRecord** reference) {
+    if (line_references.count == line_reference_limit) {
+        std::fputs("quillet: too many line references\n", stderr);
+        std::abort();
+    }
+    line_references.places[line_references.count++] = reference;
+}
+
+namespace {
+
+// The line store's own references to document lines.
+const bool line_store_references_registered = [] {
+    register_line_reference(&first_line);
+    register_line_reference(&cursor_line);
+    register_line_reference(&mark_line);
+    register_line_reference(&append_hint);
+    return true;
+}();
+
+}  // namespace
 
 // The record's text starts after its real header; the pool adds enough
 // room to every block for the difference to the 6 bytes it counts.
@@ -36,9 +66,16 @@ bool no_print_job() { return false; }
 
 }  // namespace
 
-LineStoreHooks line_store_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr LineStoreHooks no_line_store_hooks = {
     .print_job_running = no_print_job,
 };
+
+LineStoreHooks line_store_hooks = no_line_store_hooks;
+
+void reset_line_store_hooks() {
+    line_store_hooks = no_line_store_hooks;
+}
 
 namespace {
 
@@ -60,17 +97,10 @@ LineRecord* allocate_record(size_t length) {
     return line;
 }
 
-// Every reference replace_line keeps valid that equals old becomes new.
+// Every registered reference that equals old becomes new.
 void move_references(const LineRecord* old_line, LineRecord* new_line) {
-    if (cursor_line == old_line) cursor_line = new_line;
-    if (top_line == old_line) top_line = new_line;
-    if (first_line == old_line) first_line = new_line;
-    if (mark_line == old_line) mark_line = new_line;
-    if (append_hint == old_line) append_hint = new_line;
-    // An interrupted redraw resumes from its line; a replaced record must
-    // not be left behind there.
-    if (pending_redraw == old_line) pending_redraw = new_line;
-    if (resume_top == old_line) resume_top = new_line;
+    for (int i = 0; i < line_references.count; ++i)
+        if (*line_references.places[i] == old_line) *line_references.places[i] = new_line;
 }
 
 }  // namespace
@@ -388,7 +418,7 @@ LineRecord* detach_lines(long n, LineRecord* p) {
             spare_line = empty;
         }
         first_line = nullptr;
-        reset_document(1);
+        reset_document(DocumentReset::release_lines);
         document_modified = true;
         return p;
     }
@@ -443,8 +473,8 @@ LineRecord* last_window_line() {
     return line;
 }
 
-void reset_document(int mode) {
-    if (mode == 1 || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
+void reset_document(DocumentReset mode) {
+    if (mode == DocumentReset::release_lines || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
         // Open files keep buffers in the pool: the lines go one by one.
         free_lines(first_line);
         first_line = nullptr;

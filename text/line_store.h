@@ -15,21 +15,57 @@ struct LineRecord {
 
 constexpr int line_header_size = 6;   // as the pool counts it
 
-extern LineRecord* first_line;
-extern LineRecord* cursor_line;
-extern int cursor_column;
-extern unsigned char edit_buffer[max_line_length + 1];
-extern LineRecord* edited_line;
-extern int buffer_dirty;
-extern LineRecord* spare_line;
-extern bool keep_blanks;
-extern bool document_modified;
-extern uint32_t memory_unit;
-extern LineRecord* mark_line;      // the block mark; none when no block
-extern int mark_column;
-extern LineRecord* paste_buffer;   // first record of the paste chain, or none
-// The one typestyle of the whole document: a document never mixes the two.
-extern Typestyle document_typestyle;
+// The document and its edit buffer, the block mark and the paste chain.
+struct LineStoreState {
+    LineRecord* first_line = nullptr;
+    LineRecord* cursor_line = nullptr;
+    int cursor_column = 0;
+    unsigned char edit_buffer[max_line_length + 1] = {};
+    LineRecord* edited_line = nullptr;
+    int buffer_dirty = 0;
+    LineRecord* spare_line = nullptr;
+    bool keep_blanks = false;
+    bool document_modified = false;
+    uint32_t memory_unit = 0;
+    LineRecord* mark_line = nullptr;      // the block mark; none when no block
+    int mark_column = 0;
+    LineRecord* paste_buffer = nullptr;   // first record of the paste chain, or none
+    // The one typestyle of the whole document: a document never mixes the two.
+    Typestyle document_typestyle = Typestyle::none;
+    // The predecessor of the line most recently appended by advance_line
+    // (text/cursor_movement.h).
+    LineRecord* append_hint = nullptr;
+
+    bool operator==(const LineStoreState&) const = default;
+};
+
+extern LineStoreState line_store_state;
+// Back to the state before start-up made the empty document: no lines, the
+// pool empty and at its full capacity. reset_document is what makes a
+// document after it.
+void reset_line_store_state();
+
+inline LineRecord*& first_line = line_store_state.first_line;
+inline LineRecord*& cursor_line = line_store_state.cursor_line;
+inline int& cursor_column = line_store_state.cursor_column;
+inline unsigned char (&edit_buffer)[max_line_length + 1] = line_store_state.edit_buffer;
+inline LineRecord*& edited_line = line_store_state.edited_line;
+inline int& buffer_dirty = line_store_state.buffer_dirty;
+inline LineRecord*& spare_line = line_store_state.spare_line;
+inline bool& keep_blanks = line_store_state.keep_blanks;
+inline bool& document_modified = line_store_state.document_modified;
+inline uint32_t& memory_unit = line_store_state.memory_unit;
+inline LineRecord*& mark_line = line_store_state.mark_line;
+inline int& mark_column = line_store_state.mark_column;
+inline LineRecord*& paste_buffer = line_store_state.paste_buffer;
+inline Typestyle& document_typestyle = line_store_state.document_typestyle;
+
+// The places outside the line store that hold a line of the document (the
+// window's top line, an interrupted redraw, a formatting run's lines, ...).
+// Each registers its pointer once, at start-up; when a record is replaced
+// or taken out of the document, every registered pointer to it moves to
+// the record that takes its place.
+void register_line_reference(LineRecord** reference);
 
 // Records and memory.
 LineRecord* make_line(unsigned char* text);
@@ -85,7 +121,19 @@ LineRecord* last_window_line();
 // The predecessor of a line (searched from the window top when the line lies
 // in the window, else from the first line); none for the first line.
 LineRecord* previous_line(LineRecord* line);
-void reset_document(int mode);
+// How reset_document empties the document.
+enum class DocumentReset {
+    // Start-up: the whole pool is the line store's.
+    start_up = 0,
+    // The lines are released one by one; the pool and the paste buffer
+    // stay (the lines were taken away already, or Transfer keeps the paste
+    // buffer).
+    release_lines = 1,
+    // The document is erased or another read in its place: the whole pool
+    // is reset, paste buffer included, unless a print job holds part of it.
+    erase = 2,
+};
+void reset_document(DocumentReset mode);
 
 // What the line store asks of the layers above it. files/ fills it in at
 // start-up (install_print_hooks); the default answers no.
@@ -97,6 +145,8 @@ struct LineStoreHooks {
 };
 
 extern LineStoreHooks line_store_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_line_store_hooks();
 
 // Checks the store's invariants (used by tests and fuzzers): the document
 // has a line, every record's size matches its text, the pool's free count

@@ -56,14 +56,29 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-unsigned char* arena = nullptr;
-size_t reserve_bytes = 0;
-size_t bump = 0;                      // storage handed out from the bump region
-FreeBlock* free_heads[class_count];
-uint32_t highest_class = 0;           // no free list above this one holds a block
-uint32_t capacity = pool_capacity;
-uint32_t used = 0;                    // counted bytes taken
-uint32_t line_used = 0;               // of which line records
+// The address space reserved, once for the whole run (pool_reset hands
+// all of it out afresh), and what is taken of it. pool_reset and
+// pool_set_capacity put the second back to its start.
+struct PoolState {
+    unsigned char* arena = nullptr;
+    size_t reserve_bytes = 0;
+    size_t bump = 0;                      // storage handed out from the bump region
+    FreeBlock* free_heads[class_count] = {};
+    uint32_t highest_class = 0;           // no free list above this one holds a block
+    uint32_t capacity = pool_capacity;
+    uint32_t used = 0;                    // counted bytes taken
+    uint32_t line_used = 0;               // of which line records
+};
+PoolState pool;
+
+unsigned char*& arena = pool.arena;
+size_t& reserve_bytes = pool.reserve_bytes;
+size_t& bump = pool.bump;
+FreeBlock* (&free_heads)[class_count] = pool.free_heads;
+uint32_t& highest_class = pool.highest_class;
+uint32_t& capacity = pool.capacity;
+uint32_t& used = pool.used;
+uint32_t& line_used = pool.line_used;
 
 inline uint32_t class_of(uint32_t size) {
     return (size + pool_block_slack + granule - 1) / granule;

@@ -1,3 +1,8 @@
 #include "text/repeat_count.h"
 
-uint16_t repeat_count = 1;
+RepeatCountState repeat_count_state;
+
+void reset_repeat_count()
+{
+    repeat_count_state = RepeatCountState{};
+}

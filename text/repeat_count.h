@@ -5,4 +5,13 @@
 #pragma once
 #include <cstdint>
 
-extern uint16_t repeat_count;
+struct RepeatCountState {
+    uint16_t repeat_count = 1;
+
+    bool operator==(const RepeatCountState&) const = default;
+};
+
+extern RepeatCountState repeat_count_state;
+void reset_repeat_count();
+
+inline uint16_t& repeat_count = repeat_count_state.repeat_count;

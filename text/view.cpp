@@ -4,11 +4,23 @@
 #include "platform/device.h"
 #include "text/line_store.h"
 
-int window_rows = 24;
-LineRecord* top_line = nullptr;
-int first_column = 0;
-LineRecord* pending_redraw = nullptr;
-LineRecord* resume_top = nullptr;
+WindowState window_state;
+
+void reset_window_state() {
+    window_state = WindowState{};
+}
+
+namespace {
+
+// The window's lines move with the records they name.
+const bool window_references_registered = [] {
+    register_line_reference(&top_line);
+    register_line_reference(&pending_redraw);
+    register_line_reference(&resume_top);
+    return true;
+}();
+
+}  // namespace
 
 int window_row_count() {
     if (window_rows < 1) return 1;
@@ -59,7 +71,8 @@ void no_message_line() {}
 
 }  // namespace
 
-ViewHooks view_hooks = {
+// The hooks as they are until the layers above fill them in.
+constexpr ViewHooks no_view_hooks = {
     .draw_line = draw_nothing,
     .redraw_from = redraw_nothing,
     .redraw_page_ends = no_page_ends,
@@ -74,3 +87,9 @@ ViewHooks view_hooks = {
     .post_message = no_message,
     .restore_message_line = no_message_line,
 };
+
+ViewHooks view_hooks = no_view_hooks;
+
+void reset_view_hooks() {
+    view_hooks = no_view_hooks;
+}

@@ -13,13 +13,26 @@
 
 struct LineRecord;
 
-extern int window_rows;             // 24 when W >= 80, else 23
-extern LineRecord* top_line;
-extern int first_column;
 // An interrupted redraw resumes from pending_redraw, provided the window
 // still starts at resume_top; none when no redraw is waiting.
-extern LineRecord* pending_redraw;
-extern LineRecord* resume_top;
+struct WindowState {
+    int window_rows = 24;             // 24 when W >= 80, else 23
+    LineRecord* top_line = nullptr;
+    int first_column = 0;
+    LineRecord* pending_redraw = nullptr;
+    LineRecord* resume_top = nullptr;
+
+    bool operator==(const WindowState&) const = default;
+};
+
+extern WindowState window_state;
+void reset_window_state();
+
+inline int& window_rows = window_state.window_rows;
+inline LineRecord*& top_line = window_state.top_line;
+inline int& first_column = window_state.first_column;
+inline LineRecord*& pending_redraw = window_state.pending_redraw;
+inline LineRecord*& resume_top = window_state.resume_top;
 
 // window_rows as the window uses it: 1 to 24.
 int window_row_count();
@@ -56,3 +69,5 @@ struct ViewHooks {
 };
 
 extern ViewHooks view_hooks;
+// Back to the defaults, as before start-up filled them in.
+void reset_view_hooks();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/main_loop.h"
 #include "commands/paragraph_format.h"
 #include "commands/search.h"
 #include "commands/settings_file.h"
@@ -225,70 +226,12 @@ std::vector<uint8_t> fuzz_bare_overlay(const std::vector<uint8_t>& record)
 
 void fuzz_reset_program(int columns, bool colour, uint32_t capacity)
 {
-    // A print job of the last input: its files are closed first, while
-    // the pool still holds their buffers.
-    if (print_job_running())
-        end_printing();
-    if (printer_finishing())
-        abandon_printer();
-
+    // A print job of the last input is dropped with its files, before the
+    // pool that holds their buffers is reset.
+    reset_program_state();
     headless_install(columns, colour);
     program_exit_throws = true;
-    program_exit_hook = nullptr;
-    exit_message[0] = 0;
-    std::memset(document_name, 0, sizeof document_name);
-    forget_incomplete_source();
-
-    setup = default_setup_record();
-    document_typestyle = Typestyle::none;
-    std::memset(help_page_offsets, 0, sizeof help_page_offsets);
-
-    last_key = 0;
-    key_pending = false;
-    macro_state = 0;
-    macro_position = 0;
-    macro_slot = 0;
-    play_count = 1;
-    std::memset(record_buffer, 0, sizeof record_buffer);
-
-    pool_reset();
     pool_set_capacity(capacity != 0 ? capacity : pool_capacity);
-    first_line = nullptr;
-    cursor_line = nullptr;
-    cursor_column = 0;
-    std::memset(edit_buffer, 0, sizeof edit_buffer);
-    edited_line = nullptr;
-    buffer_dirty = 0;
-    spare_line = nullptr;
-    keep_blanks = false;
-    document_modified = false;
-    memory_unit = 0;
-    mark_line = nullptr;
-    mark_column = 0;
-    paste_buffer = nullptr;
-    append_hint = nullptr;
-
-    window_rows = 24;
-    top_line = nullptr;
-    first_column = 0;
-    highlight_attribute = 0x0100;
-    pending_redraw = nullptr;
-    resume_top = nullptr;
-
-    output_row = 1;
-    output_column = 1;
-    format_next = nullptr;
-    format_start_column = 1;
-    stop_at_percent = false;
-    pending_message = "";
-    message_shown = false;
-
-    menu_shown = false;
-    repeat_count = 1;
-    justify_from_left = 0;
-    std::memset(remembered_string, 0, sizeof remembered_string);
-    std::memset(other_file_name, 0, sizeof other_file_name);
-    std::memset(insert_file_name, 0, sizeof insert_file_name);
 }
 
 int fuzz_read_document(const uint8_t* data, size_t size, int insert, bool take_settings)

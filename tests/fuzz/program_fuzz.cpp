@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (;;) {
             update_screen();
             check_state("the line store is consistent after every command");
-            if (keys_left() <= closing_escapes && !key_pending && macro_state != 2)
+            if (keys_left() <= closing_escapes && !key_pending && macro_state != MacroState::playing)
                 break;
             int i = next_command();
             if (is_text_key(last_key))

@@ -111,14 +111,14 @@ TEST(CursorMovement, TypingAfterRightPastTheEndFillsTheGap) {
 TEST(CursorMovement, DownAtTheEndDuringPlaybackMakesThisPassTheLast) {
     scenario_start();
     use_lines({"a", "b"}, 0, 0);
-    macro_state = 2;
+    macro_state = MacroState::playing;
     play_count = 5;
     cursor_down();
     EXPECT_EQ(play_count, 5);   // not at the end yet
     cursor_down();
     EXPECT_EQ(play_count, 1);
     EXPECT_EQ(line_index(cursor_line), 2);
-    macro_state = 0;
+    macro_state = MacroState::idle;
 }
 
 TEST(CursorMovement, TabStops) {

@@ -279,10 +279,10 @@ TEST(Quit, ChangedDocumentAsksToSave)
 TEST(Quit, NotWhileRecordingAMacro)
 {
     scenario_start();
-    macro_state = 1;
+    macro_state = MacroState::recording;
     quit_command();
     EXPECT_STREQ(pending_message, "Can't quit while recording a macro.");
-    EXPECT_EQ(macro_state, 1) << "the recording goes on";
+    EXPECT_EQ(macro_state, MacroState::recording) << "the recording goes on";
 }
 
 // A change that could not become a record for want of memory lives only in

@@ -46,7 +46,7 @@ void store_macro(int slot, const std::string& keys, int start)
 // macro_key does when the key reaches the command table.
 void finish_recording(int slot, const std::string& keys)
 {
-    macro_state = 1;
+    macro_state = MacroState::recording;
     std::memset(record_buffer, 0, sizeof record_buffer);
     std::memcpy(record_buffer, keys.data(), keys.size());
     record_buffer[keys.size()] = static_cast<uint8_t>(slot < 10 ? key::f1 + slot : key::shift_f1 + slot - 10);
@@ -76,12 +76,12 @@ TEST(MacroRecording, RecordOnShiftF2AndReplay)
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(message_row(r).substr(0, 71),
               "Recording keystrokes. Type function key (shifted or not) to end macro.");
-    EXPECT_EQ(macro_state, 1);
+    EXPECT_EQ(macro_state, MacroState::recording);
 
     scenario_queue("abc<S-F2>");
     r = scenario_run_loop();
     EXPECT_EQ(message_row(r).substr(0, 21), "Macro assigned to F12");
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
     EXPECT_EQ(+setup.macro_starts[11], 1);
     EXPECT_EQ(macro_text(11), "abc");
     EXPECT_TRUE(tail_is_clear());
@@ -91,7 +91,7 @@ TEST(MacroRecording, RecordOnShiftF2AndReplay)
     scenario_queue("<S-F2>");
     scenario_run_loop();
     EXPECT_EQ(document_lines(), std::vector<std::string>{"abcabc"});
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 }
 
 TEST(MacroRecording, FunctionKeyAtOnceClearsTheSlot)
@@ -116,7 +116,7 @@ TEST(MacroRecording, PostedMessageEndsTheRecording)
     // so F1 afterwards finds no macro instead of assigning one.
     scenario_queue("<Esc>Mab<Alt-A>cd<F1>");
     ScenarioResult r = scenario_run_loop();
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
     EXPECT_EQ(+setup.macro_starts[0], 0);
     EXPECT_EQ(message_row(r), " No macro recorded for this key.");
 }
@@ -165,7 +165,7 @@ TEST(MacroRecording, LengthLimits)
             script += "a";
         scenario_queue(script + "<F1>");
         ScenarioResult r = scenario_run_loop();
-        EXPECT_EQ(macro_state, 0) << c.keys;
+        EXPECT_EQ(macro_state, MacroState::idle) << c.keys;
         EXPECT_EQ(macro_start(0) != 0, c.assigned) << c.keys;
         if (c.assigned) {
             EXPECT_EQ(macro_length(macro_start(0)), c.keys);
@@ -191,7 +191,7 @@ TEST(MacroPlayback, RepeatCountRunsThePasses)
     scenario_queue("<Esc>4<F5>");
     scenario_run_loop();
     EXPECT_EQ(document_lines(), std::vector<std::string>{"xyxyxyxy"});
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 }
 
 TEST(MacroPlayback, EscBetweenPassesStopsIt)
@@ -204,7 +204,7 @@ TEST(MacroPlayback, EscBetweenPassesStopsIt)
     scenario_run_loop();
     EXPECT_EQ(document_lines(), std::vector<std::string>{"xy"});
     EXPECT_STREQ(pending_message, "Esc detected -- macro stopped.");
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 }
 
 TEST(MacroPlayback, OtherKeyBetweenPassesIsThrownAway)
@@ -245,7 +245,7 @@ TEST(MacroPlayback, DownAtTheEndMakesThePassTheLast)
     scenario_run_loop();
     // Pass 2 passes the end of the document and is the last of the nine.
     EXPECT_EQ(document_lines(), (std::vector<std::string>{"*a", "*b", "*c", ""}));
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 }
 
 TEST(MacroPlayback, ErrorMessageStopsThePlaybackAtOnce)
@@ -275,7 +275,7 @@ TEST(MacroPool, LongestMacroFitsAnEmptyPool)
     EXPECT_STREQ(pending_message, "Not enough room in macro table.");
     EXPECT_EQ(+setup.macro_starts[0], 0);
     EXPECT_TRUE(tail_is_clear());
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 }
 
 TEST(MacroPool, ReplacementInANearlyFullPool)
@@ -348,7 +348,7 @@ TEST(MacroPool, StartOutsideThePoolIsNoMacro)
     scenario_queue("<F1>");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(message_row(r), " No macro recorded for this key.");
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 
     // Removing and adding macros leaves such starts as they were stored.
     finish_recording(1, "");

@@ -290,13 +290,13 @@ TEST(MenuDelay, ZeroDrawsAtOnceAndPlaybackNeverDraws)
     EXPECT_TRUE(menu_shown);
 
     menu_shown = false;
-    macro_state = 2;
+    macro_state = MacroState::playing;
     EXPECT_FALSE(menu_may_show());
     show_menu_line(command_menu_table.title, command_menu_table.keywords, 1);
     EXPECT_EQ(scenario_snapshot().rows[24].find("COMMAND"), std::string::npos);
     menu_shown = true;   // even a menu already shown in this command
     EXPECT_FALSE(menu_may_show());
-    macro_state = 0;
+    macro_state = MacroState::idle;
 }
 
 TEST(AskYesNo, EnterTakesTheFirstKeyword)

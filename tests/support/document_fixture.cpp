@@ -53,7 +53,7 @@ Lines chain_lines(const LineRecord* line)
 
 void use_document(const Lines& lines, long line, int column, long top, bool keep_trailing_blanks)
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     LineRecord* empty = first_line;
     edited_line = nullptr;
     LineRecord* head = make_chain(lines, keep_trailing_blanks);
@@ -102,7 +102,7 @@ int cursor_line_index()
 
 void replace_document(const Lines& lines)
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     for (size_t i = 0; i < lines.size(); i++) {
         unsigned char text[256] = {};
         std::memcpy(text, lines[i].data(), std::min<size_t>(lines[i].size(), 255));

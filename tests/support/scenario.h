@@ -2,9 +2,11 @@
 // key script, runs it until the script is used up (or the program exits),
 // and gives back the screen and the exit status.
 //
-// Each TEST runs in a process of its own under CTest, so a test may start
-// the program once. Tests that call command handlers directly use
-// scenario_start() to bring the program to the state start-up leaves.
+// The tests run many to a process; before each one the program is back at
+// the state the process starts with (tests/support/in_process.cpp), so a
+// test may start the program once as if it were alone. Tests that call
+// command handlers directly use scenario_start() to bring the program to
+// the state start-up leaves.
 #pragma once
 #include <cstdint>
 #include <string>

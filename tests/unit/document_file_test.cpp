@@ -50,7 +50,7 @@ std::string bytes(const char* data, size_t n)
 // Makes the document hold exactly these lines, cursor on the first.
 void set_document(const std::vector<std::string>& lines)
 {
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     LineRecord* head = nullptr;
     LineRecord* tail = nullptr;
     for (const std::string& s : lines) {
@@ -102,7 +102,7 @@ protected:
     std::vector<std::string> read_bytes(const std::string& data, const char* name = "in.txt")
     {
         write_file(path(name), data);
-        reset_document(2);
+        reset_document(DocumentReset::erase);
         TextStream* s = open_document_stream(name, "r");
         EXPECT_NE(s, nullptr);
         if (s == nullptr)
@@ -313,7 +313,7 @@ TEST_F(DocumentFile, TrailerRestoresSettingsAndCursor)
     write_document_as("doc.txt");
 
     setup = default_setup_record();
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     TextStream* s = open_document_stream("doc.txt", "r");
     ASSERT_NE(s, nullptr);
     // A print device of the document's own is asked about first.
@@ -398,7 +398,7 @@ TEST_F(DocumentFile, BigFileFillsThePoolAndKeepsWhatWasRead)
             ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
         close(fd);
     }
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     TextStream* s = open_document_stream("big.txt", "r");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(read_document("big.txt", s, 0), 0);
@@ -425,7 +425,7 @@ TEST_F(DocumentFile, DocumentCutShortByMemoryDoesNotCountAsChanged)
         ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         close(fd);
     }
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     TextStream* s = open_document_stream("long.txt", "r");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(read_document("long.txt", s, 0), 0);
@@ -485,7 +485,7 @@ TEST_F(DocumentFile, DeviceNames)
     EXPECT_EQ(write_document(s), 1);
     s = open_document_stream("nul:", "r");
     ASSERT_NE(s, nullptr);
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     read_document("nul:", s, 0);
     EXPECT_EQ(document_lines(), std::vector<std::string>{""});
     // A drive name is no file.
@@ -757,7 +757,7 @@ TEST_F(DocumentFile, PipesAndDevicesAreRefusedForReadingAtOnce)
         EXPECT_EQ(s != nullptr, c.opens) << c.name;
         EXPECT_EQ(open_refused_not_regular(), c.refused) << c.name;
         if (s != nullptr) {
-            reset_document(2);
+            reset_document(DocumentReset::erase);
             read_document(c.name, s, read_whole);
         }
     }

@@ -51,7 +51,7 @@ TEST(NextKey, PlaybackRepeatsAndEscStopsBetweenPasses)
 {
     scenario_start();
     store_macro(0, {'a', 'b', 'c'}, 1);
-    macro_state = 2;
+    macro_state = MacroState::playing;
     macro_slot = 0;
     macro_position = 1;
     play_count = 4;
@@ -61,16 +61,16 @@ TEST(NextKey, PlaybackRepeatsAndEscStopsBetweenPasses)
     EXPECT_EQ(got, "abcabcabcabc");
     scenario_queue("z");
     EXPECT_EQ(next_key(), 'z');   // playback over: the keyboard again
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 
-    macro_state = 2;
+    macro_state = MacroState::playing;
     macro_position = 1;
     play_count = 3;
     for (int i = 0; i < 3; i++)
         next_key();
     scenario_queue("<Esc>q");
     EXPECT_EQ(next_key(), 'q');   // Esc between passes stops and is not returned
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
     EXPECT_STREQ(pending_message, "Esc detected -- macro stopped.");
 }
 
@@ -78,27 +78,27 @@ TEST(NextKey, DamagedStartIndexEndsPlayback)
 {
     scenario_start();
     setup.macro_starts[3] = 4000;
-    macro_state = 2;
+    macro_state = MacroState::playing;
     macro_slot = 3;
     macro_position = 4000;
     play_count = 2;
     // The pass ends at once; the next pass finds nothing to play either, so
     // playback ends and the keyboard is read.
     EXPECT_THROW(next_key(), HeadlessInputExhausted);
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
 }
 
 TEST(NextKey, RecordingStopsAtTheTwoHundredFiftySixthKey)
 {
     scenario_start();
-    macro_state = 1;
+    macro_state = MacroState::recording;
     macro_position = 0;
     scenario_queue(std::string(255, 'x') + "y");
     for (int i = 0; i < 255; i++)
         next_key();
     EXPECT_EQ(macro_position, 255);
-    EXPECT_EQ(macro_state, 1);
+    EXPECT_EQ(macro_state, MacroState::recording);
     EXPECT_EQ(next_key(), 'y');   // still returned and carried out
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
     EXPECT_STREQ(pending_message, "Too many keys for a macro.");
 }

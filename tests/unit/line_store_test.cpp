@@ -84,7 +84,7 @@ protected:
         if (screen_device.columns != 80) detect_display();
         window_rows = 24;
         setup = default_setup_record();
-        reset_document(0);
+        reset_document(DocumentReset::start_up);
         pending_message = nullptr;
     }
     void TearDown() override { EXPECT_TRUE(line_store_consistent()); }
@@ -359,6 +359,27 @@ TEST_F(LineStore, ReplaceAndDeleteMoveEveryReference) {
     release_line(old_first);
 }
 
+// A place outside the line store that holds a document line registers it
+// once; replacing or deleting the record moves it like the store's own.
+LineRecord* outside_reference = nullptr;
+const bool outside_reference_registered = (register_line_reference(&outside_reference), true);
+
+TEST_F(LineStore, RegisteredReferencesMoveWithTheirRecord) {
+    set_document({"a", "b", "c"});
+    LineRecord* b = nth(2);
+    outside_reference = pending_redraw = resume_top = append_hint = b;
+    LineRecord* x = record_of("x");
+    replace_line(b, x, nullptr, b->next);
+    release_line(b);
+    for (LineRecord* reference : {outside_reference, pending_redraw, resume_top, append_hint})
+        EXPECT_EQ(reference, x);
+
+    delete_line(x, first_line);
+    for (LineRecord* reference : {outside_reference, pending_redraw, resume_top, append_hint})
+        EXPECT_EQ(reference, first_line);
+    outside_reference = pending_redraw = resume_top = append_hint = nullptr;
+}
+
 TEST_F(LineStore, DetachLinesTakesARangeOutOfTheDocument) {
     set_document({"1", "2", "3", "4", "5"});
     set_cursor_line(nth(5));
@@ -514,7 +535,7 @@ TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory) 
     paste_buffer = record_of("pasted");
     pool_set_capacity(pool_capacity / 2);
     document_modified = true;
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     EXPECT_EQ(paste_buffer, nullptr);
     EXPECT_EQ(document(), Lines{""});
     EXPECT_FALSE(document_modified);
@@ -532,7 +553,7 @@ TEST_F(LineStore, ResetForgetsEveryReferenceIntoTheOldDocument) {
     mark_column = 1;
     pending_redraw = resume_top = nth(2);
     first_column = 40;
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     EXPECT_EQ(append_hint, nullptr);
     EXPECT_EQ(mark_line, nullptr);
     EXPECT_EQ(pending_redraw, nullptr);
@@ -551,7 +572,7 @@ TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne) {
     ASSERT_NE(file_buffer, nullptr);
     std::memset(file_buffer, 'z', 4096);
     const uint32_t unit = memory_unit;
-    reset_document(2);
+    reset_document(DocumentReset::erase);
     ASSERT_NE(paste_buffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(paste_buffer->text), "pasted");
     EXPECT_EQ(document(), Lines{""});
@@ -561,7 +582,7 @@ TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne) {
     pool_release(file_buffer, 4096);
 
     // Mode 1 keeps the paste buffer whatever is open.
-    reset_document(1);
+    reset_document(DocumentReset::release_lines);
     EXPECT_NE(paste_buffer, nullptr);
 }
 

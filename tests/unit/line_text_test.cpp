@@ -91,7 +91,7 @@ TEST(LineText, ReplaceInEditBufferTakesTheMarkOfTheFirstReplacedCharacter)
 {
     headless_install(80, false);
     setup = default_setup_record();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     const std::string styled_teh{static_cast<char>(marked('t')), static_cast<char>(marked('e')),
                                  static_cast<char>(marked('h'))};
     struct Case {

@@ -28,7 +28,7 @@ void start_screen(int width, bool colour = false) {
     window_rows = width >= 80 ? 24 : 23;
     highlight_attribute = colour ? 0x0F00 : 0x0100;
     setup = default_setup_record();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     memory_unit = pool_free_bytes() / 100;  // "100%" whatever the empty line cost
     restore_message_line();
 }
@@ -383,13 +383,13 @@ TEST(PostedMessage, KeepsItsOwnCopyAndEndsMacroRecordingAndPlayback) {
     start_screen(80);
     char buffer[32];
     std::strcpy(buffer, "Disk full");
-    macro_state = 1;
+    macro_state = MacroState::recording;
     post_message(buffer);
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
     std::strcpy(buffer, "XXXXXXXXX");
-    macro_state = 2;
+    macro_state = MacroState::playing;
     post_message(pending_message);  // re-posting the pending text itself
-    EXPECT_EQ(macro_state, 0);
+    EXPECT_EQ(macro_state, MacroState::idle);
     update_screen();
     EXPECT_EQ(cols(25, 1, 11), " Disk full ");
 

@@ -27,7 +27,7 @@ void start_text_layer()
     headless_install(80, false);
     setup = default_setup_record();
     setup.insert_mode = 1;
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
 }
 
 void type(const std::string& keys)

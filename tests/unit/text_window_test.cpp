@@ -31,7 +31,7 @@ void start_screen(int width, bool colour = false) {
     window_rows = width >= 80 ? 24 : 23;
     highlight_attribute = colour ? 0x0F00 : 0x0100;
     setup = default_setup_record();
-    reset_document(0);
+    reset_document(DocumentReset::start_up);
     memory_unit = pool_free_bytes() / 100;  // "100%" whatever the empty line cost
 }
 
