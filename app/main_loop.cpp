@@ -111,10 +111,10 @@ void startup_prepare()
 {
     install_layer_hooks();
     detect_display();
-    bool wide = screen_device.columns >= 80;
     highlight_attribute = screen_device.colour ? 0x0F00 : 0x0100;
-    window_rows = wide ? 24 : 23;
-    setup.right_margin = wide ? 64 : 34;
+    window_rows = window_rows_of_screen();
+    // Once, from the width at start-up: a later resize keeps the margin.
+    setup.right_margin = wide_screen() ? 64 : 34;
     load_overlay();
     reset_document(0);
     // The DOS version check has no counterpart here: this is never DOS 1.

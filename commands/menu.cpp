@@ -194,13 +194,14 @@ void show_menu_line_with(const char* title, const char* title_argument, const ch
         if (inside)
             text[n++] = static_cast<char>(0xFF);
         text[n] = 0;
-        if (screen_width() < 80 && output_row == 25) {
-            // A long question already ran on to row 25 of a narrow screen:
-            // its choices follow it there (drawing them from the title's
-            // end would blank row 25 and lose the rest of the question).
+        if (!wide_screen() && output_row == screen_height()) {
+            // A long question already ran on to the bottom row of a narrow
+            // screen: its choices follow it there (drawing them from the
+            // title's end would blank that row and lose the rest of the
+            // question).
             reverse_video_off();
             print_format(text);
-            set_output_position(24, 1);
+            set_output_position(message_row(), 1);
         } else {
             // From where the title ended: a title with an argument is not
             // as long as its format.

@@ -167,14 +167,13 @@ void show_setup_information()
 {
     set_output_position(1, 1);
     clear_to_screen_end();
-    const int w = screen_width();
-    const int lc = w == 40 ? 1 : 17;
+    const int lc = wide_screen() ? 17 : 1;
     int r = 1;
     set_output_position(r, lc + 4);
     print_format("SETUP INFORMATION");
-    // The 22 entries fit below the title with a blank row between on a
-    // 24-row window; on a narrower screen's 23 rows they follow the title
-    // directly, so that none lands on the message line.
+    // The 22 entries fit below the title with a blank row between in a
+    // window of 24 rows or more; in 23 rows they follow the title directly,
+    // so that none lands on the message line.
     r += window_rows >= 24 ? 2 : 1;
 
     entry(&r, lc, "Current filename:\t    ");

@@ -132,7 +132,7 @@ void save_message_rows(MessageRows* m)
 {
     m->width = screen_width();
     m->first_row = message_row();
-    for (int r = m->first_row; r <= screen_rows; r++)
+    for (int r = m->first_row; r <= screen_height(); r++)
         std::memcpy(m->cells[r - m->first_row], grid_cells[r - 1], sizeof(ScreenCell) * static_cast<size_t>(m->width));
     m->output_row = output_row;
     m->output_column = output_column;
@@ -146,7 +146,7 @@ void save_message_rows(MessageRows* m)
 
 void restore_message_rows(const MessageRows& m)
 {
-    for (int r = m.first_row; r <= screen_rows; r++)
+    for (int r = m.first_row; r <= screen_height(); r++)
         put_cells(r - 1, 0, 1, m.width, m.cells[r - m.first_row]);
     if (m.reversed)
         reverse_video_on();
@@ -216,7 +216,7 @@ void sheet_pause()
 void print_steps()
 {
     for (;;) {
-        if (key_ready())
+        if (key_ready() || screen_device.size_pending)
             return;
         if (!sending) {
             if (finish_printer_step())

@@ -13,7 +13,7 @@
 
 struct LineRecord;
 
-extern int window_rows;             // 24 when W >= 80, else 23
+extern int window_rows;             // H - 1 on a wide screen, else H - 2
 extern LineRecord* top_line;
 extern int first_column;
 // An interrupted redraw resumes from pending_redraw, provided the window
@@ -21,10 +21,12 @@ extern int first_column;
 extern LineRecord* pending_redraw;
 extern LineRecord* resume_top;
 
-// window_rows as the window uses it: 1 to 24.
+// window_rows as the window uses it: 1 to H - 1.
 int window_row_count();
-// W as the window uses it: 1 to 80.
-int window_columns();
+// The window's rows that the screen's size and layout give: every row but
+// the message line's one (wide) or two (narrow). Set into window_rows at
+// start-up and whenever the screen changes its size.
+int window_rows_of_screen();
 // The window row (1-based) that shows the line, or 0 when it is not shown.
 int window_row(const LineRecord* line);
 // The line (N div 2 - 1) lines above the cursor line, or the first line:

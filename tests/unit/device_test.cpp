@@ -21,7 +21,7 @@ char picture_letter(int row) { return char('a' + row - 1); }
 void fill_picture() {
     int w = screen_device.columns;
     std::vector<ScreenCell> cells(static_cast<size_t>(w));
-    for (int r = 1; r <= screen_rows; ++r) {
+    for (int r = 1; r <= screen_height(); ++r) {
         for (auto& c : cells) c = ScreenCell(picture_attribute << 8 | uint8_t(picture_letter(r)));
         put_cells(r - 1, 0, 1, w, cells.data());
     }
@@ -42,7 +42,7 @@ void expect_attributes(int row, int first, int last, uint8_t attribute) {
 // What each row must show afterwards: the picture row it came from, or 0
 // for a blank row in attribute 0x07.
 void expect_rows(const std::vector<int>& sources) {
-    for (int r = 1; r <= screen_rows; ++r) {
+    for (int r = 1; r <= screen_height(); ++r) {
         int from = sources[size_t(r - 1)];
         if (from == 0) {
             EXPECT_EQ(headless_row_text(r), blank_row()) << "row " << r;
@@ -55,7 +55,7 @@ void expect_rows(const std::vector<int>& sources) {
 
 std::vector<int> unchanged_rows() {
     std::vector<int> v;
-    for (int r = 1; r <= screen_rows; ++r) v.push_back(r);
+    for (int r = 1; r <= screen_height(); ++r) v.push_back(r);
     return v;
 }
 
