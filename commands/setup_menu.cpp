@@ -163,17 +163,23 @@ void show_quoted(const char* text, int size)
     put_char('"');
 }
 
-void show_setup_information()
+namespace {
+
+// Draws the setup information from its row first_row (0-based) on: rows
+// above the window are dropped, and those below it are covered by the
+// message line. True when rows follow the part shown.
+bool draw_setup_information(int first_row)
 {
     set_output_position(1, 1);
     clear_to_screen_end();
     const int lc = wide_screen() ? 17 : 1;
-    int r = 1;
+    int r = 1 - first_row;
     set_output_position(r, lc + 4);
     print_format("SETUP INFORMATION");
     // The 22 entries fit below the title with a blank row between in a
     // window of 24 rows or more; in 23 rows they follow the title directly,
     // so that none lands on the message line.
+    // A window of fewer rows shows the screen in parts.
     r += window_rows >= 24 ? 2 : 1;
 
     entry(&r, lc, "Current filename:\t    ");
@@ -274,6 +280,18 @@ void show_setup_information()
     if (paste_buffer != nullptr)
         show_quoted(reinterpret_cast<const char*>(paste_buffer->text), max_line_length + 1);
 
+    return r - 1 > window_rows;
+}
+
+}  // namespace
+
+void show_setup_information()
+{
+    // Any key shows the next part, and after the last leaves.
+    for (int first_row = 0; draw_setup_information(first_row); first_row += window_rows) {
+        show_text_and_status("Type any key to continue...");
+        next_key();
+    }
     show_text_and_status("Type any key to continue...");
     next_key();
     redraw_from(top_line);

@@ -155,6 +155,7 @@ void put_char(int value) {
     const int column = output_column;
     output_column = column + 1;
     if (column > w) return;  // past the right edge: dropped
+    if (output_row < 1 || output_row > screen_height()) return;  // above or below the screen: dropped
     if (b & 0x80) {
         ScreenCell cell = static_cast<ScreenCell>((b & 0x7F) | highlight_attribute);
         if (output_row >= 1 && output_row <= screen_height() && column >= 1)

@@ -16,6 +16,9 @@ extern bool message_shown;
 extern bool menu_shown;
 
 void set_output_position(int row, int column);
+// Writes one byte at the output position. Text past the right edge, and
+// text on a row above or below the screen (a part of a listing taller than
+// the window that is not shown), is dropped.
 void put_char(int b);
 // Writes b as one character cell at the output position, whatever byte it
 // is: control codes show as their glyphs, bytes with bit 7 set as their low
