@@ -21,6 +21,7 @@
 #include "platform/regular_file.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/screen_hooks.h"
 #include "screen/text_window.h"
 #include "spell/marked_copy_name.h"
@@ -88,9 +89,22 @@ bool is_returned_copy(const char* path)
 
 }  // namespace
 
+namespace {
+
+// A new screen size: the help pages written for the layout it has (80
+// columns or fewer), then the whole screen drawn again.
+void follow_screen_size()
+{
+    load_help_page_table();
+    redraw_whole_screen();
+}
+
+}  // namespace
+
 void install_layer_hooks()
 {
     install_screen_hooks();
+    device_hooks.size_changed = follow_screen_size;
     install_print_hooks();
     menu_hooks.run_command = run_command;
     program_hangup_hook = keep_unsaved_work;
@@ -150,7 +164,10 @@ void startup_document(int argc, char** argv)
         return;
     }
     show_text_and_status(banner);
-    next_key();
+    {
+        OpenScreen shown([](void*) { show_text_and_status(banner); }, nullptr);
+        next_key();
+    }
     if (last_key == '?') {
         show_help(0);
     } else {

@@ -14,6 +14,7 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 #include "text/view.h"
@@ -129,6 +130,7 @@ void show_help(int page)
         return;
     }
     HelpView view = {fd, page >= 0 && page < page_count ? page : 0, false, 0, false};
+    const OpenScreen shown([](void* v) { draw_help_view(static_cast<HelpView*>(v)); }, &view);
     for (;;) {
         if (!draw_help_view(&view)) {
             put_char(0x07);

@@ -12,6 +12,7 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
@@ -285,14 +286,30 @@ bool draw_setup_information(int first_row)
 
 }  // namespace
 
+namespace {
+
+constexpr const char* continue_prompt = "Type any key to continue...";
+
+// The part of the setup information shown, from its first row.
+void draw_setup_part_again(void* first_row)
+{
+    draw_setup_information(*static_cast<int*>(first_row));
+    show_text_and_status(continue_prompt);
+}
+
+}  // namespace
+
 void show_setup_information()
 {
     // Any key shows the next part, and after the last leaves.
-    for (int first_row = 0; draw_setup_information(first_row); first_row += window_rows) {
-        show_text_and_status("Type any key to continue...");
+    int first_row = 0;
+    const OpenScreen shown(draw_setup_part_again, &first_row);
+    for (;; first_row += window_rows) {
+        const bool more = draw_setup_information(first_row);
+        show_text_and_status(continue_prompt);
         next_key();
+        if (!more)
+            break;
     }
-    show_text_and_status("Type any key to continue...");
-    next_key();
     redraw_from(top_line);
 }

@@ -18,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "text/line_store.h"
 
 TextStream* spool_stream;
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int pause_mark = 0x13;
 constexpr const char* printer_problem = "Problem printing file.  Check your printer.";
+constexpr const char* sheet_pause_message = "Insert next printer sheet and press Ctrl-Enter to continue...";
 
 bool sending;                   // the spool file is being sent
 bool pause_pending;             // a pause mark was read; the pause follows once the device has the page
@@ -117,6 +119,7 @@ void printing_failed()
 struct MessageRows {
     int first_row;
     int width;
+    int height;
     ScreenCell cells[2][max_screen_columns];
     int output_row;
     int output_column;
@@ -131,6 +134,7 @@ struct MessageRows {
 void save_message_rows(MessageRows* m)
 {
     m->width = screen_width();
+    m->height = screen_height();
     m->first_row = message_row();
     for (int r = m->first_row; r <= screen_height(); r++)
         std::memcpy(m->cells[r - m->first_row], grid_cells[r - 1], sizeof(ScreenCell) * static_cast<size_t>(m->width));
@@ -146,6 +150,12 @@ void save_message_rows(MessageRows* m)
 
 void restore_message_rows(const MessageRows& m)
 {
+    if (m.width != screen_width() || m.height != screen_height()) {
+        // The screen took a new size meanwhile: the rows saved are of the
+        // old one, and what they showed is drawn anew instead.
+        redraw_whole_screen();
+        return;
+    }
     for (int r = m.first_row; r <= screen_height(); r++)
         put_cells(r - 1, 0, 1, m.width, m.cells[r - m.first_row]);
     if (m.reversed)
@@ -170,7 +180,10 @@ void show_problem_now()
     MessageRows saved;
     save_message_rows(&saved);
     show_pending_message();
-    unread_key(read_key());
+    {
+        const OpenScreen shown([](void*) { redraw_shown_message(); }, nullptr);
+        unread_key(read_key());
+    }
     restore_message_rows(saved);
 }
 
@@ -199,15 +212,18 @@ void sheet_pause()
     MessageRows saved;
     save_message_rows(&saved);
     put_char(0x07);
-    show_text("Insert next printer sheet and press Ctrl-Enter to continue...");
-    for (;;) {
-        int k = read_key();
-        if (k == 0) {
-            read_key();   // an extended key: its scan code goes with it
-            continue;
+    show_text(sheet_pause_message);
+    {
+        const OpenScreen shown([](void*) { show_text(sheet_pause_message); }, nullptr);
+        for (;;) {
+            int k = read_key();
+            if (k == 0) {
+                read_key();   // an extended key: its scan code goes with it
+                continue;
+            }
+            if (k == 0x0A)
+                break;
         }
-        if (k == 0x0A)
-            break;
     }
     restore_message_rows(saved);
 }

@@ -21,6 +21,7 @@
 #include "platform/path_search.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
 #include "text/document_name.h"
@@ -186,8 +187,12 @@ void show_additions_failure(const char* message)
     show_text("\xFE");
     print_text(message);
     reverse_video_off();
-    while (!key_ready())
+    // The failure stays until a key comes; a new screen size meanwhile
+    // draws the SPELL menu's screen again, and then the key is awaited.
+    while (!key_ready()) {
+        device_follow_size();
         device_backend.wait_input(-1);
+    }
 }
 
 // Writes the word to ADDDICT.SPL, creating (and so emptying) the file at
@@ -255,6 +260,17 @@ void correct_spelling(const char* mark)
         if (!key_ready() && pending_redraw != nullptr)
             redraw_from(pending_redraw);
         show_match(line, column + mark_length, n, true);
+        struct ShownWord {
+            LineRecord* line;
+            int column;
+            int length;
+        } shown_word = {line, column + mark_length, n};
+        const OpenScreen shown(
+            [](void* s) {
+                const ShownWord* w = static_cast<const ShownWord*>(s);
+                show_match(w->line, w->column, w->length, true);
+            },
+            &shown_word);
 
         bool asking = true;
         while (asking) {

@@ -381,15 +381,27 @@ void post_message(const char* message) {
     restore_message_line();
 }
 
+namespace {
+
+void draw_message(const char* message) {
+    set_output_position(screen_height(), 1);
+    reverse_video_on();
+    message_shown = true;
+    print_format(" %s ");
+    print_arg(message);
+    reverse_video_off();
+}
+
+}  // namespace
+
+void redraw_shown_message() {
+    if (message_shown) draw_message(posted_text);
+}
+
 void show_pending_message() {
     if (pending_message != nullptr && pending_message[0] != 0) {
         put_char(0x07);
-        set_output_position(screen_height(), 1);
-        reverse_video_on();
-        message_shown = true;
-        print_format(" %s ");
-        print_arg(pending_message);
-        reverse_video_off();
+        draw_message(pending_message);
         pending_message = "";
     } else if (message_shown) {
         restore_message_line();

@@ -54,6 +54,9 @@ void draw_ruler();
 // pass a buffer that changes afterwards.
 void post_message(const char* message);
 void show_pending_message();
+// Draws the message that show_pending_message last showed again, when it
+// is still shown (message_shown), without the bell.
+void redraw_shown_message();
 void clear_bottom_rows();
 // The row of the message line: the bottom row H on wide screens, H - 1 on
 // narrow ones, whose message line runs on to row H. The status line is
