@@ -49,7 +49,7 @@ void headless_wait_input(int timeout_ms) {
         return;
     }
     if (headless.script.front().resize) {
-        if (timeout_ms >= 0 || device_queued_key_bytes() > 0) return;
+        if (timeout_ms >= 0) return;
         const ScriptEntry e = headless.script.front();
         headless.script.pop_front();
         headless.columns = e.columns;
