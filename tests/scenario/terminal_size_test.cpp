@@ -122,7 +122,7 @@ TEST(TerminalSize, LayoutsFollowTheSize)
         o.rows = s.rows;
         o.no_overlay_file = true;
         r = run_scenario(o, "<Ins>");
-        EXPECT_EQ(setup.right_margin, s.columns >= 80 ? 64 : 34);
+        EXPECT_EQ(static_cast<int>(setup.right_margin), s.columns >= 80 ? 64 : 34);
         o.no_overlay_file = false;
         const std::string& bottom = r.rows[s.rows - 1];
         EXPECT_EQ(bottom.substr(s.columns - 11, 10), " Ins 100% ");
@@ -199,7 +199,7 @@ TEST(TerminalSize, ResizeWhileEditingFollowsAndCrossesTheLayouts)
     scenario_queue("<Size 40x25>");
     scenario_run_loop();
     EXPECT_EQ(window_rows, 23);
-    EXPECT_EQ(setup.right_margin, 64);
+    EXPECT_EQ(static_cast<int>(setup.right_margin), 64);
 
     // A cursor line below the smaller window comes back into sight.
     r = start_with_lines(132, 43, "<Esc>SL35<Enter><Size 40x24>");
