@@ -253,3 +253,24 @@ TEST(TerminalSize, TooSmallShowsOneLineAndKeepsTheKeysUntilItGrows)
     EXPECT_NE(r.rows[23].find('%'), std::string::npos);
     EXPECT_EQ(r.cursor_column, 7);
 }
+
+TEST(TerminalSize, ResizeInsideHelpAndTheSetupInformationDrawsThemAgain)
+{
+    ScenarioOptions o;
+    o.with_overlay = true;
+    // Help turns to the pages written for the narrow layout, in parts.
+    ScenarioResult r = run_scenario(o, "?<Size 40x24>");
+    ASSERT_EQ(static_cast<int>(r.rows[0].size()), 40);
+    EXPECT_EQ(trimmed(r.rows[0]), "QUILLET HELP INDEX                page 0");
+    EXPECT_EQ(message_text(r, 40, 24).find("HELP: ExitHelp"), 0u);
+    r = run_scenario(o, "?<Size 40x24>N");
+    EXPECT_EQ(trimmed(r.rows[0]), " Normal 57  Bold 58  Underline 59");
+
+    r = run_scenario(o, "x<Esc>ASD<Size 132x43>");
+    EXPECT_EQ(r.rows[0].find("SETUP INFORMATION"), 20u);
+    EXPECT_EQ(r.rows[2].find("Current filename:"), 16u);
+    EXPECT_EQ(r.rows[42].find("Type any key to continue..."), 0u);
+    r = run_scenario(o, "x<Esc>ASD<Size 132x43>y");
+    EXPECT_EQ(trimmed(r.rows[0]), "x");
+    EXPECT_EQ(document_lines()[0], "x");
+}
