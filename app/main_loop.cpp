@@ -24,6 +24,7 @@
 #include "platform/regular_file.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/screen_hooks.h"
 #include "screen/screen_state.h"
 #include "screen/text_window.h"
@@ -85,9 +86,22 @@ bool is_returned_copy(const char* path)
 
 }  // namespace
 
+namespace {
+
+// A new screen size: the help pages written for the layout it has (80
+// columns or fewer), then the whole screen drawn again.
+void follow_screen_size()
+{
+    load_help_page_table();
+    redraw_whole_screen();
+}
+
+}  // namespace
+
 void install_layer_hooks()
 {
     install_screen_hooks();
+    device_hooks.size_changed = follow_screen_size;
     install_print_hooks();
     menu_hooks.run_command = run_command;
     program_hangup_hook = keep_unsaved_work;
@@ -117,10 +131,10 @@ void startup_prepare()
 {
     install_layer_hooks();
     detect_display();
-    bool wide = screen_device.columns >= 80;
     highlight_attribute = highlight_for(Typestyle::none, screen_device.colour);
-    window_rows = wide ? 24 : 23;
-    setup.right_margin = wide ? 64 : 34;
+    window_rows = window_rows_of_screen();
+    // Once, from the width at start-up: a later resize keeps the margin.
+    setup.right_margin = wide_screen() ? 64 : 34;
     load_overlay();
     reset_document(DocumentReset::start_up);
     // The DOS version check has no counterpart here: this is never DOS 1.
@@ -156,7 +170,10 @@ void startup_document(int argc, char** argv)
         return;
     }
     show_text_and_status(banner);
-    next_key();
+    {
+        OpenScreen shown([](void*) { show_text_and_status(banner); }, nullptr);
+        next_key();
+    }
     if (last_key == '?') {
         show_help(0);
     } else {

@@ -1,6 +1,7 @@
 // Full redraw of the text window on the headless screen: the plain case in
 // the middle of a long document, and the slow case near its end with page
-// preview and a block selection, where every row walks from the first line.
+// preview and a block selection, where every row walks from the first line;
+// and the whole screen drawn again after a resize, at several sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,5 +72,24 @@ void BM_WindowRedrawPreviewAndSelectionAtEnd(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * window_rows);
 }
 BENCHMARK(BM_WindowRedrawPreviewAndSelectionAtEnd);
+
+// A resize as the program follows it: the grid takes the size, blank, and
+// the window with its message and status lines is drawn whole. The width
+// alternates by one column, so that every iteration is a change.
+void BM_FollowResize(benchmark::State& state) {
+    auto lines = build_document(100000);
+    top_line = cursor_line = lines[50000];
+    const int columns = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
+    bool narrower = false;
+    for (auto _ : state) {
+        device_note_size(narrower ? columns - 1 : columns, rows);
+        narrower = !narrower;
+        device_follow_size();
+        benchmark::DoNotOptimize(grid_cells[0][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_FollowResize)->Args({80, 24})->Args({132, 43})->Args({255, 255});
 
 }  // namespace

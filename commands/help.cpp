@@ -14,6 +14,7 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/line_store.h"
 #include "text/view.h"
@@ -26,10 +27,13 @@ constexpr int page_count = 60;
 constexpr long page_read_limit = 65536;
 
 
-// Shows help page p from the open overlay file. False when the file could
-// not be positioned at the page.
-bool show_page(int fd, int p)
+// Shows help page p from the open overlay file, from its row first_row
+// (0-based) on: a page taller than the window is shown in parts, a
+// window's rows each. *more tells whether rows with text follow the part
+// shown. False when the file could not be positioned at the page.
+bool show_page(int fd, int p, int first_row, bool* more)
 {
+    *more = false;
     if (lseek(fd, help_page_offsets[p], SEEK_SET) < 0)
         return false;
     set_output_position(1, 1);
@@ -40,13 +44,13 @@ bool show_page(int fd, int p)
     const ScreenCell filler = attr_normal << 8;   // character 0
     ScreenCell row[max_screen_columns];
     int n = 0;          // cells of the row being built
-    int screen_row = 0; // 0-based row the next finished row goes to
+    int screen_row = -first_row; // 0-based row the next finished row goes to
     long taken = 0;
     unsigned char buffer[50];
     int have = 0;
     int next = 0;
     bool ended = false;
-    while (!ended && screen_row < window_rows) {
+    while (!ended) {
         int b;
         if (next == have) {
             ssize_t got = read(fd, buffer, sizeof buffer);
@@ -61,10 +65,17 @@ bool show_page(int fd, int p)
             b = buffer[next++];
             taken++;
         }
+        if (screen_row >= window_rows) {
+            // Past the window: only whether more text follows matters.
+            ended = b == 0x00 || b == 0x01;
+            *more = *more || (!ended && b != 0x0A && b != 0x09 && b != ' ');
+            continue;
+        }
         if (b == 0x00 || b == 0x01 || b == 0x0A) {
             while (n < w)
                 row[n++] = filler;
-            put_cells(screen_row, 0, 1, w, row);
+            if (screen_row >= 0)
+                put_cells(screen_row, 0, 1, w, row);
             screen_row++;
             n = 0;
             ended = b != 0x0A;
@@ -79,6 +90,34 @@ bool show_page(int fd, int p)
     return true;
 }
 
+// What help shows under its menu: a page or the macro listing, from which
+// of its rows on (a page or listing taller than the window is shown in
+// parts), and whether rows follow.
+struct HelpView {
+    int fd;
+    int page;
+    bool listing;
+    int first_row;
+    bool more;
+};
+
+bool draw_help_view(HelpView* v)
+{
+    if (v->listing) {
+        v->more = list_macros(v->first_row);
+        return true;
+    }
+    return show_page(v->fd, v->page, v->first_row, &v->more);
+}
+
+// Shows a page from its first row.
+void turn_to(HelpView* v, int page)
+{
+    v->page = page;
+    v->listing = false;
+    v->first_row = 0;
+}
+
 }  // namespace
 
 void show_help(int page)
@@ -90,29 +129,36 @@ void show_help(int page)
         post_message("Overlay file missing -- no help available!");
         return;
     }
-    int p = page >= 0 && page < page_count ? page : 0;
-    bool show = true;
+    HelpView view = {fd, page >= 0 && page < page_count ? page : 0, false, 0, false};
+    const OpenScreen shown([](void* v) { draw_help_view(static_cast<HelpView*>(v)); }, &view);
     for (;;) {
-        if (show && !show_page(fd, p)) {
+        if (!draw_help_view(&view)) {
             put_char(0x07);
             break;
         }
-        show = true;
         int r = run_menu(help_menu_table);
         if (r == 'i') {
-            p = 0;
+            turn_to(&view, 0);
         } else if (r == 'k') {
-            p = 1;
+            turn_to(&view, 1);
         } else if (r == 'm') {
-            list_macros();
-            show = false;   // the listing stays under the menu
+            view.listing = true;
+            view.first_row = 0;
         } else if (r == 'n') {
-            if (p + 1 < page_count)
-                p++;
+            // Next shows the rest of a page or listing taller than the
+            // window before it turns the page.
+            if (view.more)
+                view.first_row += window_rows;
+            else
+                turn_to(&view, view.page + 1 < page_count ? view.page + 1 : view.page);
         } else if (r == 'p') {
-            if (p == 0)
-                break;
-            p--;
+            if (view.first_row > 0) {
+                view.first_row = view.first_row > window_rows ? view.first_row - window_rows : 0;
+            } else {
+                if (view.page == 0)
+                    break;
+                turn_to(&view, view.page - 1);
+            }
         } else {
             break;
         }
@@ -143,36 +189,74 @@ void put_reversed(const char* text)
     reverse_video_off();
 }
 
+// The listing's rows: its two title rows and a blank one, then a row for
+// each macro defined.
+constexpr int listing_title_rows = 3;
+
+// The slot listed on listing row `row` (0-based), or -1 when none is.
+int listed_slot(int row)
+{
+    int found = listing_title_rows - 1;
+    for (int slot = 0; slot < 20; slot++)
+        if (macro_start(slot) != 0 && ++found == row)
+            return slot;
+    return -1;
+}
+
+// Prints listing row `row` at the output position; false when the listing
+// has no such row.
+bool print_listing_row(int row)
+{
+    if (row == 0) {
+        print_format("\tMACROS CURRENTLY DEFINED");
+        return true;
+    }
+    if (row == 1) {
+        print_format("\"C-\" means Control was pressed with key");
+        return true;
+    }
+    if (row < listing_title_rows)
+        return true;
+    const int slot = listed_slot(row);
+    if (slot < 0)
+        return false;
+    print_format("F%u:\t");
+    print_arg(static_cast<unsigned>(slot + 1));
+    const int start = macro_start(slot);
+    const int length = macro_length(start);
+    for (int i = 0; i < length; i++) {
+        int k = setup.macro_pool[start + i];
+        int index = command_index(k);
+        if (index <= 21) {
+            put_reversed(key_names[index]);
+        } else if (k < 0x20) {
+            char name[4] = {'C', '-', static_cast<char>(k + 0x40), 0};
+            put_reversed(name);
+        } else {
+            put_key_character(k);
+        }
+        put_char(' ');
+    }
+    return true;
+}
+
 }  // namespace
 
-void list_macros()
+bool list_macros(int first_row)
 {
     set_output_position(1, 1);
     clear_to_screen_end();
-    print_format("\tMACROS CURRENTLY DEFINED\n");
-    print_format("\"C-\" means Control was pressed with key\n\n");
-    for (int slot = 0; slot < 20; slot++) {
-        int start = macro_start(slot);
-        if (start == 0)
-            continue;
-        print_format("F%u:\t");
-        print_arg(static_cast<unsigned>(slot + 1));
-        int length = macro_length(start);
-        for (int i = 0; i < length; i++) {
-            int k = setup.macro_pool[start + i];
-            int index = command_index(k);
-            if (index < named_key_count) {
-                put_reversed(key_names[index]);
-            } else if (k < 0x20) {
-                char name[4] = {'C', '-', static_cast<char>(k + 0x40), 0};
-                put_reversed(name);
-            } else {
-                put_key_character(k);
-            }
-            put_char(' ');
+    bool more = false;
+    for (int row = first_row;; row++) {
+        if (row - first_row >= window_rows) {
+            more = row < listing_title_rows || listed_slot(row) >= 0;
+            break;
         }
-        put_char(0x0A);
+        set_output_position(row - first_row + 1, 1);
+        if (!print_listing_row(row))
+            break;
     }
     last_key = 0;
     key_pending = false;
+    return more;
 }

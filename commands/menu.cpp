@@ -11,6 +11,7 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/cut_paste.h"
 #include "text/line_store.h"
@@ -116,6 +117,61 @@ void echo_input(const InputEcho& echo, const char* text, int n)
     set_output_position(row, column);
 }
 
+// A prompt waiting for its input: the cells of the prompt as read_line
+// found them on the message line (in reading order, from the start of the
+// message line to where the input starts), and the input so far.
+struct PromptLine {
+    ScreenCell cells[2 * max_screen_columns];
+    int count;
+    InputEcho echo;
+    const char* text;
+    const int* length;
+};
+
+constexpr ScreenCell blank_cell = attr_normal << 8 | ' ';
+
+// Takes the prompt in front of the output position off the message line.
+// A prompt broken at a word onto the second message row is taken with one
+// blank in place of the gap, so that it reads whole at any width.
+void take_prompt(PromptLine* p)
+{
+    p->echo = {output_row, output_column, message_cells_from(output_row, output_column)};
+    p->count = 0;
+    const int w = screen_width();
+    for (int row = message_row(); row <= output_row && row <= screen_height(); row++) {
+        int column = 1;
+        if (row > message_row() && p->count > 0 && p->cells[p->count - 1] == blank_cell) {
+            while (p->count > 0 && p->cells[p->count - 1] == blank_cell)
+                p->count--;
+            p->cells[p->count++] = blank_cell;
+            while (column < w && grid_cells[row - 1][column - 1] == blank_cell)
+                column++;
+        }
+        const int end = row == output_row ? output_column - 1 : w;
+        for (; column <= end && column <= w; column++)
+            p->cells[p->count++] = grid_cells[row - 1][column - 1];
+    }
+}
+
+// Shows the prompt and its input again on the message line as the screen
+// now has it; the input goes on behind the prompt.
+void draw_prompt_again(void* state)
+{
+    PromptLine* p = static_cast<PromptLine*>(state);
+    show_text("");
+    const int row = message_row();
+    int r = row;
+    int c = 1;
+    for (int i = 0; i < p->count; i++) {
+        message_cell_place(row, 1, i, &r, &c);
+        if (c <= screen_width())
+            put_cells(r - 1, c - 1, 1, 1, &p->cells[i]);
+    }
+    message_cell_place(row, 1, p->count, &r, &c);
+    p->echo = {r, c, message_cells_from(r, c)};
+    echo_input(p->echo, p->text, *p->length);
+}
+
 }  // namespace
 
 int find_choice(const char* keywords, int letter, int position)
@@ -187,13 +243,14 @@ void show_menu_line_with(const char* title, const char* title_argument, const ch
         if (inside)
             text[n++] = static_cast<char>(0xFF);
         text[n] = 0;
-        if (screen_width() < 80 && output_row == 25) {
-            // A long question already ran on to row 25 of a narrow screen:
-            // its choices follow it there (drawing them from the title's
-            // end would blank row 25 and lose the rest of the question).
+        if (!wide_screen() && output_row == screen_height()) {
+            // A long question already ran on to the bottom row of a narrow
+            // screen: its choices follow it there (drawing them from the
+            // title's end would blank that row and lose the rest of the
+            // question).
             reverse_video_off();
             print_format(text);
-            set_output_position(24, 1);
+            set_output_position(message_row(), 1);
         } else {
             // From where the title ended: a title with an argument is not
             // as long as its format.
@@ -311,9 +368,19 @@ MenuStep menu_key(OpenMenu* open, int k, int* result)
 // Runs the menu until a keyword is chosen or it is cancelled; the result
 // as run_menu gives it. On return `open->menu` is the menu the result
 // refers to.
+// Draws the menu line again as it is (after the screen changed its size).
+void draw_open_menu_again(void* state)
+{
+    const OpenMenu* open = static_cast<const OpenMenu*>(state);
+    // A menu the delay still holds back stays unseen.
+    if (menu_shown)
+        show_menu_line_with(open->title, open->title_argument, open->keywords, open->highlighted);
+}
+
 int run_open_menu(OpenMenu* open)
 {
     int result = 0;
+    const OpenScreen shown(draw_open_menu_again, open);
     MenuStep step = MenuStep::next_key;
     while (step != MenuStep::done) {
         if (step == MenuStep::next_key) {
@@ -398,7 +465,12 @@ bool accept_digit(int key)
 int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys keys)
 {
     int n = 0;
-    const InputEcho echo = {output_row, output_column, message_cells_from(output_row, output_column)};
+    PromptLine prompt;
+    take_prompt(&prompt);
+    prompt.text = buffer;
+    prompt.length = &n;
+    const InputEcho& echo = prompt.echo;
+    const OpenScreen shown(draw_prompt_again, &prompt);
     int k = first != 0 ? first : next_key();
     for (;;) {
         if (!accept(k) && k != key::bksp && k != 127) {

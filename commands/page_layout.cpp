@@ -192,7 +192,7 @@ void ask_gap(const char* title, int16_t* field)
 void ask_page_text(const char* title, char* field)
 {
     show_text("");
-    set_output_position(25, screen_width() - static_cast<int>(std::strlen(title)));
+    set_output_position(screen_height(), screen_width() - static_cast<int>(std::strlen(title)));
     print_format(title);
     set_output_position(window_rows + 1, 1);
     char typed[page_text_size];

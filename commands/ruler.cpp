@@ -1,5 +1,5 @@
 // The RULER menu: the right margin and the tab stops, both set at the
-// cursor's column, and the ruler line that shows them on row 25.
+// cursor's column, and the ruler line that shows them on the bottom row.
 #include "commands/ruler.h"
 
 #include <cstring>

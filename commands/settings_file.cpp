@@ -137,20 +137,26 @@ void load_overlay()
         return;
     }
 
-    int fd = open_overlay_file(O_RDONLY);
-    if (fd < 0)
-        return;
-    int k = screen_device.columns == 80 ? 2 : 1;
-    uint16_t table[60];
-    if (lseek(fd, -(k * 120 + setup_record_size), SEEK_END) < 0 || !read_exactly(fd, table, sizeof table)) {
-        close(fd);
+    if (!load_help_page_table()) {
         print_format("%s");
         print_arg(bad_overlay_message);
         std::strcpy(exit_message, bad_overlay_message + 1);
         program_exit(0);
     }
-    std::memcpy(help_page_offsets, table, sizeof table);
+}
+
+bool load_help_page_table()
+{
+    int fd = open_overlay_file(O_RDONLY);
+    if (fd < 0)
+        return true;
+    int k = wide_screen() ? 2 : 1;
+    uint16_t table[60];
+    const bool read = lseek(fd, -(k * 120 + setup_record_size), SEEK_END) >= 0 && read_exactly(fd, table, sizeof table);
     close(fd);
+    if (read)
+        std::memcpy(help_page_offsets, table, sizeof table);
+    return read;
 }
 
 namespace {

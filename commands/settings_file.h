@@ -25,6 +25,12 @@ void reset_overlay_state();
 inline uint16_t (&help_page_offsets)[60] = overlay_state.help_page_offsets;
 
 void load_overlay();
+// Reads help_page_offsets from QL.OVL: the table of the pages written for
+// 80 columns on a wide screen, the other on a narrow one. Start-up reads
+// it with the settings; a resize that changes the layout reads it again.
+// False (the table as it was) when QL.OVL has no such table; true, and
+// nothing read, when there is no QL.OVL.
+bool load_help_page_table();
 // QL.OVL opened along PATH with the open(2) flags given (O_RDONLY or
 // O_WRONLY), or -1 when there is none. What is found there must be a
 // regular file: a pipe or a device would make the program wait forever;

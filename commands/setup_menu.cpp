@@ -12,6 +12,7 @@
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
@@ -255,41 +256,55 @@ const InformationEntry information_entries[] = {
      }},
 };
 
-// Clears the screen and shows the title; the row of the first entry.
-int show_information_title(int label_column)
+// Draws the setup information from its row first_row (0-based) on: rows
+// above the window are dropped, and those below it are covered by the
+// message line. True when rows follow the part shown.
+bool draw_setup_information(int first_row)
 {
     set_output_position(1, 1);
     clear_to_screen_end();
-    set_output_position(1, label_column + 4);
+    const int label_column = wide_screen() ? 17 : 1;
+    int r = 1 - first_row;
+    set_output_position(r, label_column + 4);
     print_format("SETUP INFORMATION");
-    // The 22 entries fit below the title with a blank row between on a
-    // 24-row window; on a narrower screen's 23 rows they follow the title
-    // directly, so that none lands on the message line.
-    return window_rows >= 24 ? 3 : 2;
-}
-
-void show_information_entries(int row, int label_column)
-{
+    // The 22 entries fit below the title with a blank row between in a
+    // window of 24 rows or more; in 23 rows they follow the title directly,
+    // so that none lands on the message line. A window of fewer rows shows
+    // the screen in parts.
+    r += window_rows >= 24 ? 2 : 1;
     for (const InformationEntry& e : information_entries) {
-        entry(&row, label_column, e.label);
+        entry(&r, label_column, e.label);
         e.show_value();
     }
+    return r - 1 > window_rows;
 }
 
-// The screen stays until a key is typed; then the document comes back.
-void wait_and_restore_window()
+}  // namespace
+
+namespace {
+
+constexpr const char* continue_prompt = "Type any key to continue...";
+
+// The part of the setup information shown, from its first row.
+void draw_setup_part_again(void* first_row)
 {
-    show_text_and_status("Type any key to continue...");
-    next_key();
-    redraw_from(top_line);
+    draw_setup_information(*static_cast<int*>(first_row));
+    show_text_and_status(continue_prompt);
 }
 
 }  // namespace
 
 void show_setup_information()
 {
-    const int label_column = screen_width() == 40 ? 1 : 17;
-    const int row = show_information_title(label_column);
-    show_information_entries(row, label_column);
-    wait_and_restore_window();
+    // Any key shows the next part, and after the last leaves.
+    int first_row = 0;
+    const OpenScreen shown(draw_setup_part_again, &first_row);
+    for (;; first_row += window_rows) {
+        const bool more = draw_setup_information(first_row);
+        show_text_and_status(continue_prompt);
+        next_key();
+        if (!more)
+            break;
+    }
+    redraw_from(top_line);
 }

@@ -18,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "text/line_store.h"
 
 BackgroundPrintState background_print_state;
@@ -37,6 +38,7 @@ namespace {
 
 constexpr int pause_mark = 0x13;
 constexpr const char* printer_problem = "Problem printing file.  Check your printer.";
+constexpr const char* sheet_pause_message = "Insert next printer sheet and press Ctrl-Enter to continue...";
 
 bool& sending = background_print_state.sending;
 bool& pause_pending = background_print_state.pause_pending;
@@ -122,6 +124,7 @@ void printing_failed()
 struct MessageRows {
     int first_row;
     int width;
+    int height;
     ScreenCell cells[2][max_screen_columns];
     int output_row;
     int output_column;
@@ -136,8 +139,9 @@ struct MessageRows {
 void save_message_rows(MessageRows* m)
 {
     m->width = screen_width();
+    m->height = screen_height();
     m->first_row = message_row();
-    for (int r = m->first_row; r <= screen_rows; r++)
+    for (int r = m->first_row; r <= screen_height(); r++)
         std::memcpy(m->cells[r - m->first_row], grid_cells[r - 1], sizeof(ScreenCell) * static_cast<size_t>(m->width));
     m->output_row = output_row;
     m->output_column = output_column;
@@ -151,7 +155,13 @@ void save_message_rows(MessageRows* m)
 
 void restore_message_rows(const MessageRows& m)
 {
-    for (int r = m.first_row; r <= screen_rows; r++)
+    if (m.width != screen_width() || m.height != screen_height()) {
+        // The screen took a new size meanwhile: the rows saved are of the
+        // old one, and what they showed is drawn anew instead.
+        redraw_whole_screen();
+        return;
+    }
+    for (int r = m.first_row; r <= screen_height(); r++)
         put_cells(r - 1, 0, 1, m.width, m.cells[r - m.first_row]);
     if (m.reversed)
         reverse_video_on();
@@ -175,7 +185,10 @@ void show_problem_now()
     MessageRows saved;
     save_message_rows(&saved);
     show_pending_message();
-    unread_key(read_key());
+    {
+        const OpenScreen shown([](void*) { redraw_shown_message(); }, nullptr);
+        unread_key(read_key());
+    }
     restore_message_rows(saved);
 }
 
@@ -204,15 +217,18 @@ void sheet_pause()
     MessageRows saved;
     save_message_rows(&saved);
     put_char(0x07);
-    show_text("Insert next printer sheet and press Ctrl-Enter to continue...");
-    for (;;) {
-        int k = read_key();
-        if (k == 0) {
-            read_key();   // an extended key: its scan code goes with it
-            continue;
+    show_text(sheet_pause_message);
+    {
+        const OpenScreen shown([](void*) { show_text(sheet_pause_message); }, nullptr);
+        for (;;) {
+            int k = read_key();
+            if (k == 0) {
+                read_key();   // an extended key: its scan code goes with it
+                continue;
+            }
+            if (k == 0x0A)
+                break;
         }
-        if (k == 0x0A)
-            break;
     }
     restore_message_rows(saved);
 }
@@ -221,7 +237,7 @@ void sheet_pause()
 void print_steps()
 {
     for (;;) {
-        if (key_ready())
+        if (key_ready() || screen_device.size_pending)
             return;
         if (!sending) {
             if (finish_printer_step())

@@ -45,9 +45,9 @@ void show_default_name(const char* name)
     if (length + brackets + answer_room <= cells) {
         print_format(" <%s>: ");
         print_arg(name);
-        // A narrow screen breaks the prompt at a word onto row 25, which
-        // can leave the answer too little room: then it is shown again
-        // without the break.
+        // A narrow screen breaks the prompt at a word onto the bottom
+        // row, which can leave the answer too little room: then it is
+        // shown again without the break.
         if (message_cells_from(output_row, output_column) >= answer_room)
             return;
         set_output_position(row, column);

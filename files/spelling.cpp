@@ -22,6 +22,7 @@
 #include "platform/path_search.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
 #include "text/document_name.h"
@@ -160,8 +161,12 @@ void show_additions_failure(const char* message)
     show_text("\xFE");
     print_text(message);
     reverse_video_off();
-    while (!key_ready())
+    // The failure stays until a key comes; a new screen size meanwhile
+    // draws the SPELL menu's screen again, and then the key is awaited.
+    while (!key_ready()) {
+        device_follow_size();
         device_backend.wait_input(-1);
+    }
 }
 
 // Writes the word to ADDDICT.SPL, creating (and so emptying) the file at
@@ -221,6 +226,19 @@ void show_marked_word(LineRecord* line, int column, int mark_length, const Marke
     if (!key_ready() && pending_redraw != nullptr)
         redraw_from(pending_redraw);
     show_match(line, column + mark_length, w.length, true);
+}
+
+// The questioned word as it is shown, for showing it again.
+struct ShownWord {
+    LineRecord* line;
+    int column;
+    int length;
+};
+
+void show_word_again(void* state)
+{
+    const ShownWord* w = static_cast<const ShownWord*>(state);
+    show_match(w->line, w->column, w->length, true);
 }
 
 // Deciding and changing for one questioned word: the SPELL menu is asked
@@ -303,6 +321,9 @@ void correct_spelling(const char* mark)
         MarkedWord w;
         read_marked_word(line, column, mark, mark_length, &w);
         show_marked_word(line, column, mark_length, w);
+        // While the SPELL menu waits, a new screen size shows the word again.
+        ShownWord shown_word = {line, column + mark_length, w.length};
+        const OpenScreen shown(show_word_again, &shown_word);
         exit_spell = settle_marked_word(run, line, column, mark, mark_length, w);
         // The replacements may have made the mark's line a new record: go
         // on from the cursor line, which is kept pointing at it.

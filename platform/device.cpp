@@ -1,4 +1,4 @@
-// The screen and keyboard device: a virtual 25 x W grid of character cells
+// The screen and keyboard device: a virtual H x W grid of character cells
 // with one cursor, teletype output, a cell writer and a keyboard byte queue
 // with room for one held-back byte. A back end (headless or terminal) shows
 // the grid and feeds key bytes in through device_push_key_byte.
@@ -20,10 +20,19 @@ int screen_width()
     return w >= 1 && w <= max_screen_columns ? w : max_screen_columns;
 }
 
+int screen_height()
+{
+    int h = screen_device.rows;
+    return h >= 1 && h <= max_screen_rows ? h : max_screen_rows;
+}
+
+bool wide_screen() { return screen_width() >= wide_screen_columns; }
+
 namespace {
 
-void no_backend_detect(uint16_t* columns, bool* colour) {
+void no_backend_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
     *columns = 80;
+    *rows = 25;
     *colour = false;
 }
 
@@ -67,7 +76,7 @@ void scroll_down(int top, int bottom) {
 void clamp_cursor() {
     int w = screen_width();
     if (cursor_row < 0) cursor_row = 0;
-    if (cursor_row >= screen_rows) cursor_row = screen_rows - 1;
+    if (cursor_row >= screen_height()) cursor_row = screen_height() - 1;
     if (cursor_col < 0) cursor_col = 0;
     if (cursor_col >= w) cursor_col = w - 1;
 }
@@ -81,6 +90,18 @@ uint8_t swap_colours(uint8_t a) {
 
 DeviceBackend device_backend = {no_backend_detect, no_backend_wait_input, no_backend_bell};
 
+namespace {
+
+void draw_nothing() {}
+
+}  // namespace
+
+DeviceHooks device_hooks = {
+    .size_changed = draw_nothing,
+};
+
+void reset_device_hooks() { device_hooks = DeviceHooks{.size_changed = draw_nothing}; }
+
 void device_push_key_byte(uint8_t b) { key_queue.push_back(b); }
 
 int device_queued_key_bytes() { return int(key_queue.size()); }
@@ -92,18 +113,26 @@ void device_discard_keys() {
 }
 
 void device_reset_grid() {
-    for (int r = 0; r < screen_rows; ++r) blank_row(r, 0, max_screen_columns - 1);
+    for (int r = 0; r < max_screen_rows; ++r) blank_row(r, 0, max_screen_columns - 1);
     cursor_row = 0;
     cursor_col = 0;
     changed();
 }
 
+namespace {
+
+uint16_t within(int value, int most) { return uint16_t(value < 1 ? 1 : value > most ? most : value); }
+
+}  // namespace
+
 void detect_display() {
     uint16_t columns = 80;
+    uint16_t rows = 25;
     bool colour = false;
-    if (device_backend.detect) device_backend.detect(&columns, &colour);
-    if (columns < 1 || columns > max_screen_columns) columns = max_screen_columns;
-    screen_device.columns = columns;
+    if (device_backend.detect) device_backend.detect(&columns, &rows, &colour);
+    screen_device.columns = within(columns, max_screen_columns);
+    screen_device.rows = within(rows, max_screen_rows);
+    screen_device.size_pending = false;
     screen_device.colour = colour;
     screen_device.graphics = false;
     screen_device.retrace_sync = false;
@@ -131,19 +160,19 @@ void clear_to_line_end() {
 void clear_to_screen_end() {
     clamp_cursor();
     int w = screen_width();
-    for (int r = cursor_row; r < screen_rows; ++r) blank_row(r, cursor_col, w - 1);
+    for (int r = cursor_row; r < screen_height(); ++r) blank_row(r, cursor_col, w - 1);
     changed();
 }
 
 void delete_screen_row() {
     clamp_cursor();
-    scroll_up(cursor_row, screen_rows - 1);
+    scroll_up(cursor_row, screen_height() - 1);
     changed();
 }
 
 void insert_screen_row() {
     clamp_cursor();
-    scroll_down(cursor_row, screen_rows - 1);
+    scroll_down(cursor_row, screen_height() - 1);
     changed();
 }
 
@@ -181,8 +210,8 @@ int console_put(int ch) {
         }
         break;
     case 0x0D:
-        if (cursor_row == screen_rows - 1)
-            scroll_up(0, screen_rows - 1);
+        if (cursor_row == screen_height() - 1)
+            scroll_up(0, screen_height() - 1);
         else
             ++cursor_row;
         cursor_col = 0;
@@ -202,7 +231,7 @@ void put_cells(int row, int column, int row_count, int column_count, const Scree
     int w = screen_width();
     for (int r = 0; r < row_count; ++r) {
         int y = row + r;
-        if (y < 0 || y >= screen_rows) continue;
+        if (y < 0 || y >= screen_height()) continue;
         for (int c = 0; c < column_count; ++c) {
             int x = column + c;
             if (x < 0 || x >= w) continue;
@@ -242,7 +271,11 @@ int read_key() {
         screen_device.held_key_present = false;
         return screen_device.held_key;
     }
-    while (key_queue.empty()) device_backend.wait_input(-1);
+    for (;;) {
+        device_follow_size();
+        if (!key_queue.empty()) break;
+        device_backend.wait_input(-1);
+    }
     uint8_t b = key_queue.front();
     key_queue.pop_front();
     return b;
@@ -253,4 +286,60 @@ int unread_key(int b) {
     screen_device.held_key = uint8_t(b);
     screen_device.held_key_present = true;
     return screen_device.held_key;
+}
+
+void device_note_size(int columns, int rows) {
+    screen_device.pending_columns = within(columns, max_screen_columns);
+    screen_device.pending_rows = within(rows, max_screen_rows);
+    screen_device.size_pending =
+        screen_device.pending_columns != screen_device.columns || screen_device.pending_rows != screen_device.rows;
+}
+
+namespace {
+
+constexpr const char too_small_line[] = "Terminal too small";
+
+bool too_small() { return screen_width() < min_screen_columns || screen_height() < min_screen_rows; }
+
+// The grid takes the pending size, blank, the cursor at the top left.
+void take_pending_size() {
+    screen_device.size_pending = false;
+    screen_device.columns = screen_device.pending_columns;
+    screen_device.rows = screen_device.pending_rows;
+    device_reset_grid();
+}
+
+void show_too_small() {
+    const int w = screen_width();
+    for (int c = 0; c < w && too_small_line[c] != 0; ++c)
+        grid_cells[0][c] = ScreenCell(attr_normal << 8 | uint8_t(too_small_line[c]));
+    changed();
+}
+
+bool following_size = false;
+
+// Marks the following of a size, and ends it on every way out (a test's
+// key script can run out while the terminal is too small).
+struct FollowingSize {
+    FollowingSize() { following_size = true; }
+    ~FollowingSize() { following_size = false; }
+};
+
+}  // namespace
+
+void device_follow_size() {
+    // The layers above draw while the size is followed; what they draw may
+    // look at the keyboard, but never waits here again.
+    if (following_size || !screen_device.size_pending) return;
+    const FollowingSize scope;
+    while (screen_device.size_pending) {
+        take_pending_size();
+        while (too_small()) {
+            show_too_small();
+            // Keys typed meanwhile wait in the queue for the program.
+            while (!screen_device.size_pending) device_backend.wait_input(-1);
+            take_pending_size();
+        }
+        device_hooks.size_changed();
+    }
 }

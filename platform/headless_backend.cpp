@@ -8,24 +8,38 @@
 
 namespace {
 
+// One entry of the script: a key byte, or a new screen size.
+struct ScriptEntry {
+    uint8_t byte;
+    bool resize;
+    int columns;
+    int rows;
+};
+
 struct HeadlessState {
     bool installed = false;
     int columns = 80;
+    int rows = 25;
     bool colour = false;
     int bells = 0;
     int exhausted = 0;
-    std::deque<uint8_t> script;
+    std::deque<ScriptEntry> script;
 };
 
 HeadlessState headless;
 
-void headless_detect(uint16_t* columns, bool* colour) {
+void headless_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
     *columns = uint16_t(headless.columns);
+    *rows = uint16_t(headless.rows);
     *colour = headless.colour;
 }
 
-// Hands the whole remaining script to the device: from the program's point
-// of view every scripted key has been typed ahead.
+// Hands the remaining script to the device up to its next size change:
+// from the program's point of view every scripted key before it has been
+// typed ahead. The size change itself comes when the program has read
+// those keys and waits for the next one (a look that does not wait never
+// sees it), so that a script's resize always meets the program at the
+// same point.
 void headless_wait_input(int timeout_ms) {
     if (headless.script.empty()) {
         if (timeout_ms < 0) {
@@ -34,8 +48,17 @@ void headless_wait_input(int timeout_ms) {
         }
         return;
     }
-    while (!headless.script.empty()) {
-        device_push_key_byte(headless.script.front());
+    if (headless.script.front().resize) {
+        if (timeout_ms >= 0) return;
+        const ScriptEntry e = headless.script.front();
+        headless.script.pop_front();
+        headless.columns = e.columns;
+        headless.rows = e.rows;
+        device_note_size(e.columns, e.rows);
+        return;
+    }
+    while (!headless.script.empty() && !headless.script.front().resize) {
+        device_push_key_byte(headless.script.front().byte);
         headless.script.pop_front();
     }
 }
@@ -44,9 +67,10 @@ void headless_bell() { ++headless.bells; }
 
 }  // namespace
 
-void headless_install(int columns, bool colour) {
+void headless_install(int columns, bool colour, int rows) {
     headless.installed = true;
-    headless.columns = columns == 40 ? 40 : 80;
+    headless.columns = columns;
+    headless.rows = rows;
     headless.colour = colour;
     headless.bells = 0;
     headless.exhausted = 0;
@@ -63,39 +87,50 @@ void headless_install(int columns, bool colour) {
     device_reset_grid();
 }
 
+namespace {
+
+void queue_byte(uint8_t b) { headless.script.push_back(ScriptEntry{b, false, 0, 0}); }
+
+}  // namespace
+
 void headless_queue_bytes(const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) headless.script.push_back(b);
+    for (uint8_t b : bytes) queue_byte(b);
 }
 
 void headless_queue_keys(const std::vector<int>& key_codes) {
     for (int code : key_codes) {
         if (code >= 0x80) {
-            headless.script.push_back(0x00);
-            headless.script.push_back(uint8_t(code & 0x7F));
+            queue_byte(0x00);
+            queue_byte(uint8_t(code & 0x7F));
         } else {
-            headless.script.push_back(uint8_t(code));
+            queue_byte(uint8_t(code));
         }
     }
 }
+
+void headless_queue_resize(int columns, int rows) { headless.script.push_back(ScriptEntry{0, true, columns, rows}); }
 
 int headless_bell_count() { return headless.bells; }
 
 int headless_exhausted_count() { return headless.exhausted; }
 
-int headless_script_bytes() { return int(headless.script.size()); }
+int headless_script_bytes() {
+    int n = 0;
+    for (const ScriptEntry& e : headless.script) n += e.resize ? 0 : 1;
+    return n;
+}
 
 bool headless_installed() { return headless.installed && device_backend.wait_input == headless_wait_input; }
 
 std::string headless_row_text(int row) {
     std::string text;
-    if (row < 1 || row > screen_rows) return text;
-    int w = screen_device.columns;
-    if (w < 1 || w > max_screen_columns) w = max_screen_columns;
+    if (row < 1 || row > screen_height()) return text;
+    const int w = screen_width();
     for (int c = 0; c < w; ++c) text.push_back(char(grid_cells[row - 1][c] & 0xFF));
     return text;
 }
 
 uint8_t headless_attribute(int row, int column) {
-    if (row < 1 || row > screen_rows || column < 1 || column > max_screen_columns) return 0;
+    if (row < 1 || row > screen_height() || column < 1 || column > max_screen_columns) return 0;
     return uint8_t(grid_cells[row - 1][column - 1] >> 8);
 }

@@ -9,8 +9,13 @@
 
 struct HeadlessInputExhausted {};
 
-// Installs the headless back end with the given width (80 or 40) and colour.
-void headless_install(int columns, bool colour);
+// Installs the headless back end with the given width, colour and height
+// (1 to 255 each; most tests keep the 25 rows of the default).
+void headless_install(int columns, bool colour, int rows = 25);
+// The screen takes a new size while the program waits for a key: the size
+// change is queued after the keys queued so far, and the keys queued after
+// it reach the program only once it has followed the change.
+void headless_queue_resize(int columns, int rows);
 // Queues DOS key bytes (characters, or 0x00 + scan code pairs).
 void headless_queue_bytes(const std::vector<uint8_t>& bytes);
 // Queues key codes as next_key returns them: codes 0x80 and above are sent

@@ -114,8 +114,16 @@ int next_key()
     if (macro_state == MacroState::playing)
         k = playback_key();
     if (k < 0) {
-        if (!key_ready())
+        // The idle work gives way to a new screen size as to a key: the
+        // screen is drawn again at its new size, and the work goes on.
+        for (;;) {
+            device_follow_size();
+            if (key_ready())
+                break;
             key_input_hooks.while_idle();
+            if (!screen_device.size_pending)
+                break;
+        }
         k = read_key();
         if (k == 0)
             k = 0x80 | read_key();

@@ -17,7 +17,8 @@
 // line.
 struct KeyInputHooks {
     // Run when next_key must read the keyboard and no key is waiting: one
-    // stretch of background printing, which ends once a key arrives.
+    // stretch of background printing, which ends once a key arrives or the
+    // terminal has a new size (screen_device.size_pending).
     // Set by files/ (install_print_hooks).
     void (*while_idle)();
     // Posts a message (ending macro recording or playback). Set by screen/

@@ -12,6 +12,7 @@ void reset_platform_state()
     reset_key_input_state();
     reset_macro_recorder();
     reset_key_input_hooks();
+    reset_device_hooks();
     reset_setup();
     reset_path_search_state();
     reset_program_exit_state();

@@ -1,5 +1,6 @@
-// The ncursesw presenter: shows the device grid at the top left of a real
-// terminal and turns the terminal's input bytes into DOS key bytes.
+// The ncursesw presenter: shows the device grid on a real terminal, as
+// large as the terminal is (up to the grid's limits, at the top left), and
+// turns the terminal's input bytes into DOS key bytes.
 //
 // Keys are read as raw bytes from standard input with poll() and read()
 // (curses' own key handling stays off) and go through the key decoder. The
@@ -52,7 +53,7 @@
 
 namespace {
 
-constexpr const char* too_small_message = "Quillet needs a terminal of at least 40 columns and 25 rows.";
+constexpr const char* too_small_message = "Quillet needs a terminal of at least 40 columns and 24 rows.";
 constexpr const char* not_a_terminal_message = "quillet: not a terminal";
 
 // While the program computes (no wait for a key), the terminal is brought
@@ -78,6 +79,9 @@ constexpr int terminal_answer_wait_ms = 200;
 struct TerminalState {
     SCREEN* screen = nullptr;
     int columns = 80;            // W
+    int rows = 25;               // H
+    int presented_columns = 0;   // the grid's size when it was last shown
+    int presented_rows = 0;
     bool colour = false;                               // the terminal shows colours
     ColourChoice colour_choice = ColourChoice::terminal;
     int colour_pairs = 0;                              // the PC colour pairs made, when chosen
@@ -424,12 +428,15 @@ void choose_glyphs(bool utf8) {
 // Copies the grid to the curses screen and sends the difference.
 void present(bool repaint_all) {
     if (!curses_active) return;
-    if (repaint_all) {
+    // A grid of another size leaves nothing of the old one standing.
+    if (repaint_all || term.presented_columns != screen_width() || term.presented_rows != screen_height()) {
         erase();
         clearok(curscr, TRUE);
+        term.presented_columns = screen_width();
+        term.presented_rows = screen_height();
     }
-    int rows = LINES < screen_rows ? LINES : screen_rows;
-    int cols = COLS < term.columns ? COLS : term.columns;
+    int rows = LINES < screen_height() ? LINES : screen_height();
+    int cols = COLS < screen_width() ? COLS : screen_width();
     cchar_t line[max_screen_columns];
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
@@ -460,10 +467,17 @@ void present(bool repaint_all) {
     term.last_present_ms = monotonic_ms();
 }
 
+// The terminal's new size goes to curses at once and to the device, whose
+// grid takes it once the program waits for a key (device_follow_size);
+// until then the old grid is shown as far as it fits.
 void handle_resize() {
     struct winsize ws;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resizeterm(ws.ws_row, ws.ws_col);
+        term.columns = ws.ws_col;
+        term.rows = ws.ws_row;
+        device_note_size(ws.ws_col, ws.ws_row);
+    }
     build_emergency_reset();
     present(true);
 }
@@ -557,8 +571,9 @@ void await_terminal_answers() {
 
 // --- the back end's hooks ----------------------------------------------
 
-void terminal_detect(uint16_t* columns, bool* colour) {
-    *columns = uint16_t(term.columns);
+void terminal_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
+    *columns = uint16_t(term.columns < max_screen_columns ? term.columns : max_screen_columns);
+    *rows = uint16_t(term.rows < max_screen_rows ? term.rows : max_screen_rows);
     // A colour display is one showing the PC colours. In the terminal's
     // own look the program draws as for a monochrome display, where the
     // Underline typestyle is underlined rather than bright.
@@ -586,6 +601,8 @@ void terminal_wait_input(int timeout_ms) {
     std::vector<uint8_t> decoded;
     for (;;) {
         handle_signal_requests();
+        // A new size is for the program to take before it waits on.
+        if (screen_device.size_pending && timeout_ms != 0) return;
 
         int64_t now = monotonic_ms();
         int wait_ms;
@@ -744,7 +761,7 @@ bool terminal_install() {
     // A terminal that cannot place the cursor (dumb, a hard-copy or a
     // generic entry) cannot show a full screen: refuse it as an unknown one.
     const bool addressable = has_cursor_addressing();
-    if (!addressable || COLS < 40 || LINES < screen_rows) {
+    if (!addressable || COLS < min_screen_columns || LINES < min_screen_rows) {
         endwin();
         curses_active = 0;
         delscreen(term.screen);
@@ -760,7 +777,8 @@ bool terminal_install() {
     }
 
     set_raw_input();
-    term.columns = COLS >= 80 ? 80 : 40;
+    term.columns = COLS;
+    term.rows = LINES;
     choose_colours();
     choose_glyphs(utf8);
     build_emergency_reset();

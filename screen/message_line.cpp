@@ -67,12 +67,13 @@ void print_number_argument(unsigned long value, bool wide) {
 
 }  // namespace
 
-int message_row() { return screen_width() < 80 ? 24 : 25; }
+int message_row() { return wide_screen() ? screen_height() : screen_height() - 1; }
 
 namespace {
 
-// True when text at (row, ...) runs on to row 25 at the end of its row.
-bool runs_on(int row) { return screen_width() < 80 && row == 24; }
+// True when text at (row, ...) runs on to the bottom row at the end of its
+// row: the first message row of a narrow screen.
+bool runs_on(int row) { return !wide_screen() && row == screen_height() - 1; }
 
 }  // namespace
 
@@ -87,7 +88,7 @@ void message_cell_place(int row, int column, int index, int* cell_row, int* cell
     const int w = screen_width();
     int first = column <= w ? w - column + 1 : 0;
     if (runs_on(row) && index >= first) {
-        *cell_row = 25;
+        *cell_row = screen_height();
         *cell_column = 1 + index - first;
     } else {
         *cell_row = row;
@@ -99,7 +100,7 @@ void print_run_on(const char* text) {
     const int w = screen_width();
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
         put_glyph(*p);
-        if (runs_on(output_row) && output_column > w) set_output_position(25, 1);
+        if (runs_on(output_row) && output_column > w) set_output_position(screen_height(), 1);
     }
 }
 
@@ -146,9 +147,10 @@ void put_char(int value) {
     const int column = output_column;
     output_column = column + 1;
     if (column > w) return;  // past the right edge: dropped
+    if (output_row < 1 || output_row > screen_height()) return;  // above or below the screen: dropped
     if (b & typestyle_mark) {
         ScreenCell cell = highlighted_cell(b);
-        if (output_row >= 1 && output_row <= screen_rows && column >= 1)
+        if (output_row >= 1 && output_row <= screen_height() && column >= 1)
             put_cells(output_row - 1, column - 1, 1, 1, &cell);
         set_cursor(output_row, column < w ? column + 1 : w);
     } else {
@@ -160,7 +162,7 @@ void put_glyph(int b) {
     int column = output_column;
     output_column = column + 1;
     int w = screen_width();
-    if (column < 1 || column > w || output_row < 1 || output_row > screen_rows)
+    if (column < 1 || column > w || output_row < 1 || output_row > screen_height())
         return;
     ScreenCell cell = b >= typestyle_mark ? highlighted_cell(b) : static_cast<ScreenCell>(b | attr_normal << 8);
     put_cells(output_row - 1, column - 1, 1, 1, &cell);
@@ -209,10 +211,10 @@ void print_broken_text(const char* text, bool outside) {
             ++length;
             ++q;
         }
-        if (output_row == 24 && w < 80 && output_column + length - 1 > w) {
+        if (runs_on(output_row) && output_column + length - 1 > w) {
             // The piece does not fit on the message row of a narrow screen:
-            // the rest goes to row 25, unmeasured.
-            set_output_position(25, format_start_column > 12 ? 5 : format_start_column);
+            // the rest goes to the bottom row, unmeasured.
+            set_output_position(screen_height(), format_start_column > 12 ? 5 : format_start_column);
             while (!at_end(p)) put(*p++);
             break;
         }
@@ -256,11 +258,10 @@ void print_arg(const char* text) {
 void show_text(const char* format) { show_text_at(1, format, 0); }
 
 void show_text_at(int column, const char* format, int cursor_mode) {
-    int row = 25;
-    if (screen_width() < 80) {
-        set_output_position(25, 1);
+    const int row = message_row();
+    if (!wide_screen()) {
+        set_output_position(screen_height(), 1);
         clear_to_line_end();
-        row = 24;
     }
     set_output_position(row, column);
     clear_to_line_end();
@@ -283,10 +284,10 @@ void show_text_and_status(const char* text) {
 
 void restore_message_line() {
     if (setup.ruler_on) {
-        // On narrow screens the message line is row 24, above the ruler:
+        // On narrow screens the message line is the row above the ruler:
         // blank it too, or the last menu or prompt would stay there.
-        if (screen_width() < 80) {
-            set_output_position(24, 1);
+        if (!wide_screen()) {
+            set_output_position(message_row(), 1);
             reverse_video_off();
             clear_to_line_end();
         }
@@ -298,8 +299,9 @@ void restore_message_line() {
 }
 
 void draw_status_line() {
+    const int row = screen_height();
     int k = screen_width() - 6;
-    set_output_position(25, k);
+    set_output_position(row, k);
     reverse_video_on();
 
     // Free memory in per cent of what the pool had when it was last reset,
@@ -317,17 +319,17 @@ void draw_status_line() {
 
     if (setup.insert_mode) {
         k -= 4;
-        set_output_position(25, k);
+        set_output_position(row, k);
         print_format(" Ins");
     }
     if (setup.word_wrap) {
         k -= 5;
-        set_output_position(25, k);
+        set_output_position(row, k);
         print_format(" Wrap");
     }
     if (percentage < 10) {
         reverse_video_off();
-        set_output_position(25, k - 13);
+        set_output_position(row, k - 13);
         print_format("Low Memory!");
     }
     reverse_video_off();
@@ -335,9 +337,9 @@ void draw_status_line() {
 
 void draw_ruler()
 {
-    set_output_position(25, 1);
+    set_output_position(screen_height(), 1);
     reverse_video_on();
-    const int width = screen_device.columns;
+    const int width = screen_width();
     const int margin = setting_right_margin();
     const int count = setting_tab_count();
     int next_stop = 0;   // stops are in ascending order
@@ -370,15 +372,27 @@ void post_message(const char* message) {
     restore_message_line();
 }
 
+namespace {
+
+void draw_message(const char* message) {
+    set_output_position(screen_height(), 1);
+    reverse_video_on();
+    message_shown = true;
+    print_format(" %s ");
+    print_arg(message);
+    reverse_video_off();
+}
+
+}  // namespace
+
+void redraw_shown_message() {
+    if (message_shown) draw_message(posted_text);
+}
+
 void show_pending_message() {
     if (pending_message != nullptr && pending_message[0] != 0) {
         put_char(0x07);
-        set_output_position(25, 1);
-        reverse_video_on();
-        message_shown = true;
-        print_format(" %s ");
-        print_arg(pending_message);
-        reverse_video_off();
+        draw_message(pending_message);
         pending_message = "";
     } else if (message_shown) {
         restore_message_line();
@@ -387,7 +401,7 @@ void show_pending_message() {
 }
 
 void clear_bottom_rows() {
-    set_output_position(24, 1);
+    set_output_position(screen_height() - 1, 1);
     reverse_video_off();
     clear_to_screen_end();
 }

@@ -38,6 +38,9 @@ inline bool& message_shown = message_line_state.message_shown;
 inline bool& menu_shown = message_line_state.menu_shown;
 
 void set_output_position(int row, int column);
+// Writes one byte at the output position. Text past the right edge, and
+// text on a row above or below the screen (a part of a listing taller than
+// the window that is not shown), is dropped.
 void put_char(int b);
 // Writes b as one character cell at the output position, whatever byte it
 // is: control codes show as their glyphs, bytes with bit 7 set as their low
@@ -65,7 +68,7 @@ void show_text_at(int column, const char* format, int cursor_mode);
 void show_text_and_status(const char* text);
 void restore_message_line();
 void draw_status_line();
-// The ruler line on row 25 (in place of the status line while the ruler is
+// The ruler line on the bottom row (in place of the status line while the ruler is
 // on): the right margin 'M', the tab stops and a bar every ten columns,
 // from first_column across the screen.
 void draw_ruler();
@@ -73,18 +76,23 @@ void draw_ruler();
 // pass a buffer that changes afterwards.
 void post_message(const char* message);
 void show_pending_message();
+// Draws the message that show_pending_message last showed again, when it
+// is still shown (message_shown), without the bell.
+void redraw_shown_message();
 void clear_bottom_rows();
-// The row of the message line: 25 on wide screens, 24 on narrow ones.
+// The row of the message line: the bottom row H on wide screens, H - 1 on
+// narrow ones, whose message line runs on to row H. The status line is
+// always on row H, at its right end.
 int message_row();
 
 // Text that may not fit the message line: typed input, and the names the
-// file prompts offer. On a narrow screen such text on message row 24 runs
-// on to row 25. The cells from (row, column) to the end of the message rows.
+// file prompts offer. On a narrow screen such text on message row H - 1
+// runs on to row H. The cells from (row, column) to the end of the message rows.
 int message_cells_from(int row, int column);
 // Where cell `index` (0-based) of a text starting at (row, column) lies.
 void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column);
 // Writes each byte as one glyph (put_glyph) from the output position on,
-// running on from the end of row 24 to the start of row 25 of a narrow
+// running on from the end of row H - 1 to the start of row H of a narrow
 // screen; nothing is broken at words.
 void print_run_on(const char* text);
 // The glyph put in front of a text whose start is scrolled out of sight.

@@ -1,13 +1,16 @@
 #include "screen/screen_hooks.h"
 
+#include "platform/device.h"
 #include "platform/key_input.h"
 #include "screen/message_line.h"
+#include "screen/open_screens.h"
 #include "screen/text_window.h"
 #include "text/view.h"
 
 void install_screen_hooks()
 {
     key_input_hooks.post_message = post_message;
+    device_hooks.size_changed = redraw_whole_screen;
     view_hooks = {
         .draw_line = draw_line,
         .redraw_from = redraw_from,

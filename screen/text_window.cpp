@@ -34,7 +34,7 @@ LineRecord* line_at_row(int row) {
 }  // namespace
 
 int is_visible(const LineRecord* line, int column) {
-    if (column < first_column || column >= first_column + window_columns()) return 0;
+    if (column < first_column || column >= first_column + screen_width()) return 0;
     return window_row(line) != 0 ? 1 : 0;
 }
 
@@ -167,7 +167,7 @@ long page_end_number(const LineRecord* line) {
 }
 
 void draw_page_end_row(long page) {
-    const int w = window_columns();
+    const int w = screen_width();
     ScreenCell cells[max_screen_columns];
     for (int i = 0; i < w; ++i) cells[i] = static_cast<ScreenCell>(0x0700 | '_');
     const int row = output_row;
@@ -185,9 +185,9 @@ void draw_line(LineRecord* line, bool at_cursor) {
         if (r == 0) return;
         set_output_position(r, 1);
     }
-    const int w = window_columns();
+    const int w = screen_width();
     const int row = output_row;
-    if (row < 1 || row > screen_rows) return;
+    if (row < 1 || row > screen_height()) return;
 
     clear_to_line_end();
     if (output_column == w) {
@@ -235,6 +235,19 @@ void draw_line(LineRecord* line, bool at_cursor) {
     if (i > 0) put_cells(row - 1, 0, 1, i, cells);
 }
 
+namespace {
+
+// While set, a window redraw does not give way to waiting keys.
+bool drawing_whole = false;
+
+}  // namespace
+
+void redraw_window_whole() {
+    drawing_whole = true;
+    if (!ensure_cursor_visible()) redraw_from(top_line);
+    drawing_whole = false;
+}
+
 void redraw_from(LineRecord* line) {
     // A resumed redraw starts again from the top when the view moved since,
     // or when the line it stopped at is no longer in the window (it may
@@ -259,7 +272,7 @@ void redraw_from(LineRecord* line) {
         // Give way to a typed-ahead key, but only while window rows remain
         // to be drawn: the finishing steps below are cheap and must not be
         // left to a redraw that could no longer find its place.
-        if (line != nullptr && r <= n && key_ready()) {
+        if (line != nullptr && r <= n && !drawing_whole && key_ready()) {
             pending_redraw = line;
             return;
         }
@@ -287,7 +300,7 @@ int ensure_cursor_visible() {
         top_line = centred_top();
         redraw = true;
     }
-    const int w = window_columns();
+    const int w = screen_width();
     const int screen_column = cursor_column + 1 - first_column;
     if (screen_column < 1) {
         if (first_column > 0 && cursor_column >= 0) {

@@ -35,6 +35,10 @@ int selection_span(const LineRecord* line, int* first_cell, int* last_cell);
 long page_end_number(const LineRecord* line);
 void draw_page_end_row(long page);
 void redraw_from(LineRecord* line);
+// Moves the window onto the cursor if need be and draws it whole from
+// top_line, with the message line, giving way to no key: for a screen
+// drawn again at a new size, where whatever waits for a key is drawn next.
+void redraw_window_whole();
 int ensure_cursor_visible();
 void update_screen();
 int open_window_row(LineRecord* line);

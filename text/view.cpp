@@ -24,11 +24,14 @@ const bool window_references_registered = [] {
 
 int window_row_count() {
     if (window_rows < 1) return 1;
-    if (window_rows > screen_rows - 1) return screen_rows - 1;
+    if (window_rows > screen_height() - 1) return screen_height() - 1 > 0 ? screen_height() - 1 : 1;
     return window_rows;
 }
 
-int window_columns() { return screen_width(); }
+int window_rows_of_screen() {
+    const int n = screen_height() - (wide_screen() ? 1 : 2);
+    return n > 0 ? n : 1;
+}
 
 int window_row(const LineRecord* line) {
     if (line == nullptr) return 0;
@@ -42,7 +45,7 @@ int window_row(const LineRecord* line) {
 LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(window_row_count() / 2 - 1)); }
 
 void shift_view_right(int count) {
-    const int w = window_columns();
+    const int w = screen_width();
     first_column += count;
     if (first_column + w >= 255) first_column = 256 - w;
 }

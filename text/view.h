@@ -16,7 +16,7 @@ struct LineRecord;
 // An interrupted redraw resumes from pending_redraw, provided the window
 // still starts at resume_top; none when no redraw is waiting.
 struct WindowState {
-    int window_rows = 24;             // 24 when W >= 80, else 23
+    int window_rows = 24;             // H - 1 on a wide screen, else H - 2
     LineRecord* top_line = nullptr;
     int first_column = 0;
     LineRecord* pending_redraw = nullptr;
@@ -34,10 +34,12 @@ inline int& first_column = window_state.first_column;
 inline LineRecord*& pending_redraw = window_state.pending_redraw;
 inline LineRecord*& resume_top = window_state.resume_top;
 
-// window_rows as the window uses it: 1 to 24.
+// window_rows as the window uses it: 1 to H - 1.
 int window_row_count();
-// W as the window uses it: 1 to 80.
-int window_columns();
+// The window's rows that the screen's size and layout give: every row but
+// the message line's one (wide) or two (narrow). Set into window_rows at
+// start-up and whenever the screen changes its size.
+int window_rows_of_screen();
 // The window row (1-based) that shows the line, or 0 when it is not shown.
 int window_row(const LineRecord* line);
 // The line (N div 2 - 1) lines above the cursor line, or the first line:

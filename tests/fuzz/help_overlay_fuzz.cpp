@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzz_require(!exhausted, "the help viewer ends on Esc");
     fuzz_require(fuzz_line_store_consistent(), "the help viewer leaves a consistent line store");
-    fuzz_require(cursor_row >= 0 && cursor_row < screen_rows && cursor_col >= 0 &&
+    fuzz_require(cursor_row >= 0 && cursor_row < screen_height() && cursor_col >= 0 &&
                      cursor_col < screen_device.columns,
                  "the cursor stays on the screen");
     update_screen();

@@ -101,7 +101,7 @@ int keys_left()
 void check_state(const char* when)
 {
     fuzz_require(fuzz_line_store_consistent(), when);
-    fuzz_require(cursor_row >= 0 && cursor_row < screen_rows && cursor_col >= 0 &&
+    fuzz_require(cursor_row >= 0 && cursor_row < screen_height() && cursor_col >= 0 &&
                      cursor_col < screen_device.columns,
                  "the cursor stays on the screen");
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -111,6 +112,17 @@ void install_run_directory(const ScenarioOptions& options, std::string* director
 
 std::string run_directory;
 
+// Queues a script's keys and size changes in their order.
+void queue_script(const std::string& script)
+{
+    for (int code : key_script(script)) {
+        if (code < 0)
+            headless_queue_resize(-code / 1000, -code % 1000);
+        else
+            headless_queue_keys({code});
+    }
+}
+
 }  // namespace
 
 std::vector<int> key_script(const std::string& script)
@@ -122,7 +134,13 @@ std::vector<int> key_script(const std::string& script)
             size_t close = script.find('>', i + 2);
             if (close == std::string::npos)
                 throw std::invalid_argument("unterminated <key> in script");
-            keys.push_back(parse_key_name(script.substr(i + 1, close - i - 1)));
+            const std::string name = script.substr(i + 1, close - i - 1);
+            int columns = 0;
+            int rows = 0;
+            if (std::sscanf(name.c_str(), "Size %dx%d", &columns, &rows) == 2)
+                keys.push_back(-(columns * 1000 + rows));
+            else
+                keys.push_back(parse_key_name(name));
             i = close;
         } else {
             keys.push_back(static_cast<unsigned char>(c));
@@ -134,8 +152,8 @@ std::vector<int> key_script(const std::string& script)
 ScenarioResult scenario_snapshot()
 {
     ScenarioResult r{};
-    int w = screen_device.columns ? screen_device.columns : 80;
-    for (int row = 0; row < screen_rows; row++) {
+    const int w = screen_width();
+    for (int row = 0; row < screen_height(); row++) {
         std::string text;
         std::vector<uint8_t> attrs;
         for (int col = 0; col < w; col++) {
@@ -155,9 +173,9 @@ ScenarioResult scenario_snapshot()
 ScenarioResult run_scenario(const ScenarioOptions& options, const std::string& script)
 {
     install_run_directory(options, &run_directory);
-    headless_install(options.columns, options.colour);
+    headless_install(options.columns, options.colour, options.rows);
     program_exit_throws = true;
-    headless_queue_keys(key_script(script));
+    queue_script(script);
     std::vector<std::string> args = {"quillet"};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
@@ -182,14 +200,14 @@ ScenarioResult run_scenario(const ScenarioOptions& options, const std::string& s
 void scenario_start(const ScenarioOptions& options)
 {
     install_run_directory(options, &run_directory);
-    headless_install(options.columns, options.colour);
+    headless_install(options.columns, options.colour, options.rows);
     program_exit_throws = true;
     startup_prepare();
 }
 
 void scenario_queue(const std::string& script)
 {
-    headless_queue_keys(key_script(script));
+    queue_script(script);
 }
 
 ScenarioResult scenario_run_loop()

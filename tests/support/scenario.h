@@ -16,6 +16,7 @@
 
 struct ScenarioOptions {
     int columns = 80;
+    int rows = 25;
     bool colour = false;
     std::vector<std::string> args;   // command-line arguments after the program name
     std::string directory;           // working directory for the run ("" = a fresh temp dir)
@@ -25,7 +26,7 @@ struct ScenarioOptions {
 };
 
 struct ScenarioResult {
-    std::vector<std::string> rows;          // rows 1..25 (index 0 = row 1), characters as CP437 bytes
+    std::vector<std::string> rows;          // rows 1..H (index 0 = row 1), characters as CP437 bytes
     std::vector<std::vector<uint8_t>> attributes;
     int cursor_row;                         // 1-based
     int cursor_column;                      // 1-based
@@ -40,6 +41,9 @@ struct ScenarioResult {
 // <Up> <Down> <Left> <Right> <PgUp> <PgDn> <Home> <End> <C-PgUp> <C-PgDn>
 // <C-Home> <C-End> <C-Left> <C-Right> <F1>..<F10> <S-F1>..<S-F10>
 // <C-A>..<C-Z> <Alt-A>..<Alt-Z> <0xNN> (any key code) and <<> for '<'.
+// <Size WxH> is no key: the screen takes the size W x H while the program
+// waits for the key after it (key_script gives it as a negative entry,
+// -(W * 1000 + H)).
 std::vector<int> key_script(const std::string& script);
 
 // Runs the whole program: start-up, then the main loop on the script.

@@ -21,7 +21,7 @@ char picture_letter(int row) { return char('a' + row - 1); }
 void fill_picture() {
     int w = screen_device.columns;
     std::vector<ScreenCell> cells(static_cast<size_t>(w));
-    for (int r = 1; r <= screen_rows; ++r) {
+    for (int r = 1; r <= screen_height(); ++r) {
         for (auto& c : cells) c = ScreenCell(picture_attribute << 8 | uint8_t(picture_letter(r)));
         put_cells(r - 1, 0, 1, w, cells.data());
     }
@@ -42,7 +42,7 @@ void expect_attributes(int row, int first, int last, uint8_t attribute) {
 // What each row must show afterwards: the picture row it came from, or 0
 // for a blank row in attribute 0x07.
 void expect_rows(const std::vector<int>& sources) {
-    for (int r = 1; r <= screen_rows; ++r) {
+    for (int r = 1; r <= screen_height(); ++r) {
         int from = sources[size_t(r - 1)];
         if (from == 0) {
             EXPECT_EQ(headless_row_text(r), blank_row()) << "row " << r;
@@ -55,7 +55,7 @@ void expect_rows(const std::vector<int>& sources) {
 
 std::vector<int> unchanged_rows() {
     std::vector<int> v;
-    for (int r = 1; r <= screen_rows; ++r) v.push_back(r);
+    for (int r = 1; r <= screen_height(); ++r) v.push_back(r);
     return v;
 }
 
@@ -359,6 +359,53 @@ TEST(DeviceKeys, DiscardEmptiesQueueAndHeldByte) {
     device_discard_keys();
     EXPECT_EQ(device_queued_key_bytes(), 0);
     EXPECT_FALSE(key_ready());
+}
+
+// The grid at the back end's size, and a new size taken only when the
+// program waits for a key: blank, with the layers above asked to draw it,
+// or, below the least size, the one line "Terminal too small" and the keys
+// kept until it grows.
+int size_changes = 0;
+void count_size_change() { ++size_changes; }
+
+TEST(DeviceSize, TheGridTakesANewSizeOnlyWhenTheProgramWaits) {
+    headless_install(132, false, 43);
+    EXPECT_EQ(screen_width(), 132);
+    EXPECT_EQ(screen_height(), 43);
+    EXPECT_TRUE(wide_screen());
+    set_cursor(43, 132);
+    EXPECT_EQ(row_now(), 43);
+    EXPECT_EQ(col_now(), 132);
+
+    device_hooks.size_changed = count_size_change;
+    size_changes = 0;
+    headless_queue_bytes({'a'});
+    headless_queue_resize(60, 30);
+    headless_queue_bytes({'b'});
+    EXPECT_EQ(read_key(), 'a');
+    EXPECT_EQ(size_changes, 0);
+    EXPECT_EQ(read_key(), 'b');   // the wait before 'b' took the size
+    EXPECT_EQ(size_changes, 1);
+    EXPECT_EQ(screen_width(), 60);
+    EXPECT_EQ(screen_height(), 30);
+    EXPECT_FALSE(wide_screen());
+    EXPECT_EQ(headless_row_text(1), std::string(60, ' '));
+
+    // Too small: one line; the key typed meanwhile waits for the program.
+    headless_queue_resize(39, 30);
+    headless_queue_bytes({'c'});
+    headless_queue_resize(40, 24);
+    headless_queue_bytes({'d'});
+    EXPECT_EQ(read_key(), 'c');
+    EXPECT_EQ(size_changes, 2);   // drawn once, at the size that fits
+    EXPECT_EQ(screen_height(), 24);
+    EXPECT_EQ(read_key(), 'd');
+
+    headless_queue_resize(20, 5);
+    EXPECT_THROW(read_key(), HeadlessInputExhausted);
+    EXPECT_EQ(headless_row_text(1), "Terminal too small  ");
+    EXPECT_EQ(size_changes, 2);
+    device_hooks.size_changed = [] {};
 }
 
 }  // namespace

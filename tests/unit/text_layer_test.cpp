@@ -48,7 +48,7 @@ Lines lines_of_document()
 
 bool screen_is_blank()
 {
-    for (int row = 1; row <= screen_rows; row++)
+    for (int row = 1; row <= screen_height(); row++)
         if (headless_row_text(row).find_first_not_of(' ') != std::string::npos)
             return false;
     return true;
