@@ -18,15 +18,9 @@
 namespace {
 
 constexpr MenuRow command_rows[] = {
-    {"Appear", 2, appear_menu},
-    {"Cut", 34, cut_command},
-    {"Dup", 35, dup_command},
-    {"File", 36, file_menu},
-    {"Macro", 47, start_recording},
-    {"Paste", 48, paste_command},
-    {"Quit", 49, quit_command},
-    {"Search", 50, search_menu},
-    {"Typestyle", 56, typestyle_command},
+    {"Appear", 2, appear_menu}, {"Cut", 34, cut_command},       {"Dup", 35, dup_command},
+    {"File", 36, file_menu},    {"Macro", 47, start_recording}, {"Paste", 48, paste_command},
+    {"Quit", 49, quit_command}, {"Search", 50, search_menu},    {"Typestyle", 56, typestyle_command},
 };
 
 // No keyword chosen: a command key that ended a repeat count runs at once,

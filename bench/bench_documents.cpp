@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
-                             "and", "then", "the", "rest", "of", "a", "document", "goes", "on"};
+const char* const words[] = {"the", "quick", "brown", "fox",  "jumps", "over", "the",      "lazy", "dog",
+                             "and", "then",  "the",   "rest", "of",    "a",    "document", "goes", "on"};
 
 std::string bench_folder;
 

@@ -97,6 +97,12 @@ void BM_CopyFile(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(name)));
 }
-BENCHMARK(BM_CopyFile)->Args({1, 0})->Args({10, 0})->Args({1, 1})->Args({10, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFile)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

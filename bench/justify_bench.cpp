@@ -65,8 +65,8 @@ void BM_JustifyWholeDocument(benchmark::State& state)
         state.PauseTiming();
         paragraphs += document_lines / (paragraph_lines + 1);
         // The run reaches the document's end and the lines end at the margin.
-        if (cursor_line->next != nullptr ||
-            std::strlen(reinterpret_cast<const char*>(first_line->text)) != static_cast<size_t>(setup.right_margin) + 1) {
+        if (cursor_line->next != nullptr || std::strlen(reinterpret_cast<const char*>(first_line->text)) !=
+                                                static_cast<size_t>(setup.right_margin) + 1) {
             state.SkipWithError("Justify did not format the whole document");
             break;
         }

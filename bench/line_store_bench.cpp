@@ -19,7 +19,8 @@ namespace {
 
 constexpr long document_size = 100000;
 
-void start_store() {
+void start_store()
+{
     install_screen_hooks();
     headless_install(80, false);
     window_rows = 24;
@@ -28,7 +29,8 @@ void start_store() {
 }
 
 // A document of `count` short lines; returns every record in order.
-std::vector<LineRecord*> build_document(long count) {
+std::vector<LineRecord*> build_document(long count)
+{
     start_store();
     std::vector<LineRecord*> lines;
     lines.reserve(static_cast<size_t>(count));
@@ -36,8 +38,10 @@ std::vector<LineRecord*> build_document(long count) {
         unsigned char text[80];
         std::snprintf(reinterpret_cast<char*>(text), sizeof text, "Line %ld of the document.", i + 1);
         LineRecord* line = make_line(text);
-        if (line == nullptr) break;
-        if (!lines.empty()) lines.back()->next = line;
+        if (line == nullptr)
+            break;
+        if (!lines.empty())
+            lines.back()->next = line;
         lines.push_back(line);
     }
     release_line(first_line);
@@ -47,7 +51,8 @@ std::vector<LineRecord*> build_document(long count) {
     return lines;
 }
 
-void BM_MakeReleaseLine(benchmark::State& state) {
+void BM_MakeReleaseLine(benchmark::State& state)
+{
     start_store();
     const size_t length = static_cast<size_t>(state.range(0));
     unsigned char source[256] = {};
@@ -65,7 +70,8 @@ BENCHMARK(BM_MakeReleaseLine)->Arg(0)->Arg(60)->Arg(255);
 
 // Many records alive at once, made and released in batches, so the pool's
 // free lists hold blocks of every size.
-void BM_MakeReleaseLineBatch(benchmark::State& state) {
+void BM_MakeReleaseLineBatch(benchmark::State& state)
+{
     start_store();
     std::vector<LineRecord*> lines(1000);
     for (auto _ : state) {
@@ -74,26 +80,32 @@ void BM_MakeReleaseLineBatch(benchmark::State& state) {
             std::memset(text, 'y', i % 200);
             lines[i] = make_line(text);
         }
-        for (LineRecord* line : lines) release_line(line);
+        for (LineRecord* line : lines)
+            release_line(line);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(lines.size()));
 }
 BENCHMARK(BM_MakeReleaseLineBatch);
 
-void BM_MoveLinesBackInsideWindow(benchmark::State& state) {
+void BM_MoveLinesBackInsideWindow(benchmark::State& state)
+{
     auto lines = build_document(document_size);
     top_line = lines[50000];
     LineRecord* from = lines[50020];
-    for (auto _ : state) benchmark::DoNotOptimize(move_lines(from, -5));
-    if (move_lines(from, -5) != lines[50015]) state.SkipWithError("wrong line");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(move_lines(from, -5));
+    if (move_lines(from, -5) != lines[50015])
+        state.SkipWithError("wrong line");
 }
 BENCHMARK(BM_MoveLinesBackInsideWindow);
 
-void BM_MoveLinesBackOutsideWindow(benchmark::State& state) {
+void BM_MoveLinesBackOutsideWindow(benchmark::State& state)
+{
     auto lines = build_document(document_size);
     top_line = lines[0];
     LineRecord* from = lines[static_cast<size_t>(state.range(0))];
-    for (auto _ : state) benchmark::DoNotOptimize(move_lines(from, -1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(move_lines(from, -1));
     if (move_lines(from, -1) != lines[static_cast<size_t>(state.range(0)) - 1])
         state.SkipWithError("wrong line");
 }

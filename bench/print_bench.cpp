@@ -76,7 +76,7 @@ size_t start_with_document(size_t bytes, bool polling)
         } else if (append_line(make_line(text)) == nullptr) {
             std::abort();
         }
-        total += length + 2;   // as a file: CR LF
+        total += length + 2;  // as a file: CR LF
         n++;
     }
     set_cursor_line(first_line);

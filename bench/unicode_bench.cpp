@@ -19,13 +19,24 @@ constexpr size_t chunk_bytes = 64u << 10;
 // Words of Greek, Russian, Chinese and Japanese, and emoji: two to four
 // bytes a character, with only the blanks and line ends in ASCII.
 const char* const foreign_words[] = {
-    "\u03BA\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1", "\u03BA\u03CC\u03C3\u03BC\u03B5",
+    "\u03BA\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1",
+    "\u03BA\u03CC\u03C3\u03BC\u03B5",
     "\u03BB\u03CC\u03B3\u03BF\u03C2",
-    "\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\u0442\u0435", "\u043C\u0438\u0440",
-    "\u0441\u043B\u043E\u0432\u043E", "\u0442\u0435\u043A\u0441\u0442", "\u4E2D\u6587",
-    "\u6587\u5B57\u5904\u7406", "\u65E5\u672C\u8A9E", "\u3072\u3089\u304C\u306A", "\u30AB\u30BF\u30AB\u30CA",
-    "\U0001F600", "\U0001F389", "na\u00EFve", "\u0395\u03BB\u03BB\u03AC\u03B4\u03B1",
-    "\u041C\u043E\u0441\u043A\u0432\u0430", "\u5317\u4EAC",
+    "\u0417\u0434\u0440\u0430\u0432\u0441\u0442\u0432\u0443\u0439\u0442\u0435",
+    "\u043C\u0438\u0440",
+    "\u0441\u043B\u043E\u0432\u043E",
+    "\u0442\u0435\u043A\u0441\u0442",
+    "\u4E2D\u6587",
+    "\u6587\u5B57\u5904\u7406",
+    "\u65E5\u672C\u8A9E",
+    "\u3072\u3089\u304C\u306A",
+    "\u30AB\u30BF\u30AB\u30CA",
+    "\U0001F600",
+    "\U0001F389",
+    "na\u00EFve",
+    "\u0395\u03BB\u03BB\u03AC\u03B4\u03B1",
+    "\u041C\u043E\u0441\u043A\u0432\u0430",
+    "\u5317\u4EAC",
 };
 
 const std::string& ascii_text()
@@ -65,7 +76,10 @@ const std::string& foreign_text()
     return text;
 }
 
-const std::string& text_of(int which) { return which == 0 ? ascii_text() : foreign_text(); }
+const std::string& text_of(int which)
+{
+    return which == 0 ? ascii_text() : foreign_text();
+}
 
 void BM_Utf8ValidWhole(benchmark::State& state)
 {

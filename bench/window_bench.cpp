@@ -18,7 +18,8 @@
 namespace {
 
 // A document of `count` lines of ordinary prose, some of it typestyled.
-std::vector<LineRecord*> build_document(long count) {
+std::vector<LineRecord*> build_document(long count)
+{
     install_screen_hooks();
     headless_install(80, true);
     window_rows = 24;
@@ -32,10 +33,13 @@ std::vector<LineRecord*> build_document(long count) {
         int n = std::snprintf(reinterpret_cast<char*>(text), sizeof text,
                               "Line %ld of the document, with enough words to fill most of a row.", i + 1);
         if (i % 7 == 0)
-            for (int k = 5; k < 12 && k < n; ++k) text[k] |= 0x80;
+            for (int k = 5; k < 12 && k < n; ++k)
+                text[k] |= 0x80;
         LineRecord* line = make_line(text);
-        if (line == nullptr) break;
-        if (!lines.empty()) lines.back()->next = line;
+        if (line == nullptr)
+            break;
+        if (!lines.empty())
+            lines.back()->next = line;
         lines.push_back(line);
     }
     first_line = top_line = cursor_line = lines.front();
@@ -45,7 +49,8 @@ std::vector<LineRecord*> build_document(long count) {
     return lines;
 }
 
-void BM_WindowRedraw(benchmark::State& state) {
+void BM_WindowRedraw(benchmark::State& state)
+{
     auto lines = build_document(100000);
     top_line = cursor_line = lines[50000];
     for (auto _ : state) {
@@ -56,7 +61,8 @@ void BM_WindowRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRedraw);
 
-void BM_WindowRedrawPreviewAndSelectionAtEnd(benchmark::State& state) {
+void BM_WindowRedrawPreviewAndSelectionAtEnd(benchmark::State& state)
+{
     auto lines = build_document(100000);
     setup.page_preview = 1;
     setup.line_spacing = 2;
@@ -76,7 +82,8 @@ BENCHMARK(BM_WindowRedrawPreviewAndSelectionAtEnd);
 // A resize as the program follows it: the grid takes the size, blank, and
 // the window with its message and status lines is drawn whole. The width
 // alternates by one column, so that every iteration is a change.
-void BM_FollowResize(benchmark::State& state) {
+void BM_FollowResize(benchmark::State& state)
+{
     auto lines = build_document(100000);
     top_line = cursor_line = lines[50000];
     const int columns = static_cast<int>(state.range(0));

@@ -41,10 +41,10 @@ bool show_page(int fd, int p, int first_row, bool* more)
 
     const int w = screen_width();
     const ScreenCell blank = attr_normal << 8 | ' ';
-    const ScreenCell filler = attr_normal << 8;   // character 0
+    const ScreenCell filler = attr_normal << 8;  // character 0
     ScreenCell row[max_screen_columns];
-    int n = 0;          // cells of the row being built
-    int screen_row = -first_row; // 0-based row the next finished row goes to
+    int n = 0;                    // cells of the row being built
+    int screen_row = -first_row;  // 0-based row the next finished row goes to
     long taken = 0;
     unsigned char buffer[50];
     int have = 0;
@@ -60,7 +60,7 @@ bool show_page(int fd, int p, int first_row, bool* more)
             next = 0;
         }
         if (have == 0 || taken >= page_read_limit) {
-            b = 0;   // the end of the file ends the page
+            b = 0;  // the end of the file ends the page
         } else {
             b = buffer[next++];
             taken++;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int pool_size = sizeof setup.macro_pool;   // 255
+constexpr int pool_size = sizeof setup.macro_pool;  // 255
 constexpr int slot_count = 20;
 
 // The end U of the used area: index 1, then step over strings until an
@@ -39,17 +39,17 @@ void remove_macro(int slot)
     }
     int e = o + macro_length(o) + 1;
     if (e > pool_size)
-        e = pool_size;   // a string that ran to the end of the pool
+        e = pool_size;  // a string that ran to the end of the pool
     int gap = e - o;
     std::memmove(setup.macro_pool + o, setup.macro_pool + e, static_cast<size_t>(pool_size - e));
     for (int s = 0; s < slot_count; s++) {
         unsigned start = setup.macro_starts[s];
         if (start >= static_cast<unsigned>(pool_size))
-            continue;   // outside the pool: never used, left as stored
+            continue;  // outside the pool: never used, left as stored
         if (start >= static_cast<unsigned>(e))
             setup.macro_starts[s] = static_cast<uint16_t>(start - gap);
         else if (start >= static_cast<unsigned>(o))
-            setup.macro_starts[s] = 0;   // pointed into the removed string
+            setup.macro_starts[s] = 0;  // pointed into the removed string
     }
     setup.macro_starts[slot] = 0;
     std::memset(setup.macro_pool + pool_size - gap, 0, static_cast<size_t>(gap));
@@ -86,7 +86,7 @@ void start_recording()
 void macro_key()
 {
     if (macro_state == MacroState::playing) {
-        put_char(0x07);   // a macro cannot start another macro
+        put_char(0x07);  // a macro cannot start another macro
         return;
     }
     int k = last_key;
@@ -96,7 +96,7 @@ void macro_key()
     else if (k >= key::shift_f1 && k <= key::shift_f1 + 9)
         slot = k - key::shift_f1 + 10;
     else
-        return;   // not a macro key
+        return;  // not a macro key
     macro_slot = static_cast<uint16_t>(slot);
     if (macro_state == MacroState::recording) {
         assign_macro();
@@ -123,7 +123,7 @@ void assign_macro()
     if (q > static_cast<int>(sizeof record_buffer))
         q = sizeof record_buffer;
     if (q == 0)
-        q = 1;   // nothing recorded at all: an empty macro
+        q = 1;  // nothing recorded at all: an empty macro
     record_buffer[q - 1] = 0;
 
     remove_macro(slot);

@@ -38,9 +38,8 @@ constexpr MenuRow typestyle_rows[] = {
     {"Underline", 59, nullptr},
 };
 constexpr MenuRow help_rows[] = {
-    {"ExitHelp", no_help_page, nullptr}, {"Index", no_help_page, nullptr},
-    {"Keyboard", no_help_page, nullptr}, {"Macros", no_help_page, nullptr},
-    {"Next", no_help_page, nullptr},     {"Prev", no_help_page, nullptr},
+    {"ExitHelp", no_help_page, nullptr}, {"Index", no_help_page, nullptr}, {"Keyboard", no_help_page, nullptr},
+    {"Macros", no_help_page, nullptr},   {"Next", no_help_page, nullptr},  {"Prev", no_help_page, nullptr},
 };
 constexpr MenuRow spell_rows[] = {
     {"Ignore", no_help_page, nullptr},
@@ -271,14 +270,14 @@ struct OpenMenu {
     int count;
     const uint8_t* help_pages;
     const MenuTable* menu;
-    int highlighted;   // 1-based
+    int highlighted;  // 1-based
 };
 
 // What a key typed at the menu leads to.
 enum class MenuStep {
-    next_key,       // draw the menu line and read the next key
-    same_key,       // act on last_key, the key that ended a repeat count
-    done,           // the menu ends with the result given
+    next_key,  // draw the menu line and read the next key
+    same_key,  // act on last_key, the key that ended a repeat count
+    done,      // the menu ends with the result given
 };
 
 // '?': the help page of the highlighted keyword, when the menu has pages;
@@ -317,8 +316,13 @@ void move_block_end(OpenMenu* open)
     if (mark_line == nullptr && std::strcmp(open->title, command_menu_title) == 0) {
         mark_line = cursor_line;
         mark_column = cursor_column;
-        *open = {block_menu_table.title, nullptr,  block_menu_table.keywords, block_menu_table.count,
-                 block_menu_table.help_pages, &block_menu_table, 1};
+        *open = {block_menu_table.title,
+                 nullptr,
+                 block_menu_table.keywords,
+                 block_menu_table.count,
+                 block_menu_table.help_pages,
+                 &block_menu_table,
+                 1};
         extend_block();
     } else if (mark_line != nullptr) {
         extend_block();
@@ -493,7 +497,7 @@ int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys key
         } else {
             int b = k;
             if (size == 81 && (k == key::pgup || k == key::pgdn))
-                b = 0x15;   // the page-number mark of headers and footers
+                b = 0x15;  // the page-number mark of headers and footers
             buffer[n++] = static_cast<char>(b);
             echo_input(echo, buffer, n);
         }
@@ -522,7 +526,9 @@ int read_number(int digits)
 
 namespace {
 
-void run_no_command(int) {}
+void run_no_command(int)
+{
+}
 
 }  // namespace
 
@@ -557,7 +563,7 @@ void extend_block()
 {
     LineRecord* before = write_back(cursor_line, nullptr);
     if (before == nullptr)
-        return;   // out of memory, already reported
+        return;  // out of memory, already reported
     key_pending = true;
     menu_hooks.run_command(next_command());
     if (ensure_cursor_visible())

@@ -12,8 +12,8 @@
 // choosing it runs.
 struct MenuRow {
     const char* keyword;
-    int help_page;       // decimal page number of QL.OVL, or no_help_page
-    void (*handler)();   // nullptr in a menu whose caller acts on the letter
+    int help_page;      // decimal page number of QL.OVL, or no_help_page
+    void (*handler)();  // nullptr in a menu whose caller acts on the letter
 };
 constexpr int no_help_page = -1;
 
@@ -22,17 +22,16 @@ constexpr int no_help_page = -1;
 // and the handlers cannot drift apart.
 struct MenuTable {
     const char* title;
-    const char* keywords;        // the rows' keywords, one space between
-    int count;                   // number of rows
-    const uint8_t* help_pages;   // one page number per row, or nullptr
+    const char* keywords;       // the rows' keywords, one space between
+    int count;                  // number of rows
+    const uint8_t* help_pages;  // one page number per row, or nullptr
     const MenuRow* rows;
 };
 
 namespace menu_detail {
 
 // The columns of a menu's rows, worked out at compile time.
-template <const auto& rows>
-struct Columns {
+template <const auto& rows> struct Columns {
     static constexpr size_t count = std::size(rows);
     static constexpr size_t length = [] {
         size_t n = 0;
@@ -81,8 +80,7 @@ struct Columns {
 inline constexpr char command_menu_title[] = "COMMAND: ";
 
 // The menu of a title and its rows.
-template <const auto& rows>
-constexpr MenuTable make_menu(const char* title)
+template <const auto& rows> constexpr MenuTable make_menu(const char* title)
 {
     using Columns = menu_detail::Columns<rows>;
     return {title, Columns::keywords.data(), static_cast<int>(Columns::count),
@@ -119,8 +117,8 @@ int ask_yes_no(const char* question, const char* keywords, const char* argument)
 using AcceptTest = bool (*)(int key);
 // Which keys read_line stores in its buffer.
 enum class LineKeys {
-    any,         // every key's code: search strings keep cursor keys
-    text_only,   // text keys only, any other refused with the bell: names
+    any,        // every key's code: search strings keep cursor keys
+    text_only,  // text keys only, any other refused with the bell: names
 };
 // One line of input, echoed after the prompt; text longer than the message
 // rows scroll to show its end. See LineKeys for the keys it stores.

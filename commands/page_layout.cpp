@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int page_text_size = 81;   // up to 80 characters and the NUL
+constexpr int page_text_size = 81;  // up to 80 characters and the NUL
 
 
 // The count shown in a prompt, as the 16-bit field holds it.
@@ -34,14 +34,9 @@ void redraw_if_previewing()
 }
 
 constexpr MenuRow page_rows[] = {
-    {"Break", 7, insert_page_break},
-    {"Footer", 8, footer_menu},
-    {"Header", 12, header_menu},
-    {"Indent", 16, set_page_indent},
-    {"Length", 17, set_page_length},
-    {"Preview", 18, toggle_preview},
-    {"Spacing", 19, set_line_spacing},
-    {"Wait", 20, set_sheet_wait},
+    {"Break", 7, insert_page_break},   {"Footer", 8, footer_menu},      {"Header", 12, header_menu},
+    {"Indent", 16, set_page_indent},   {"Length", 17, set_page_length}, {"Preview", 18, toggle_preview},
+    {"Spacing", 19, set_line_spacing}, {"Wait", 20, set_sheet_wait},
 };
 constexpr MenuRow footer_rows[] = {
     {"Text", 9, [] { ask_page_text("\x1b Footer Text", setup.footer_text); }},
@@ -109,8 +104,8 @@ void set_page_indent()
 
 void set_page_length()
 {
-    const long g = static_cast<long>(setup.header_above) + setup.header_below + setup.footer_above +
-                   setup.footer_below + 2;
+    const long g =
+        static_cast<long>(setup.header_above) + setup.header_below + setup.footer_above + setup.footer_below + 2;
     show_text("Page length <%u lines>: ");
     print_arg(shown(setup.body_lines + g));
     last_key = 0;

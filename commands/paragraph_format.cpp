@@ -74,7 +74,7 @@ bool append_new_line(LineRecord** first, LineRecord** last)
 {
     LineRecord* line = make_line(edit_buffer);
     if (line == nullptr)
-        return false;   // "Out of Memory!" posted
+        return false;  // "Out of Memory!" posted
     if (*last != nullptr)
         (*last)->next = line;
     else
@@ -126,8 +126,8 @@ bool ends_sentence(int k)
 {
     while (k >= 0 && k < static_cast<int>(sizeof edit_buffer)) {
         unsigned char c = static_cast<unsigned char>(plain_char(edit_buffer[k]));
-        bool punctuation = c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
-                           !(c >= 'a' && c <= 'z');
+        bool punctuation =
+            c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z');
         if (!punctuation)
             return false;
         if (c == '.' || c == '?')
@@ -165,7 +165,7 @@ void justify_line(int indent)
             any_blank = edit_buffer[j] == blank;
     }
     if (!any_blank)
-        return;   // one word, or no blank to widen: left as it is
+        return;  // one word, or no blank to widen: left as it is
 
     const int margin = setting_right_margin();
     if (from_left) {
@@ -270,8 +270,7 @@ LineRecord* take_paragraph_out(LineRecord* first, long count, LineRecord** windo
 // new records [*new_first, *new_last], each line as full as the right
 // margin allows (justified, but for the last, when `justify`), its
 // successors indented by `indent`. False when memory ran out part way.
-bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord** new_first,
-                LineRecord** new_last)
+bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord** new_first, LineRecord** new_last)
 {
     const int margin = setting_right_margin();
     int out = 0;
@@ -280,7 +279,7 @@ bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord
         const unsigned char* t = p->text;
         int i = 0;
         if (p == old_lines)
-            while (t[i] == blank)   // the first line keeps its indentation
+            while (t[i] == blank)  // the first line keeps its indentation
                 edit_buffer[out++] = t[i++];
         for (;;) {
             while (is_white(t[i]))
@@ -316,7 +315,7 @@ bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord
         }
     }
     if (stored)
-        stored = append_new_line(new_first, new_last);   // the last line, never justified
+        stored = append_new_line(new_first, new_last);  // the last line, never justified
     clear_buffer();
     return stored;
 }
@@ -370,7 +369,7 @@ void format_paragraphs(int justify)
 {
     show_text("Just a moment...");
     if (write_back(cursor_line, nullptr) == nullptr)
-        return;   // "Out of Memory!" posted
+        return;  // "Out of Memory!" posted
     if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
         return;
 
@@ -402,7 +401,7 @@ void center_lines()
 {
     LineRecord* line = write_back(cursor_line, nullptr);
     if (line == nullptr)
-        return;   // "Out of Memory!" posted
+        return;  // "Out of Memory!" posted
     if (edited_line != nullptr && buffer_dirty != 0 && write_back(edited_line, nullptr) == nullptr)
         return;
 

@@ -52,8 +52,7 @@ inline bool byte_matches(unsigned char p, unsigned char b)
 // find_from that also keeps the predecessor of the line it ends on, so that
 // the change engine can write lines back without searching for it.
 // *predecessor must be the predecessor of `line` (or unknown: *known false).
-LineRecord* find_tracking(LineRecord* line, int* column, const char* pattern, LineRecord** predecessor,
-                          bool* known)
+LineRecord* find_tracking(LineRecord* line, int* column, const char* pattern, LineRecord** predecessor, bool* known)
 {
     if (line == nullptr || pattern == nullptr || pattern[0] == 0)
         return nullptr;

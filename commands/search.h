@@ -3,7 +3,7 @@
 
 struct LineRecord;
 
-constexpr int search_string_size = 81;   // 80 characters and a NUL
+constexpr int search_string_size = 81;  // 80 characters and a NUL
 
 struct SearchState {
     // The last string typed at any of the search prompts.

@@ -263,8 +263,7 @@ int clear_hand_off_flag(const char* name)
     bool done;
     if (record.spelling_state & hand_off_remember) {
         record.spelling_state = 0;
-        done = lseek(fd, size - setup_record_size, SEEK_SET) >= 0 &&
-               write_exactly(fd, &record, setup_record_size);
+        done = lseek(fd, size - setup_record_size, SEEK_SET) >= 0 && write_exactly(fd, &record, setup_record_size);
     } else {
         done = ftruncate(fd, size - setup_record_size) == 0;
     }

@@ -179,8 +179,8 @@ void show_page_length()
         return;
     }
     print_format("%u lines");
-    print_arg(setting_body_lines() + setup.header_above + setup.header_below + setup.footer_above +
-              setup.footer_below + 2);
+    print_arg(setting_body_lines() + setup.header_above + setup.header_below + setup.footer_above + setup.footer_below +
+              2);
 }
 
 // Any other stored spacing shows no word.

@@ -108,16 +108,14 @@ bool order_moved_block()
 bool choice_confirmed(int choice)
 {
     switch (choice) {
-    case 'n':
-        return true;
+    case 'n': return true;
     case 'b':
-        return document_typestyle != Typestyle::underline
-               || ask_yes_no("Underline already used.  Bold instead everywhere? ", "No Yes") == 1;
+        return document_typestyle != Typestyle::underline ||
+               ask_yes_no("Underline already used.  Bold instead everywhere? ", "No Yes") == 1;
     case 'u':
-        return document_typestyle != Typestyle::bold
-               || ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes") == 1;
-    default:
-        return false;
+        return document_typestyle != Typestyle::bold ||
+               ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes") == 1;
+    default: return false;
     }
 }
 

@@ -223,7 +223,7 @@ void sheet_pause()
         for (;;) {
             int k = read_key();
             if (k == 0) {
-                read_key();   // an extended key: its scan code goes with it
+                read_key();  // an extended key: its scan code goes with it
                 continue;
             }
             if (k == 0x0A)

@@ -19,11 +19,11 @@ struct BackgroundPrintState {
     // How many more times the spool file is to be sent, the current pass
     // included.
     int copies_left = 0;
-    bool sending = false;                    // the spool file is being sent
-    bool pause_pending = false;              // a pause mark was read; the pause follows once the device has the page
-    bool failure_reported = false;           // the job's printer problem has been posted
-    bool failure_pending = false;            // the job failed: told once its device is closed, with what the device said
-    bool problem_to_show = false;            // this print_some posted the job's problem
+    bool sending = false;           // the spool file is being sent
+    bool pause_pending = false;     // a pause mark was read; the pause follows once the device has the page
+    bool failure_reported = false;  // the job's printer problem has been posted
+    bool failure_pending = false;   // the job failed: told once its device is closed, with what the device said
+    bool problem_to_show = false;   // this print_some posted the job's problem
     PrintDevice* closing_printer = nullptr;  // a finished job's device, still taking its last bytes
     // The spool file this job created, held open from its creation to the
     // job's end so that the job reads back what it wrote; and its

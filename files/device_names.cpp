@@ -54,8 +54,7 @@ bool is_device_name(const char* name)
 
 bool is_printer_port(const char* name)
 {
-    return same_name(name, "PRN:") || same_name(name, "LPT1:") || same_name(name, "LPT2:") ||
-           same_name(name, "LPT3:");
+    return same_name(name, "PRN:") || same_name(name, "LPT1:") || same_name(name, "LPT2:") || same_name(name, "LPT3:");
 }
 
 bool is_pdf_file_name(const char* name)

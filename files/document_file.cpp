@@ -37,7 +37,7 @@ void reset_document_file_state()
 
 namespace {
 
-constexpr int last_column = 254;   // a line keeps at most 255 characters
+constexpr int last_column = 254;  // a line keeps at most 255 characters
 
 // ---------------------------------------------------------------------------
 // Opening
@@ -49,7 +49,7 @@ bool& refused_not_regular = document_file_state.refused_not_regular;
 // program killed) is known by the next write of the same document, which
 // removes it.
 constexpr char temp_marker[] = ".quillet-";
-constexpr int temp_random_length = 6;   // mkostemp's XXXXXX
+constexpr int temp_random_length = 6;  // mkostemp's XXXXXX
 // The part of NAME that goes into the temporary name: what a directory
 // entry of NAME_MAX bytes has room for.
 constexpr size_t temp_name_room = NAME_MAX - 1 - (sizeof temp_marker - 1) - temp_random_length;
@@ -445,12 +445,12 @@ bool text_after_end_mark(int fd, int64_t end_mark_at, off_t size, bool has_trail
 // One read of a document's text into the line store.
 struct Reader {
     bool insert = false;
-    LineRecord* previous = nullptr;   // inserting: the cursor line's predecessor
+    LineRecord* previous = nullptr;  // inserting: the cursor line's predecessor
     MarkDecoder marks;
     int column = 0;
-    bool dropping = false;   // a NUL ended the line's text
-    bool full = false;       // the line's last column holds a character
-    unsigned losses = 0;     // ReadLoss bits
+    bool dropping = false;  // a NUL ended the line's text
+    bool full = false;      // the line's last column holds a character
+    unsigned losses = 0;    // ReadLoss bits
 };
 
 inline void store(Reader& r, int b)
@@ -616,7 +616,7 @@ struct AfterText {
     struct stat st {};
     bool has_trailer = false;
     SetupRecord record;
-    bool text_lost = false;   // text after the end mark
+    bool text_lost = false;  // text after the end mark
 };
 
 // A regular file is looked at once more, for what follows its text.
@@ -692,8 +692,7 @@ bool is_incomplete_source(const char* name)
     if (std::strcmp(name, incomplete.name) == 0)
         return true;
     struct stat st;
-    return incomplete.identified && stat(name, &st) == 0 && st.st_dev == incomplete.dev &&
-           st.st_ino == incomplete.ino;
+    return incomplete.identified && stat(name, &st) == 0 && st.st_dev == incomplete.dev && st.st_ino == incomplete.ino;
 }
 
 void forget_incomplete_source()
@@ -729,8 +728,8 @@ int read_document(const char* name, TextStream* stream, int mode)
     // The window is placed afresh around the cursor.
     top_line = nullptr;
 
-    const unsigned losses = r.losses | (complete ? 0u : unsigned{lost_memory}) |
-                            (after.text_lost ? unsigned{lost_after_end_mark} : 0u);
+    const unsigned losses =
+        r.losses | (complete ? 0u : unsigned{lost_memory}) | (after.text_lost ? unsigned{lost_after_end_mark} : 0u);
     report_losses(losses);
     if (r.insert)
         return complete ? 1 : 0;
@@ -913,7 +912,7 @@ void make_backup_copy(const char* name)
         return;
     struct stat bak_st;
     if (stat(backup, &bak_st) == 0 && bak_st.st_dev == st.st_dev && bak_st.st_ino == st.st_ino)
-        return;   // the name is its own backup name
+        return;  // the name is its own backup name
     unlink(backup);
     // A second name for the old file: it stays where it is until the new
     // text has been written in full. Not for a file that is to be written

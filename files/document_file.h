@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstddef>
 
-struct TextStream;   // files/text_stream.h
+struct TextStream;  // files/text_stream.h
 
 // Opens a file as a text stream ("r" or "w"); nullptr when it cannot be opened.
 // DOS device names ("NUL:", "LPT1:", "COM1:" ...) open their Linux devices.
@@ -29,7 +29,7 @@ constexpr const char* not_regular_message = "Not a regular file";
 struct DocumentFileState {
     struct IncompleteSource {
         bool set = false;
-        bool identified = false;   // dev and ino are known
+        bool identified = false;  // dev and ino are known
         dev_t dev = 0;
         ino_t ino = 0;
         char name[PATH_MAX] = {};
@@ -50,8 +50,8 @@ void reset_document_file_state();
 bool is_mkstemp_filling(const char* text, size_t length);
 
 // What read_document reads.
-constexpr int read_whole = 0;    // the whole document, into an empty one
-constexpr int read_insert = 1;   // a file inserted before the cursor line
+constexpr int read_whole = 0;   // the whole document, into an empty one
+constexpr int read_insert = 1;  // a file inserted before the cursor line
 // The whole document, from the marked copy the spelling checker handed back
 // (see startup_document): a trailer that carries the hand-off flag holds the
 // settings File Spelling wrote, the user's own, and is taken without asking.
@@ -95,8 +95,8 @@ enum DocumentWriteMethod : int {
     // the old text, the owner would become the user, or the folder refuses
     // new files.
     write_in_place = 1,
-    write_directly = 2,   // a device or a pipe
-    write_refused = 3,    // a directory, a file the user may not write, a bad path
+    write_directly = 2,  // a device or a pipe
+    write_refused = 3,   // a directory, a file the user may not write, a bad path
 };
 // The method a document write to `name` takes now.
 int document_write_method(const char* name);

@@ -37,7 +37,7 @@ constexpr int answer_room = 20;
 // name's end (the file's own name) as leaves that room.
 void show_default_name(const char* name)
 {
-    const int brackets = 5;   // " <" and ">: "
+    const int brackets = 5;  // " <" and ">: "
     const int row = output_row;
     const int column = output_column;
     const int cells = message_cells_from(row, column);
@@ -253,7 +253,7 @@ void quit_command()
 {
     if (macro_state == MacroState::recording) {
         post_message("Can't quit while recording a macro.");
-        macro_state = MacroState::recording;   // posting ended the recording; it goes on
+        macro_state = MacroState::recording;  // posting ended the recording; it goes on
         return;
     }
     if (has_unsaved_changes()) {

@@ -112,9 +112,7 @@ void take_character(LinePrinter* p, uint32_t code_point)
 void take_control(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
 {
     switch (b) {
-    case carriage_return:
-        p->column = 0;
-        break;
+    case carriage_return: p->column = 0; break;
     case backspace:
         if (p->column > 0)
             p->column--;
@@ -131,10 +129,9 @@ void take_control(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
         if (p->page_marked || !p->page_by_overflow)
             emit_page(p, out, false);
         else
-            p->page_by_overflow = false;   // this form feed ended the page that ran over
+            p->page_by_overflow = false;  // this form feed ended the page that ran over
         break;
-    default:
-        break;   // no glyph, no movement
+    default: break;  // no glyph, no movement
     }
 }
 

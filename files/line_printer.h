@@ -60,28 +60,28 @@ constexpr uint8_t cell_bold = 1;
 constexpr uint8_t cell_underline = 2;
 
 struct PrintedCell {
-    uint32_t glyph;        // Unicode code point; ' ' when nothing was struck
-    uint32_t overstrike;   // a different character struck over it, 0 for none
-    uint8_t style;         // cell_bold, cell_underline
+    uint32_t glyph;       // Unicode code point; ' ' when nothing was struck
+    uint32_t overstrike;  // a different character struck over it, 0 for none
+    uint8_t style;        // cell_bold, cell_underline
 };
 
 // One row of a page, without the blank cells after its last character.
 using PrintedRow = std::vector<PrintedCell>;
 
 struct PrintedPage {
-    std::vector<PrintedRow> rows;   // always `lines` rows, top first
+    std::vector<PrintedRow> rows;  // always `lines` rows, top first
 };
 
 struct LinePrinter {
-    int columns;                     // cells a row holds (the page width)
-    int lines;                       // rows a page holds
-    PrintedPage page;                // the page under way
-    int row;                         // row on which the current line starts
-    std::vector<PrintedCell> line;   // the current line, as far as struck
-    int column;                      // the head's column in the line
-    bool page_marked;                // the page has a character or the paper moved on it
-    bool page_by_overflow;           // the page began when the last one ran out of rows
-    uint8_t utf8[utf8_max_length];   // the bytes of a UTF-8 character under way
+    int columns;                    // cells a row holds (the page width)
+    int lines;                      // rows a page holds
+    PrintedPage page;               // the page under way
+    int row;                        // row on which the current line starts
+    std::vector<PrintedCell> line;  // the current line, as far as struck
+    int column;                     // the head's column in the line
+    bool page_marked;               // the page has a character or the paper moved on it
+    bool page_by_overflow;          // the page began when the last one ran out of rows
+    uint8_t utf8[utf8_max_length];  // the bytes of a UTF-8 character under way
     int utf8_count;
 };
 

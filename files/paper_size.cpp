@@ -14,8 +14,8 @@ namespace {
 struct PaperRow {
     Paper paper;
     PaperDimensions dimensions;
-    const char* papersize_name;   // as /etc/papersize writes it
-    int width_mm;                 // as locales give it
+    const char* papersize_name;  // as /etc/papersize writes it
+    int width_mm;                // as locales give it
     int height_mm;
 };
 
@@ -118,7 +118,7 @@ int paper_from_papersize_text(const char* text)
             if (i == n)
                 return row.paper;
         }
-        return -1;   // the first word names another paper
+        return -1;  // the first word names another paper
     }
     return -1;
 }

@@ -22,8 +22,8 @@ enum Paper : int {
 };
 
 struct PaperDimensions {
-    const char* name;     // as pdfinfo names it
-    double width_pt;      // in PostScript points (1/72 inch)
+    const char* name;  // as pdfinfo names it
+    double width_pt;   // in PostScript points (1/72 inch)
     double height_pt;
 };
 
@@ -32,12 +32,12 @@ const PaperDimensions& paper_dimensions(Paper paper);
 
 // What the system says about the paper, gathered by paper_sources_from_system.
 struct PaperSources {
-    const char* lc_all;           // the environment variables, nullptr when unset
+    const char* lc_all;  // the environment variables, nullptr when unset
     const char* lc_paper;
     const char* lang;
-    int locale_width_mm;          // the LC_PAPER locale's paper, 0 when it could not be loaded
+    int locale_width_mm;  // the LC_PAPER locale's paper, 0 when it could not be loaded
     int locale_height_mm;
-    const char* papersize_file;   // the text of /etc/papersize, nullptr when it cannot be read
+    const char* papersize_file;  // the text of /etc/papersize, nullptr when it cannot be read
 };
 
 // True for a locale name that chooses something: not empty, C or POSIX

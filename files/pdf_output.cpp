@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr double character_width = pdf_points_per_inch / pdf_characters_per_inch;   // 7.2 pt
-constexpr double line_height = pdf_points_per_inch / pdf_lines_per_inch;              // 12 pt
+constexpr double character_width = pdf_points_per_inch / pdf_characters_per_inch;  // 7.2 pt
+constexpr double line_height = pdf_points_per_inch / pdf_lines_per_inch;           // 12 pt
 // The size the font is first measured at.
 constexpr double probe_size = 12.0;
 // cairo writes the file in small pieces; they go out in blocks.
@@ -35,8 +35,8 @@ constexpr unsigned long no_glyph_yet = ~0ul;
 struct Face {
     cairo_font_face_t* face;
     cairo_scaled_font_t* font;
-    std::vector<unsigned long> table;                   // by code point, below glyph_table_size
-    std::unordered_map<uint32_t, unsigned long> more;   // the rest
+    std::vector<unsigned long> table;                  // by code point, below glyph_table_size
+    std::unordered_map<uint32_t, unsigned long> more;  // the rest
     // One row's glyphs in this face, with their text for text extraction.
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
@@ -46,17 +46,17 @@ struct Face {
 }  // namespace
 
 struct PdfOutput {
-    PdfWriter writer;         // where the file's bytes go
+    PdfWriter writer;  // where the file's bytes go
     void* closure;
-    int fd;                   // the file written with waits, -1 when the writer is the caller's
-    bool discarded;           // nothing more goes to the writer
+    int fd;          // the file written with waits, -1 when the writer is the caller's
+    bool discarded;  // nothing more goes to the writer
     PdfResult result;
     cairo_surface_t* surface;
     cairo_t* cr;
     Face regular;
     Face bold;
-    double baseline;          // from a row's top
-    double underline_top;     // from the baseline, downwards
+    double baseline;       // from a row's top
+    double underline_top;  // from the baseline, downwards
     double underline_height;
     LinePrinter printer;
     std::vector<PrintedPage> pages;
@@ -249,8 +249,8 @@ unsigned long glyph_index(Face* f, uint32_t c)
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
     unsigned long index = 0;
-    if (cairo_scaled_font_text_to_glyphs(f->font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
-                                         &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+    if (cairo_scaled_font_text_to_glyphs(f->font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
         count > 0)
         index = glyphs[0].index;
     cairo_glyph_free(glyphs);
@@ -280,8 +280,8 @@ void show_row(PdfOutput* out, Face* f)
         return;
     cairo_set_scaled_font(out->cr, f->font);
     cairo_show_text_glyphs(out->cr, f->text.data(), static_cast<int>(f->text.size()), f->glyphs.data(),
-                           static_cast<int>(f->glyphs.size()), f->clusters.data(),
-                           static_cast<int>(f->clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+                           static_cast<int>(f->glyphs.size()), f->clusters.data(), static_cast<int>(f->clusters.size()),
+                           static_cast<cairo_text_cluster_flags_t>(0));
     f->glyphs.clear();
     f->clusters.clear();
     f->text.clear();

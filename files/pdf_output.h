@@ -19,15 +19,15 @@
 
 enum PdfStatus : int {
     pdf_ok = 0,
-    pdf_cannot_create = 1,    // the file could not be created (error: errno)
-    pdf_no_font = 2,          // no monospaced font was found
-    pdf_write_failed = 3,     // writing the file failed (error: errno)
-    pdf_drawing_failed = 4,   // cairo failed otherwise (out of memory)
+    pdf_cannot_create = 1,   // the file could not be created (error: errno)
+    pdf_no_font = 2,         // no monospaced font was found
+    pdf_write_failed = 3,    // writing the file failed (error: errno)
+    pdf_drawing_failed = 4,  // cairo failed otherwise (out of memory)
 };
 
 struct PdfResult {
     PdfStatus status;
-    int error;   // errno for pdf_cannot_create and pdf_write_failed, else 0
+    int error;  // errno for pdf_cannot_create and pdf_write_failed, else 0
 };
 
 // The line grid.
@@ -41,9 +41,9 @@ struct PdfOutput;
 
 struct PdfOptions {
     Paper paper;
-    const char* title;         // the document's title in the file, nullptr for none
-    const char* font_family;   // nullptr: pdf_default_font, else the system's monospace font;
-                               // a family given here is used only when it is installed
+    const char* title;        // the document's title in the file, nullptr for none
+    const char* font_family;  // nullptr: pdf_default_font, else the system's monospace font;
+                              // a family given here is used only when it is installed
 };
 
 // Characters a row holds on the paper.

@@ -26,8 +26,8 @@
 // A PDF under way: cairo draws it as the bytes are put, and its file's
 // bytes wait here until the device takes them.
 struct PdfPrinting {
-    PdfOutput* out;                     // nullptr once ended
-    std::vector<unsigned char> bytes;   // the file's bytes not yet written: from `start` on
+    PdfOutput* out;                    // nullptr once ended
+    std::vector<unsigned char> bytes;  // the file's bytes not yet written: from `start` on
     size_t start;
 };
 
@@ -389,7 +389,7 @@ PrintDevice* print_device_open(const char* name, const char* title, const char**
         if (choice.kind == queue_pdf)
             form = print_form_pdf;
     } else if (target == spooler_named_queue) {
-        errno = ENOENT;   // a queue, but no spooler to hand the printout to
+        errno = ENOENT;  // a queue, but no spooler to hand the printout to
         return nullptr;
     } else if (is_device_name(name)) {
         const char* path = device_path(name);

@@ -41,35 +41,35 @@ constexpr const char* no_printer_message = "No printer is set up (lpstat -d show
 constexpr const char* no_pdf_font_message = "No font for PDF printing (install fonts-dejavu-core)";
 
 enum PrintForm : int {
-    print_form_bytes = 0,   // the printout's bytes, LF as CR LF
-    print_form_pdf = 1,     // a PDF of its pages
+    print_form_bytes = 0,  // the printout's bytes, LF as CR LF
+    print_form_pdf = 1,    // a PDF of its pages
 };
 
 struct PdfPrinting;
 
 struct PrintDevice {
     bool in_use;
-    int fd;                 // -1 while the spooler has not been started
-    bool via_spooler;       // output goes to `lp` through a pipe
-    pid_t spooler;          // the running `lp`, 0 when none
-    bool failed;            // a write failed or the spooler reported an error
-    int error;              // errno of the first failure (0 for a spooler exit status)
+    int fd;            // -1 while the spooler has not been started
+    bool via_spooler;  // output goes to `lp` through a pipe
+    pid_t spooler;     // the running `lp`, 0 when none
+    bool failed;       // a write failed or the spooler reported an error
+    int error;         // errno of the first failure (0 for a spooler exit status)
     unsigned char* buffer;
     uint32_t capacity;
-    bool pooled;            // buffer came from the memory pool
-    uint32_t start;         // bytes buffer[start..fill) are waiting for the device
+    bool pooled;     // buffer came from the memory pool
+    uint32_t start;  // bytes buffer[start..fill) are waiting for the device
     uint32_t fill;
     char spooler_path[print_path_size];
-    char title[print_title_size];   // the spooler's job title ("" for none)
-    bool form_feed_owed;    // a form feed that found the buffer full goes out at close
+    char title[print_title_size];  // the spooler's job title ("" for none)
+    bool form_feed_owed;           // a form feed that found the buffer full goes out at close
     unsigned char fallback[print_fallback_size];
     PrintForm form;
-    PdfPrinting* pdf;       // the PDF being drawn and its bytes waiting (print_form_pdf)
-    bool printed;           // a byte of the printout has been put
-    char queue[queue_name_size];   // the spooler's queue; "" lets lp take its default
-    int message_fd;         // the spooler's standard error, -1 when none
-    char message[print_message_size];        // its last line of text
-    char message_line[print_message_size];   // the line it is writing
+    PdfPrinting* pdf;                       // the PDF being drawn and its bytes waiting (print_form_pdf)
+    bool printed;                           // a byte of the printout has been put
+    char queue[queue_name_size];            // the spooler's queue; "" lets lp take its default
+    int message_fd;                         // the spooler's standard error, -1 when none
+    char message[print_message_size];       // its last line of text
+    char message_line[print_message_size];  // the line it is writing
     int message_length;
 };
 

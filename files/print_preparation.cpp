@@ -203,7 +203,7 @@ int format_line(const unsigned char* text, int final)
         put_repeated(' ', spaces);
     unsigned char overlay[max_line_length + 1];
     int length = 0;
-    int styled_end = 0;   // the overlay up to its last styled character
+    int styled_end = 0;  // the overlay up to its last styled character
     const bool bold = document_typestyle == Typestyle::bold;
     for (; text[length] != 0 && length < max_line_length; length++) {
         const int b = text[length];

@@ -37,8 +37,8 @@ constexpr char additions_name[] = "ADDDICT.SPL";
 
 // The state of one correction run.
 struct CorrectionRun {
-    bool changed;             // a Change was made
-    TextStream* additions;    // ADDDICT.SPL, open from the first addition on
+    bool changed;           // a Change was made
+    TextStream* additions;  // ADDDICT.SPL, open from the first addition on
 };
 
 // True (and the key used up) when the next key typed is Esc. Any other
@@ -249,9 +249,7 @@ bool settle_marked_word(CorrectionRun& run, LineRecord* line, int column, const 
 {
     for (;;) {
         switch (run_menu(spell_menu_table)) {
-        case 'i':
-            replace_marked_word(line, column, w.marked, mark_length, nullptr);
-            return false;
+        case 'i': replace_marked_word(line, column, w.marked, mark_length, nullptr); return false;
         case 'c': {
             char answer[search_string_size];
             if (ask_search_string("Change to: ", answer, false) <= 0)
@@ -265,9 +263,7 @@ bool settle_marked_word(CorrectionRun& run, LineRecord* line, int column, const 
                 continue;
             replace_marked_word(line, column, w.marked, mark_length, nullptr);
             return false;
-        case 'e':
-            change_from(0, line, column, mark, "");
-            return true;
+        case 'e': change_from(0, line, column, mark, ""); return true;
         default:
             // Esc: the same mark is found again and its word offered.
             return false;

@@ -32,8 +32,8 @@ constexpr int reap_poll_ms = 5;
 struct QuestionCommand {
     SpoolerQuestion question;
     const char* program;
-    const char* before;         // nullptr for none
-    const char* queue_option;   // nullptr: the question names no queue
+    const char* before;        // nullptr for none
+    const char* queue_option;  // nullptr: the question names no queue
     const char* after;
 };
 

@@ -101,7 +101,7 @@ bool attribute_value(const char* text, const char* key, const char** start, cons
             p++;
         const bool wanted = static_cast<size_t>(p - k) == key_length && std::strncmp(k, key, key_length) == 0;
         if (*p != '=')
-            continue;   // a key without a value
+            continue;  // a key without a value
         p++;
         const char* v = p;
         if (*p == '\'') {
@@ -183,7 +183,7 @@ QueueKind queue_kind_from_lpoptions(const char* text)
     if (attribute_value(text, make_and_model_key, &start, &end)) {
         const size_t n = static_cast<size_t>(end - start);
         return n == std::strlen(raw_make_and_model) && std::strncmp(start, raw_make_and_model, n) == 0 ? queue_raw
-                                                                                                   : queue_pdf;
+                                                                                                       : queue_pdf;
     }
     bool options = false;
     for (const char* line = text; *line;) {
@@ -196,7 +196,7 @@ QueueKind queue_kind_from_lpoptions(const char* text)
             while (tail > line && tail[-1] == '\r')
                 tail--;
             if (static_cast<size_t>(tail - line) >= n && std::strncmp(tail - n, no_driver_end, n) == 0)
-                return queue_raw;   // a queue without a driver takes the bytes as they are
+                return queue_raw;  // a queue without a driver takes the bytes as they are
         } else if (slash != nullptr && colon != nullptr && slash < colon && slash > line) {
             options = true;
             if (same_folded(line, static_cast<size_t>(slash - line), raw_option))
@@ -240,14 +240,9 @@ SpoolerChoice choose_spooler_queue(SpoolerTarget target, const char* named_queue
             return choice;
     } else if (ask(context, ask_default_queue, nullptr, &answer)) {
         switch (parse_lpstat_default(answer.c_str(), choice.queue, sizeof choice.queue)) {
-        case default_queue_none:
-            choice.no_printer = true;
-            return choice;
-        case default_queue_named:
-            break;
-        default:
-            choice.queue[0] = 0;
-            return choice;
+        case default_queue_none: choice.no_printer = true; return choice;
+        case default_queue_named: break;
+        default: choice.queue[0] = 0; return choice;
         }
     } else {
         return choice;

@@ -45,22 +45,22 @@
 constexpr size_t queue_name_size = 256;
 
 enum QueueKind : int {
-    queue_unknown = 0,   // the text does not tell
-    queue_raw = 1,       // bytes as they are
-    queue_pdf = 2,       // a document for CUPS's filters
+    queue_unknown = 0,  // the text does not tell
+    queue_raw = 1,      // bytes as they are
+    queue_pdf = 2,      // a document for CUPS's filters
 };
 
 enum DefaultQueue : int {
-    default_queue_unreadable = 0,   // the text is not lpstat -d's answer
-    default_queue_none = 1,         // no printer is set up as the default
+    default_queue_unreadable = 0,  // the text is not lpstat -d's answer
+    default_queue_none = 1,        // no printer is set up as the default
     default_queue_named = 2,
 };
 
 enum SpoolerTarget : int {
-    spooler_not_used = 0,        // the device is no printer port and no CUPS: name
-    spooler_default_queue = 1,   // PRN:, LPT1: to LPT3:
-    spooler_named_queue = 2,     // CUPS:queue
-    spooler_bad_name = 3,        // CUPS: with no queue name CUPS would accept
+    spooler_not_used = 0,       // the device is no printer port and no CUPS: name
+    spooler_default_queue = 1,  // PRN:, LPT1: to LPT3:
+    spooler_named_queue = 2,    // CUPS:queue
+    spooler_bad_name = 3,       // CUPS: with no queue name CUPS would accept
 };
 
 // The "CUPS:" that names a queue in a device name (letters of either case).
@@ -86,10 +86,10 @@ QueueKind queue_kind_from_lpstat(const char* text, const char* queue);
 
 // The questions the choice may ask of CUPS.
 enum SpoolerQuestion : int {
-    ask_default_queue = 0,      // lpstat -d
-    ask_queue_attributes = 1,   // lpoptions -p QUEUE
-    ask_queue_options = 2,      // lpoptions -p QUEUE -l
-    ask_queue_status = 3,       // lpstat -l -p QUEUE
+    ask_default_queue = 0,     // lpstat -d
+    ask_queue_attributes = 1,  // lpoptions -p QUEUE
+    ask_queue_options = 2,     // lpoptions -p QUEUE -l
+    ask_queue_status = 3,      // lpstat -l -p QUEUE
 };
 
 // Puts what the command printed (its output and its errors) into
@@ -98,9 +98,9 @@ enum SpoolerQuestion : int {
 using SpoolerAsk = bool (*)(void* context, SpoolerQuestion question, const char* queue, std::string* answer);
 
 struct SpoolerChoice {
-    bool no_printer;               // lpstat -d shows no default destination
-    char queue[queue_name_size];   // "" when lp is left to find its default
-    QueueKind kind;                // queue_raw or queue_pdf
+    bool no_printer;              // lpstat -d shows no default destination
+    char queue[queue_name_size];  // "" when lp is left to find its default
+    QueueKind kind;               // queue_raw or queue_pdf
 };
 
 // The queue and its kind for a printer port or a CUPS: name (not for

@@ -10,13 +10,13 @@
 enum StreamMode : int {
     stream_read = 0,
     stream_write = 1,
-    stream_binary = 2,   // or'ed with stream_read or stream_write
+    stream_binary = 2,  // or'ed with stream_read or stream_write
 };
 
 // How closing a write stream finishes its file.
 enum StreamFinish : int {
-    finish_close = 0,      // just close (devices, pipes, plain files)
-    finish_replace = 1,    // fsync, close, then rename temp_path over final_path
+    finish_close = 0,    // just close (devices, pipes, plain files)
+    finish_replace = 1,  // fsync, close, then rename temp_path over final_path
     // The data went to a scratch file (fd); closing reserves its size in
     // target_fd, copies it over target_fd from the start, cuts target_fd to
     // that size and fsyncs it.
@@ -30,22 +30,22 @@ constexpr int stream_slot_count = 6;
 
 struct TextStream {
     int fd;
-    int mode;               // StreamMode bits
-    int finish;             // StreamFinish
+    int mode;    // StreamMode bits
+    int finish;  // StreamFinish
     bool in_use;
-    bool at_end;            // reading: no more data (end of file, or the first 0x1A in text mode)
-    bool failed;            // a read or write error happened; later writes are dropped
-    int error;              // errno of the first failure
+    bool at_end;  // reading: no more data (end of file, or the first 0x1A in text mode)
+    bool failed;  // a read or write error happened; later writes are dropped
+    int error;    // errno of the first failure
     unsigned char* buffer;
     uint32_t capacity;
-    bool pooled;            // buffer came from the memory pool
-    uint32_t next;          // reading: index of the next byte in the buffer
-    uint32_t fill;          // reading: bytes in the buffer; writing: bytes waiting
-    uint64_t base;          // reading: position in the file of the buffer's first byte
-    int64_t end_mark_at;    // text mode reading: position of the 0x1A that ended the data, or -1
-    int target_fd;          // finish_in_place: the file written over on close
-    char temp_path[stream_path_size];    // finish_replace: the file being written
-    char final_path[stream_path_size];   // finish_replace: the name it gets on close
+    bool pooled;                        // buffer came from the memory pool
+    uint32_t next;                      // reading: index of the next byte in the buffer
+    uint32_t fill;                      // reading: bytes in the buffer; writing: bytes waiting
+    uint64_t base;                      // reading: position in the file of the buffer's first byte
+    int64_t end_mark_at;                // text mode reading: position of the 0x1A that ended the data, or -1
+    int target_fd;                      // finish_in_place: the file written over on close
+    char temp_path[stream_path_size];   // finish_replace: the file being written
+    char final_path[stream_path_size];  // finish_replace: the name it gets on close
     unsigned char fallback[stream_fallback_size];
 };
 
@@ -65,7 +65,7 @@ void stream_write_over_on_close(TextStream* s, int target_fd);
 
 // Slow paths of stream_get and stream_put.
 bool stream_refill(TextStream* s);
-int stream_flush(TextStream* s);   // 0, or -1 when a write failed (now or before)
+int stream_flush(TextStream* s);  // 0, or -1 when a write failed (now or before)
 
 // The next byte (0..255), or -1 at the end of the data or on a read error.
 inline int stream_get(TextStream* s)

@@ -1,7 +1,7 @@
 #include "files/unsaved_work.h"
 
 #include <fcntl.h>
-#include <stdio.h>   // renameat2
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -19,7 +19,7 @@ struct CellLook {
     bool bold;
     bool underline;
     bool reverse;
-    short pair;   // 0: the terminal's default colours; else a PC colour pair
+    short pair;  // 0: the terminal's default colours; else a PC colour pair
 };
 
 // The colour pair of a PC foreground and background (0-7 each). Light grey

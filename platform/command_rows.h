@@ -18,55 +18,55 @@ constexpr int right = 0xCD, left = 0xCB, tab = 0x09, bktab = 0x8F;
 constexpr int ctrl_pgup = 0x84, ctrl_pgdn = 0xF6, ctrl_home = 0xF7, ctrl_end = 0xF5;
 constexpr int ctrl_right = 0xF4, ctrl_left = 0xF3, ctrl_enter = 0x0A, enter = 0x0D;
 constexpr int bksp = 0x08, del = 0xD3, ins = 0xD2, esc = 0x1B;
-constexpr int f1 = 0xBB;          // F1..F10 = 0xBB..0xC4
-constexpr int shift_f1 = 0xD4;    // Shift-F1..Shift-F10 = 0xD4..0xDD
-}
+constexpr int f1 = 0xBB;        // F1..F10 = 0xBB..0xC4
+constexpr int shift_f1 = 0xD4;  // Shift-F1..Shift-F10 = 0xD4..0xDD
+}  // namespace key
 
 // ROW(code, name, handler) for each command index 0..42 in order. The
 // function keys are the twenty macro slots (F1..F10, then Shift-F1 to
 // Shift-F10); the last row's code 0x00 is never a key, so its index is
 // reached only by a key no row has.
-#define QUILLET_COMMAND_ROWS(ROW)                                  \
-    ROW(key::down, "Down", cursor_down)                            \
-    ROW(key::up, "Up", cursor_up)                                  \
-    ROW(key::pgup, "PgUp", page_up)                                \
-    ROW(key::pgdn, "PgDn", page_down)                              \
-    ROW(key::home, "Home", document_start)                         \
-    ROW(key::end, "End", document_end)                             \
-    ROW(key::right, "Right", cursor_right)                         \
-    ROW(key::left, "Left", cursor_left)                            \
-    ROW(key::tab, "Tab", tab_right)                                \
-    ROW(key::bktab, "BkTab", tab_left)                             \
-    ROW(key::ctrl_pgup, "C-PgUp", view_left)                       \
-    ROW(key::ctrl_pgdn, "C-PgDn", view_right)                      \
-    ROW(key::ctrl_home, "C-Home", line_start)                      \
-    ROW(key::ctrl_end, "C-End", line_end)                          \
-    ROW(key::ctrl_right, "C-Right", word_right)                    \
-    ROW(key::ctrl_left, "C-Left", word_left)                       \
-    ROW(key::ctrl_enter, "C-Enter", next_line_start)               \
-    ROW(key::enter, "Enter", enter_key)                            \
-    ROW(key::bksp, "Bksp", backspace_key)                          \
-    ROW(key::del, "Del", delete_key)                               \
-    ROW(key::ins, "Ins", toggle_insert)                            \
-    ROW(key::esc, "Esc", command_menu)                             \
-    ROW(key::f1, nullptr, macro_key)                               \
-    ROW(key::f1 + 1, nullptr, macro_key)                           \
-    ROW(key::f1 + 2, nullptr, macro_key)                           \
-    ROW(key::f1 + 3, nullptr, macro_key)                           \
-    ROW(key::f1 + 4, nullptr, macro_key)                           \
-    ROW(key::f1 + 5, nullptr, macro_key)                           \
-    ROW(key::f1 + 6, nullptr, macro_key)                           \
-    ROW(key::f1 + 7, nullptr, macro_key)                           \
-    ROW(key::f1 + 8, nullptr, macro_key)                           \
-    ROW(key::f1 + 9, nullptr, macro_key)                           \
-    ROW(key::shift_f1, nullptr, macro_key)                         \
-    ROW(key::shift_f1 + 1, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 2, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 3, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 4, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 5, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 6, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 7, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 8, nullptr, macro_key)                     \
-    ROW(key::shift_f1 + 9, nullptr, macro_key)                     \
+#define QUILLET_COMMAND_ROWS(ROW)                                                                                      \
+    ROW(key::down, "Down", cursor_down)                                                                                \
+    ROW(key::up, "Up", cursor_up)                                                                                      \
+    ROW(key::pgup, "PgUp", page_up)                                                                                    \
+    ROW(key::pgdn, "PgDn", page_down)                                                                                  \
+    ROW(key::home, "Home", document_start)                                                                             \
+    ROW(key::end, "End", document_end)                                                                                 \
+    ROW(key::right, "Right", cursor_right)                                                                             \
+    ROW(key::left, "Left", cursor_left)                                                                                \
+    ROW(key::tab, "Tab", tab_right)                                                                                    \
+    ROW(key::bktab, "BkTab", tab_left)                                                                                 \
+    ROW(key::ctrl_pgup, "C-PgUp", view_left)                                                                           \
+    ROW(key::ctrl_pgdn, "C-PgDn", view_right)                                                                          \
+    ROW(key::ctrl_home, "C-Home", line_start)                                                                          \
+    ROW(key::ctrl_end, "C-End", line_end)                                                                              \
+    ROW(key::ctrl_right, "C-Right", word_right)                                                                        \
+    ROW(key::ctrl_left, "C-Left", word_left)                                                                           \
+    ROW(key::ctrl_enter, "C-Enter", next_line_start)                                                                   \
+    ROW(key::enter, "Enter", enter_key)                                                                                \
+    ROW(key::bksp, "Bksp", backspace_key)                                                                              \
+    ROW(key::del, "Del", delete_key)                                                                                   \
+    ROW(key::ins, "Ins", toggle_insert)                                                                                \
+    ROW(key::esc, "Esc", command_menu)                                                                                 \
+    ROW(key::f1, nullptr, macro_key)                                                                                   \
+    ROW(key::f1 + 1, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 2, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 3, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 4, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 5, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 6, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 7, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 8, nullptr, macro_key)                                                                               \
+    ROW(key::f1 + 9, nullptr, macro_key)                                                                               \
+    ROW(key::shift_f1, nullptr, macro_key)                                                                             \
+    ROW(key::shift_f1 + 1, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 2, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 3, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 4, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 5, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 6, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 7, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 8, nullptr, macro_key)                                                                         \
+    ROW(key::shift_f1 + 9, nullptr, macro_key)                                                                         \
     ROW(0x00, nullptr, not_implemented)

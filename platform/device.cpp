@@ -10,7 +10,8 @@
 
 DeviceState device_state;
 
-void reset_device_state() {
+void reset_device_state()
+{
     device_state = DeviceState{};
 }
 
@@ -26,17 +27,22 @@ int screen_height()
     return h >= 1 && h <= max_screen_rows ? h : max_screen_rows;
 }
 
-bool wide_screen() { return screen_width() >= wide_screen_columns; }
+bool wide_screen()
+{
+    return screen_width() >= wide_screen_columns;
+}
 
 namespace {
 
-void no_backend_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
+void no_backend_detect(uint16_t* columns, uint16_t* rows, bool* colour)
+{
     *columns = 80;
     *rows = 25;
     *colour = false;
 }
 
-void no_backend_wait_input(int timeout_ms) {
+void no_backend_wait_input(int timeout_ms)
+{
     if (timeout_ms != 0) {
         // Waiting for a key with nothing that could ever deliver one.
         std::fputs("quillet: no keyboard back end installed\n", stderr);
@@ -44,45 +50,62 @@ void no_backend_wait_input(int timeout_ms) {
     }
 }
 
-void no_backend_bell() {}
+void no_backend_bell()
+{
+}
 
 std::deque<uint8_t>& key_queue = device_state.key_queue;
 
 constexpr ScreenCell blank_cell = ScreenCell(attr_normal << 8 | ' ');
 
-void changed() { ++screen_change_count; }
+void changed()
+{
+    ++screen_change_count;
+}
 
-void blank_row(int row, int first_col, int last_col) {
-    for (int c = first_col; c <= last_col; ++c) grid_cells[row][c] = blank_cell;
+void blank_row(int row, int first_col, int last_col)
+{
+    for (int c = first_col; c <= last_col; ++c)
+        grid_cells[row][c] = blank_cell;
 }
 
 // Moves rows top+1..bottom up by one and blanks bottom (columns 0..W-1).
-void scroll_up(int top, int bottom) {
+void scroll_up(int top, int bottom)
+{
     int w = screen_width();
     for (int r = top; r < bottom; ++r)
-        for (int c = 0; c < w; ++c) grid_cells[r][c] = grid_cells[r + 1][c];
+        for (int c = 0; c < w; ++c)
+            grid_cells[r][c] = grid_cells[r + 1][c];
     blank_row(bottom, 0, w - 1);
 }
 
 // Moves rows top..bottom-1 down by one and blanks top.
-void scroll_down(int top, int bottom) {
+void scroll_down(int top, int bottom)
+{
     int w = screen_width();
     for (int r = bottom; r > top; --r)
-        for (int c = 0; c < w; ++c) grid_cells[r][c] = grid_cells[r - 1][c];
+        for (int c = 0; c < w; ++c)
+            grid_cells[r][c] = grid_cells[r - 1][c];
     blank_row(top, 0, w - 1);
 }
 
 // Keeps the cursor inside the grid whatever the callers did.
-void clamp_cursor() {
+void clamp_cursor()
+{
     int w = screen_width();
-    if (cursor_row < 0) cursor_row = 0;
-    if (cursor_row >= screen_height()) cursor_row = screen_height() - 1;
-    if (cursor_col < 0) cursor_col = 0;
-    if (cursor_col >= w) cursor_col = w - 1;
+    if (cursor_row < 0)
+        cursor_row = 0;
+    if (cursor_row >= screen_height())
+        cursor_row = screen_height() - 1;
+    if (cursor_col < 0)
+        cursor_col = 0;
+    if (cursor_col >= w)
+        cursor_col = w - 1;
 }
 
 // Exchanges the foreground colour bits (0-2) with the background bits (4-6).
-uint8_t swap_colours(uint8_t a) {
+uint8_t swap_colours(uint8_t a)
+{
     return uint8_t((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
 }
 
@@ -92,7 +115,9 @@ DeviceBackend device_backend = {no_backend_detect, no_backend_wait_input, no_bac
 
 namespace {
 
-void draw_nothing() {}
+void draw_nothing()
+{
+}
 
 }  // namespace
 
@@ -100,20 +125,32 @@ DeviceHooks device_hooks = {
     .size_changed = draw_nothing,
 };
 
-void reset_device_hooks() { device_hooks = DeviceHooks{.size_changed = draw_nothing}; }
+void reset_device_hooks()
+{
+    device_hooks = DeviceHooks{.size_changed = draw_nothing};
+}
 
-void device_push_key_byte(uint8_t b) { key_queue.push_back(b); }
+void device_push_key_byte(uint8_t b)
+{
+    key_queue.push_back(b);
+}
 
-int device_queued_key_bytes() { return int(key_queue.size()); }
+int device_queued_key_bytes()
+{
+    return int(key_queue.size());
+}
 
-void device_discard_keys() {
+void device_discard_keys()
+{
     key_queue.clear();
     screen_device.held_key_present = false;
     screen_device.held_key = 0;
 }
 
-void device_reset_grid() {
-    for (int r = 0; r < max_screen_rows; ++r) blank_row(r, 0, max_screen_columns - 1);
+void device_reset_grid()
+{
+    for (int r = 0; r < max_screen_rows; ++r)
+        blank_row(r, 0, max_screen_columns - 1);
     cursor_row = 0;
     cursor_col = 0;
     changed();
@@ -121,15 +158,20 @@ void device_reset_grid() {
 
 namespace {
 
-uint16_t within(int value, int most) { return uint16_t(value < 1 ? 1 : value > most ? most : value); }
+uint16_t within(int value, int most)
+{
+    return uint16_t(value < 1 ? 1 : value > most ? most : value);
+}
 
 }  // namespace
 
-void detect_display() {
+void detect_display()
+{
     uint16_t columns = 80;
     uint16_t rows = 25;
     bool colour = false;
-    if (device_backend.detect) device_backend.detect(&columns, &rows, &colour);
+    if (device_backend.detect)
+        device_backend.detect(&columns, &rows, &colour);
     screen_device.columns = within(columns, max_screen_columns);
     screen_device.rows = within(rows, max_screen_rows);
     screen_device.size_pending = false;
@@ -141,66 +183,78 @@ void detect_display() {
     changed();
 }
 
-void set_cursor(int row, int column) {
+void set_cursor(int row, int column)
+{
     cursor_row = row - 1;
     cursor_col = column - 1;
     clamp_cursor();
     changed();
 }
 
-void clear_to_line_end() {
+void clear_to_line_end()
+{
     clamp_cursor();
     int w = screen_width();
     // In the last column nothing is blanked.
-    if (cursor_col >= w - 1) return;
+    if (cursor_col >= w - 1)
+        return;
     blank_row(cursor_row, cursor_col, w - 1);
     changed();
 }
 
-void clear_to_screen_end() {
+void clear_to_screen_end()
+{
     clamp_cursor();
     int w = screen_width();
-    for (int r = cursor_row; r < screen_height(); ++r) blank_row(r, cursor_col, w - 1);
+    for (int r = cursor_row; r < screen_height(); ++r)
+        blank_row(r, cursor_col, w - 1);
     changed();
 }
 
-void delete_screen_row() {
+void delete_screen_row()
+{
     clamp_cursor();
     scroll_up(cursor_row, screen_height() - 1);
     changed();
 }
 
-void insert_screen_row() {
+void insert_screen_row()
+{
     clamp_cursor();
     scroll_down(cursor_row, screen_height() - 1);
     changed();
 }
 
-void reverse_video_on() {
-    if (screen_device.reversed) return;
+void reverse_video_on()
+{
+    if (screen_device.reversed)
+        return;
     uint8_t a = swap_colours(screen_device.attribute);
     screen_device.saved_intensity = a & 0x08;
     screen_device.attribute = uint8_t(a & ~0x08);
     screen_device.reversed = true;
 }
 
-void reverse_video_off() {
-    if (!screen_device.reversed) return;
+void reverse_video_off()
+{
+    if (!screen_device.reversed)
+        return;
     uint8_t a = swap_colours(screen_device.attribute);
     screen_device.attribute = uint8_t(a | screen_device.saved_intensity);
     screen_device.reversed = false;
 }
 
-int console_put(int ch) {
+int console_put(int ch)
+{
     clamp_cursor();
     uint8_t b = uint8_t(ch);
     int w = screen_width();
     switch (b) {
     case 0x00:
-    case 0x0A:
-        break;
+    case 0x0A: break;
     case 0x07:
-        if (device_backend.bell) device_backend.bell();
+        if (device_backend.bell)
+            device_backend.bell();
         break;
     case 0x08:
         if (cursor_col > 0) {
@@ -219,22 +273,27 @@ int console_put(int ch) {
         break;
     default:
         grid_cells[cursor_row][cursor_col] = ScreenCell(screen_device.attribute << 8 | b);
-        if (cursor_col < w - 1) ++cursor_col;
+        if (cursor_col < w - 1)
+            ++cursor_col;
         changed();
         break;
     }
     return ch;
 }
 
-void put_cells(int row, int column, int row_count, int column_count, const ScreenCell* cells) {
-    if (!cells || row_count <= 0 || column_count <= 0) return;
+void put_cells(int row, int column, int row_count, int column_count, const ScreenCell* cells)
+{
+    if (!cells || row_count <= 0 || column_count <= 0)
+        return;
     int w = screen_width();
     for (int r = 0; r < row_count; ++r) {
         int y = row + r;
-        if (y < 0 || y >= screen_height()) continue;
+        if (y < 0 || y >= screen_height())
+            continue;
         for (int c = 0; c < column_count; ++c) {
             int x = column + c;
-            if (x < 0 || x >= w) continue;
+            if (x < 0 || x >= w)
+                continue;
             grid_cells[y][x] = cells[r * column_count + c];
         }
     }
@@ -244,8 +303,10 @@ void put_cells(int row, int column, int row_count, int column_count, const Scree
 namespace {
 
 // Moves the first queued byte into the held slot; false when none is queued.
-bool hold_queued_byte() {
-    if (key_queue.empty()) return false;
+bool hold_queued_byte()
+{
+    if (key_queue.empty())
+        return false;
     screen_device.held_key = key_queue.front();
     screen_device.held_key_present = true;
     key_queue.pop_front();
@@ -254,26 +315,34 @@ bool hold_queued_byte() {
 
 }  // namespace
 
-bool key_ready() {
-    if (screen_device.held_key_present) return true;
-    if (key_queue.empty()) device_backend.wait_input(0);
+bool key_ready()
+{
+    if (screen_device.held_key_present)
+        return true;
+    if (key_queue.empty())
+        device_backend.wait_input(0);
     return hold_queued_byte();
 }
 
-bool key_ready_within(int ms) {
-    if (screen_device.held_key_present) return true;
-    if (key_queue.empty()) device_backend.wait_input(ms > 0 ? ms : 0);
+bool key_ready_within(int ms)
+{
+    if (screen_device.held_key_present)
+        return true;
+    if (key_queue.empty())
+        device_backend.wait_input(ms > 0 ? ms : 0);
     return hold_queued_byte();
 }
 
-int read_key() {
+int read_key()
+{
     if (screen_device.held_key_present) {
         screen_device.held_key_present = false;
         return screen_device.held_key;
     }
     for (;;) {
         device_follow_size();
-        if (!key_queue.empty()) break;
+        if (!key_queue.empty())
+            break;
         device_backend.wait_input(-1);
     }
     uint8_t b = key_queue.front();
@@ -281,14 +350,17 @@ int read_key() {
     return b;
 }
 
-int unread_key(int b) {
-    if (screen_device.held_key_present) return -1;
+int unread_key(int b)
+{
+    if (screen_device.held_key_present)
+        return -1;
     screen_device.held_key = uint8_t(b);
     screen_device.held_key_present = true;
     return screen_device.held_key;
 }
 
-void device_note_size(int columns, int rows) {
+void device_note_size(int columns, int rows)
+{
     screen_device.pending_columns = within(columns, max_screen_columns);
     screen_device.pending_rows = within(rows, max_screen_rows);
     screen_device.size_pending =
@@ -299,17 +371,22 @@ namespace {
 
 constexpr const char too_small_line[] = "Terminal too small";
 
-bool too_small() { return screen_width() < min_screen_columns || screen_height() < min_screen_rows; }
+bool too_small()
+{
+    return screen_width() < min_screen_columns || screen_height() < min_screen_rows;
+}
 
 // The grid takes the pending size, blank, the cursor at the top left.
-void take_pending_size() {
+void take_pending_size()
+{
     screen_device.size_pending = false;
     screen_device.columns = screen_device.pending_columns;
     screen_device.rows = screen_device.pending_rows;
     device_reset_grid();
 }
 
-void show_too_small() {
+void show_too_small()
+{
     const int w = screen_width();
     for (int c = 0; c < w && too_small_line[c] != 0; ++c)
         grid_cells[0][c] = ScreenCell(attr_normal << 8 | uint8_t(too_small_line[c]));
@@ -321,23 +398,32 @@ bool following_size = false;
 // Marks the following of a size, and ends it on every way out (a test's
 // key script can run out while the terminal is too small).
 struct FollowingSize {
-    FollowingSize() { following_size = true; }
-    ~FollowingSize() { following_size = false; }
+    FollowingSize()
+    {
+        following_size = true;
+    }
+    ~FollowingSize()
+    {
+        following_size = false;
+    }
 };
 
 }  // namespace
 
-void device_follow_size() {
+void device_follow_size()
+{
     // The layers above draw while the size is followed; what they draw may
     // look at the keyboard, but never waits here again.
-    if (following_size || !screen_device.size_pending) return;
+    if (following_size || !screen_device.size_pending)
+        return;
     const FollowingSize scope;
     while (screen_device.size_pending) {
         take_pending_size();
         while (too_small()) {
             show_too_small();
             // Keys typed meanwhile wait in the queue for the program.
-            while (!screen_device.size_pending) device_backend.wait_input(-1);
+            while (!screen_device.size_pending)
+                device_backend.wait_input(-1);
             take_pending_size();
         }
         device_hooks.size_changed();

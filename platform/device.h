@@ -33,13 +33,13 @@ constexpr uint8_t attr_bright = 0x0F;
 constexpr uint8_t attr_underline = 0x01;
 
 struct ScreenDevice {
-    uint16_t columns;           // W
-    uint16_t rows;              // H
+    uint16_t columns;  // W
+    uint16_t rows;     // H
     bool colour;
-    bool graphics;              // always false on terminals
-    bool retrace_sync;          // always false on terminals
-    uint16_t video_base;        // unused on terminals, kept for the record
-    uint8_t attribute;          // used by console_put; starts 0x07
+    bool graphics;        // always false on terminals
+    bool retrace_sync;    // always false on terminals
+    uint16_t video_base;  // unused on terminals, kept for the record
+    uint8_t attribute;    // used by console_put; starts 0x07
     bool reversed;
     uint8_t saved_intensity;
     bool held_key_present;
@@ -68,12 +68,12 @@ bool wide_screen();
 // end tell whether the real screen is behind.
 struct DeviceState {
     ScreenDevice screen_device = {
-        80,     // columns
-        25,     // rows
-        false,  // colour
-        false,  // graphics
-        false,  // retrace_sync
-        0xB000, // video_base
+        80,      // columns
+        25,      // rows
+        false,   // colour
+        false,   // graphics
+        false,   // retrace_sync
+        0xB000,  // video_base
         attr_normal,
         false,  // reversed
         0,      // saved_intensity
@@ -130,7 +130,7 @@ void device_discard_keys();
 
 // The device operations.
 void detect_display();
-void set_cursor(int row, int column);      // 1-based
+void set_cursor(int row, int column);  // 1-based
 void clear_to_line_end();
 void clear_to_screen_end();
 void delete_screen_row();

@@ -28,7 +28,8 @@ struct HeadlessState {
 
 HeadlessState headless;
 
-void headless_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
+void headless_detect(uint16_t* columns, uint16_t* rows, bool* colour)
+{
     *columns = uint16_t(headless.columns);
     *rows = uint16_t(headless.rows);
     *colour = headless.colour;
@@ -40,7 +41,8 @@ void headless_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
 // those keys and waits for the next one (a look that does not wait never
 // sees it), so that a script's resize always meets the program at the
 // same point.
-void headless_wait_input(int timeout_ms) {
+void headless_wait_input(int timeout_ms)
+{
     if (headless.script.empty()) {
         if (timeout_ms < 0) {
             ++headless.exhausted;
@@ -49,7 +51,8 @@ void headless_wait_input(int timeout_ms) {
         return;
     }
     if (headless.script.front().resize) {
-        if (timeout_ms >= 0) return;
+        if (timeout_ms >= 0)
+            return;
         const ScriptEntry e = headless.script.front();
         headless.script.pop_front();
         headless.columns = e.columns;
@@ -63,11 +66,15 @@ void headless_wait_input(int timeout_ms) {
     }
 }
 
-void headless_bell() { ++headless.bells; }
+void headless_bell()
+{
+    ++headless.bells;
+}
 
 }  // namespace
 
-void headless_install(int columns, bool colour, int rows) {
+void headless_install(int columns, bool colour, int rows)
+{
     headless.installed = true;
     headless.columns = columns;
     headless.rows = rows;
@@ -89,15 +96,21 @@ void headless_install(int columns, bool colour, int rows) {
 
 namespace {
 
-void queue_byte(uint8_t b) { headless.script.push_back(ScriptEntry{b, false, 0, 0}); }
+void queue_byte(uint8_t b)
+{
+    headless.script.push_back(ScriptEntry{b, false, 0, 0});
+}
 
 }  // namespace
 
-void headless_queue_bytes(const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) queue_byte(b);
+void headless_queue_bytes(const std::vector<uint8_t>& bytes)
+{
+    for (uint8_t b : bytes)
+        queue_byte(b);
 }
 
-void headless_queue_keys(const std::vector<int>& key_codes) {
+void headless_queue_keys(const std::vector<int>& key_codes)
+{
     for (int code : key_codes) {
         if (code >= 0x80) {
             queue_byte(0x00);
@@ -108,29 +121,48 @@ void headless_queue_keys(const std::vector<int>& key_codes) {
     }
 }
 
-void headless_queue_resize(int columns, int rows) { headless.script.push_back(ScriptEntry{0, true, columns, rows}); }
+void headless_queue_resize(int columns, int rows)
+{
+    headless.script.push_back(ScriptEntry{0, true, columns, rows});
+}
 
-int headless_bell_count() { return headless.bells; }
+int headless_bell_count()
+{
+    return headless.bells;
+}
 
-int headless_exhausted_count() { return headless.exhausted; }
+int headless_exhausted_count()
+{
+    return headless.exhausted;
+}
 
-int headless_script_bytes() {
+int headless_script_bytes()
+{
     int n = 0;
-    for (const ScriptEntry& e : headless.script) n += e.resize ? 0 : 1;
+    for (const ScriptEntry& e : headless.script)
+        n += e.resize ? 0 : 1;
     return n;
 }
 
-bool headless_installed() { return headless.installed && device_backend.wait_input == headless_wait_input; }
+bool headless_installed()
+{
+    return headless.installed && device_backend.wait_input == headless_wait_input;
+}
 
-std::string headless_row_text(int row) {
+std::string headless_row_text(int row)
+{
     std::string text;
-    if (row < 1 || row > screen_height()) return text;
+    if (row < 1 || row > screen_height())
+        return text;
     const int w = screen_width();
-    for (int c = 0; c < w; ++c) text.push_back(char(grid_cells[row - 1][c] & 0xFF));
+    for (int c = 0; c < w; ++c)
+        text.push_back(char(grid_cells[row - 1][c] & 0xFF));
     return text;
 }
 
-uint8_t headless_attribute(int row, int column) {
-    if (row < 1 || row > screen_height() || column < 1 || column > max_screen_columns) return 0;
+uint8_t headless_attribute(int row, int column)
+{
+    if (row < 1 || row > screen_height() || column < 1 || column > max_screen_columns)
+        return 0;
     return uint8_t(grid_cells[row - 1][column - 1] >> 8);
 }

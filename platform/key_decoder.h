@@ -17,13 +17,13 @@
 struct KeyDecoder {
     uint8_t pending[32];
     int pending_count;
-    int64_t pending_since_ms;   // when the first pending byte was read
-    int64_t last_byte_ms;       // when the latest pending byte was read
-    bool overflowed;            // a sequence too long for `pending` is being skipped
+    int64_t pending_since_ms;  // when the first pending byte was read
+    int64_t last_byte_ms;      // when the latest pending byte was read
+    bool overflowed;           // a sequence too long for `pending` is being skipped
     // Answers of the terminal to the back end's queries, which are never
     // keys: set when one has been decoded, cleared by the back end.
-    bool keyboard_flags_reported;       // Esc [ ? flags u: the progressive keyboard form is there
-    bool device_attributes_reported;    // Esc [ ? ... c: the answer to the primary device attributes
+    bool keyboard_flags_reported;     // Esc [ ? flags u: the progressive keyboard form is there
+    bool device_attributes_reported;  // Esc [ ? ... c: the answer to the primary device attributes
 };
 
 // How long an incomplete sequence may wait for the rest of its bytes.
@@ -62,8 +62,8 @@ void key_decoder_set_utf8(bool utf8);
 // the keys came from the console). Given that state, turns the extended
 // keys of keys[from...] into their Ctrl forms (arrows, Home, End, PgUp,
 // PgDn) and Shift forms (F1-F10).
-constexpr uint8_t console_shift_held = 1 << 0;   // KG_SHIFT
-constexpr uint8_t console_ctrl_held = 1 << 2;    // KG_CTRL
+constexpr uint8_t console_shift_held = 1 << 0;  // KG_SHIFT
+constexpr uint8_t console_ctrl_held = 1 << 2;   // KG_CTRL
 void key_decoder_apply_console_modifiers(uint8_t shift_state, std::vector<uint8_t>* keys, size_t from);
 // No sequences registered and UTF-8 input, as before a back end set the
 // decoder up. Part of the back end's installation, so reset_program_state

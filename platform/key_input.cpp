@@ -6,9 +6,15 @@
 KeyInputState key_input_state;
 MacroRecorder macro_recorder;
 
-void reset_key_input_state() { key_input_state = KeyInputState{}; }
+void reset_key_input_state()
+{
+    key_input_state = KeyInputState{};
+}
 
-void reset_macro_recorder() { macro_recorder = MacroRecorder{}; }
+void reset_macro_recorder()
+{
+    macro_recorder = MacroRecorder{};
+}
 
 // What the rest of the program counts on in the rows: 43 commands, the 22
 // named keys first, the twenty macro keys in slot order (macro_key takes a
@@ -43,9 +49,13 @@ static_assert(every_name_comes_first_and_every_code_once());
 
 namespace {
 
-void no_idle_work() {}
+void no_idle_work()
+{
+}
 
-void no_message(const char*) {}
+void no_message(const char*)
+{
+}
 
 }  // namespace
 
@@ -57,7 +67,8 @@ constexpr KeyInputHooks no_key_input_hooks = {
 
 KeyInputHooks key_input_hooks = no_key_input_hooks;
 
-void reset_key_input_hooks() {
+void reset_key_input_hooks()
+{
     key_input_hooks = no_key_input_hooks;
 }
 

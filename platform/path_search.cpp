@@ -62,9 +62,9 @@ namespace {
 // One row per installed program folder: where, below the same prefix, the
 // other kinds of file lie.
 struct LayoutRow {
-    const char* program_folder;   // the tail of the program's folder
+    const char* program_folder;  // the tail of the program's folder
     InstalledKind kind;
-    const char* folder;           // the kind's folder below the prefix
+    const char* folder;  // the kind's folder below the prefix
 };
 
 constexpr LayoutRow install_layout[] = {
@@ -168,7 +168,7 @@ void learn_program_folder()
     if (slash == nullptr)
         return;
     if (slash == path)
-        slash++;   // the root folder keeps its '/'
+        slash++;  // the root folder keeps its '/'
     *slash = 0;
     std::memcpy(program_folder, path, static_cast<size_t>(slash - path) + 1);
 }
@@ -198,8 +198,8 @@ namespace {
 
 struct UserPlaceRow {
     UserPlace place;
-    const char* variable;    // the XDG variable naming the base folder
-    const char* fallback;    // the base folder below $HOME without it
+    const char* variable;  // the XDG variable naming the base folder
+    const char* fallback;  // the base folder below $HOME without it
 };
 
 constexpr UserPlaceRow user_places[] = {

@@ -13,8 +13,7 @@
 // (installed_folders). flags are open(2) flags (O_RDONLY, or O_WRONLY for
 // the setup save); the file is never created or truncated here. The buffer
 // receives the path tried last. Returns a file descriptor or -1.
-int find_on_path(const char* name, int flags, char* buffer, size_t buffer_size,
-                 const char* user_folder = nullptr);
+int find_on_path(const char* name, int flags, char* buffer, size_t buffer_size, const char* user_folder = nullptr);
 int open_on_path(const char* name, int flags, const char* user_folder = nullptr);
 
 // Room for any Linux path (4,095 bytes and the NUL).
@@ -54,8 +53,7 @@ bool find_program(const char* name, char* buffer, size_t buffer_size);
 // itself first, then the installation's own folder for the kind, when the
 // program lies in one of the installed program folders.
 enum class InstalledKind { data, programs };
-int installed_folders(const char* program_folder, InstalledKind kind, char folders[][program_path_size],
-                      int room);
+int installed_folders(const char* program_folder, InstalledKind kind, char folders[][program_path_size], int room);
 
 // The user's own places, the XDG base directories: the settings (a copy of
 // QL.OVL) in $XDG_CONFIG_HOME/quillet, by default ~/.config/quillet, and

@@ -8,25 +8,25 @@
 
 #pragma pack(push, 1)
 struct SetupRecord {
-    char signature[7];          // "QL1.04" and a NUL
-    int16_t insert_mode;        // 1 insert, 0 overtype
-    int16_t word_wrap;          // 1 word wrap on
-    int16_t right_margin;       // 0-based column text may not reach
-    uint8_t tab_stops[26];      // ascending 0-based columns, 0-terminated; byte 25 reserved
+    char signature[7];      // "QL1.04" and a NUL
+    int16_t insert_mode;    // 1 insert, 0 overtype
+    int16_t word_wrap;      // 1 word wrap on
+    int16_t right_margin;   // 0-based column text may not reach
+    uint8_t tab_stops[26];  // ascending 0-based columns, 0-terminated; byte 25 reserved
     int16_t ruler_on;
     int16_t page_indent;
     int16_t sheet_wait;
-    int16_t body_lines;         // printed text lines per page; 0 = no pagination
+    int16_t body_lines;  // printed text lines per page; 0 = no pagination
     int16_t page_preview;
-    int16_t saved_line;         // 1-based cursor line when written
-    int16_t saved_column;       // 0-based cursor column when written
-    int16_t spelling_state;     // bit 0: hand-off under way; bit 4: remember_setup to restore
+    int16_t saved_line;      // 1-based cursor line when written
+    int16_t saved_column;    // 0-based cursor column when written
+    int16_t spelling_state;  // bit 0: hand-off under way; bit 4: remember_setup to restore
     char print_device[64];
-    uint16_t menu_delay;        // keyboard polls before a menu is drawn
+    uint16_t menu_delay;  // keyboard polls before a menu is drawn
     int16_t create_backup;
     int16_t remember_setup;
     char default_extension[16];
-    int16_t line_spacing;       // 1, 2 or 3
+    int16_t line_spacing;  // 1, 2 or 3
     int16_t header_above;
     int16_t header_below;
     int16_t footer_above;
@@ -35,7 +35,7 @@ struct SetupRecord {
     char footer_text[81];
     uint16_t macro_starts[20];  // index into macro_pool; 0 = no macro
     uint8_t macro_pool[255];
-    int16_t record_size;        // 610
+    int16_t record_size;  // 610
 };
 #pragma pack(pop)
 
@@ -93,8 +93,8 @@ constexpr int16_t hand_off_remember = 0x10;
 // Safe readers of fields that come from outside (QL.OVL, document
 // trailers): the stored bytes stay as they were; these give values that
 // can be used without running outside a buffer.
-int setting_right_margin();      // 0..254
-int setting_line_spacing();      // 1..3
-int setting_body_lines();        // 0..32767
+int setting_right_margin();  // 0..254
+int setting_line_spacing();  // 1..3
+int setting_body_lines();    // 0..32767
 // Number of tab stops before the first 0 (at most 24) that are in order.
 int setting_tab_count();

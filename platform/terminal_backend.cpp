@@ -68,7 +68,7 @@ constexpr int busy_refresh_interval_ms = 50;
 // primary device attributes, which every terminal answers: once that answer
 // is in, no other will come.
 constexpr const char modified_keys_on[] = "\033[>4;1m";
-constexpr const char modified_keys_off[] = "\033[>4m";     // the terminal's own setting again
+constexpr const char modified_keys_off[] = "\033[>4m";  // the terminal's own setting again
 constexpr const char keyboard_query[] = "\033[?u\033[c";
 constexpr const char progressive_keys_push[] = "\033[>1u";
 constexpr const char progressive_keys_pop[] = "\033[<u";
@@ -78,23 +78,23 @@ constexpr int terminal_answer_wait_ms = 200;
 
 struct TerminalState {
     SCREEN* screen = nullptr;
-    int columns = 80;            // W
-    int rows = 25;               // H
-    int presented_columns = 0;   // the grid's size when it was last shown
+    int columns = 80;           // W
+    int rows = 25;              // H
+    int presented_columns = 0;  // the grid's size when it was last shown
     int presented_rows = 0;
-    bool colour = false;                               // the terminal shows colours
+    bool colour = false;  // the terminal shows colours
     ColourChoice colour_choice = ColourChoice::terminal;
-    int colour_pairs = 0;                              // the PC colour pairs made, when chosen
-    bool linux_console = false;                        // TERM is linux: modifiers asked of the console
+    int colour_pairs = 0;        // the PC colour pairs made, when chosen
+    bool linux_console = false;  // TERM is linux: modifiers asked of the console
     wchar_t glyphs[256];         // what each CP437 code is shown as
     KeyDecoder decoder;
     uint32_t presented_changes = 0;
     int64_t last_present_ms = 0;
     bool bell_pending = false;
     bool exit_handler_registered = false;
-    bool keyboard_requests_due = false;  // modified keys and the query go out with the first screen
-    bool answers_awaited = false;        // the query has been sent, its answers are not all in
-    bool progressive_keys_known = false; // the terminal answered the query of its keyboard flags
+    bool keyboard_requests_due = false;   // modified keys and the query go out with the first screen
+    bool answers_awaited = false;         // the query has been sent, its answers are not all in
+    bool progressive_keys_known = false;  // the terminal answered the query of its keyboard flags
 };
 
 TerminalState term;
@@ -114,10 +114,10 @@ size_t emergency_reset_length = 0;
 // Every signal whose default action would end the process is handled, so
 // that no way of ending loses the user's work or leaves the terminal raw.
 enum class SignalRole {
-    resize,      // SIGWINCH
-    request,     // someone asks the program to end: the work is saved in the normal flow
-    fault,       // the program cannot go on: saved from the handler, then the default action
-    own_error,   // caused by a write of the program's own: ignored, the write reports the error
+    resize,     // SIGWINCH
+    request,    // someone asks the program to end: the work is saved in the normal flow
+    fault,      // the program cannot go on: saved from the handler, then the default action
+    own_error,  // caused by a write of the program's own: ignored, the write reports the error
 };
 
 struct HandledSignal {
@@ -126,11 +126,10 @@ struct HandledSignal {
 };
 
 const HandledSignal handled_signals[] = {
-    {SIGWINCH, SignalRole::resize},
-    {SIGHUP, SignalRole::request},    {SIGTERM, SignalRole::request},   {SIGINT, SignalRole::request},
-    {SIGQUIT, SignalRole::request},   {SIGUSR1, SignalRole::request},   {SIGUSR2, SignalRole::request},
-    {SIGALRM, SignalRole::request},   {SIGVTALRM, SignalRole::request}, {SIGPROF, SignalRole::request},
-    {SIGIO, SignalRole::request},     {SIGXCPU, SignalRole::request},
+    {SIGWINCH, SignalRole::resize},   {SIGHUP, SignalRole::request},    {SIGTERM, SignalRole::request},
+    {SIGINT, SignalRole::request},    {SIGQUIT, SignalRole::request},   {SIGUSR1, SignalRole::request},
+    {SIGUSR2, SignalRole::request},   {SIGALRM, SignalRole::request},   {SIGVTALRM, SignalRole::request},
+    {SIGPROF, SignalRole::request},   {SIGIO, SignalRole::request},     {SIGXCPU, SignalRole::request},
 #ifdef SIGPWR
     {SIGPWR, SignalRole::request},
 #endif
@@ -139,8 +138,7 @@ const HandledSignal handled_signals[] = {
 #endif
     {SIGSEGV, SignalRole::fault},     {SIGBUS, SignalRole::fault},      {SIGFPE, SignalRole::fault},
     {SIGILL, SignalRole::fault},      {SIGABRT, SignalRole::fault},     {SIGTRAP, SignalRole::fault},
-    {SIGSYS, SignalRole::fault},
-    {SIGPIPE, SignalRole::own_error}, {SIGXFSZ, SignalRole::own_error},
+    {SIGSYS, SignalRole::fault},      {SIGPIPE, SignalRole::own_error}, {SIGXFSZ, SignalRole::own_error},
 };
 // The real-time signals (SIGRTMIN to SIGRTMAX) end the process too; they
 // are requests.
@@ -158,13 +156,15 @@ constexpr unsigned fault_save_limit_s = 20;
 // The stack fault handlers run on, so that a stack overflow can be handled.
 alignas(16) char fault_stack[1 << 17];
 
-int64_t monotonic_ms() {
+int64_t monotonic_ms()
+{
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int64_t monotonic_us() {
+int64_t monotonic_us()
+{
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
@@ -180,7 +180,8 @@ int64_t last_busy_look_us = 0;
 
 // --- signal side -------------------------------------------------------
 
-void wake_main_flow() {
+void wake_main_flow()
+{
     int saved = errno;
     if (wake_pipe[1] >= 0) {
         char c = 0;
@@ -190,19 +191,24 @@ void wake_main_flow() {
     errno = saved;
 }
 
-void send_to_terminal(const char* bytes, size_t length) {
+void send_to_terminal(const char* bytes, size_t length)
+{
     while (length > 0) {
         ssize_t n = write(STDOUT_FILENO, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
         bytes += n;
         length -= size_t(n);
     }
 }
 
 // Puts the terminal back using only async-signal-safe calls.
-void emergency_restore() {
-    if (!curses_active) return;
+void emergency_restore()
+{
+    if (!curses_active)
+        return;
     curses_active = 0;
     // Before leaving the alternate screen: the progressive form keeps a
     // stack of its own for each screen.
@@ -218,15 +224,18 @@ void emergency_restore() {
         ssize_t ignored = write(STDOUT_FILENO, emergency_reset, emergency_reset_length);
         (void)ignored;
     }
-    if (have_original_termios) tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
+    if (have_original_termios)
+        tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
 }
 
-void on_resize(int) {
+void on_resize(int)
+{
     resize_requested = 1;
     wake_main_flow();
 }
 
-void on_ending_request(int) {
+void on_ending_request(int)
+{
     if (!curses_active) {
         // The editor is not on the screen (starting, or handing the
         // terminal over): nothing to keep, end as the signal would.
@@ -246,18 +255,22 @@ void on_ending_request(int) {
 }
 
 // Writes to standard error from a signal handler.
-void write_stderr(const char* text) {
+void write_stderr(const char* text)
+{
     size_t length = std::strlen(text);
     while (length > 0) {
         ssize_t n = write(STDERR_FILENO, text, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
         text += n;
         length -= size_t(n);
     }
 }
 
-void on_fault(int sig, siginfo_t* info, void*) {
+void on_fault(int sig, siginfo_t* info, void*)
+{
     // Sent by another process (kill): a request like the others. abort()
     // sends its SIGABRT from this very process.
     if (info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) {
@@ -277,7 +290,8 @@ void on_fault(int sig, siginfo_t* info, void*) {
             save();
             alarm(0);
         }
-        if (exit_message[0]) write_stderr(exit_message);
+        if (exit_message[0])
+            write_stderr(exit_message);
     }
     // A fault again (the save ran into one) comes back here: the default
     // action, at once.
@@ -286,14 +300,18 @@ void on_fault(int sig, siginfo_t* info, void*) {
 }
 
 // The signals whose requests wait while unsaved work is written.
-void request_signals(sigset_t* set) {
+void request_signals(sigset_t* set)
+{
     sigemptyset(set);
     for (const HandledSignal& h : handled_signals)
-        if (h.role == SignalRole::request) sigaddset(set, h.number);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(set, sig);
+        if (h.role == SignalRole::request)
+            sigaddset(set, h.number);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        sigaddset(set, sig);
 }
 
-void install_signal_handlers() {
+void install_signal_handlers()
+{
     stack_t stack;
     std::memset(&stack, 0, sizeof stack);
     stack.ss_sp = fault_stack;
@@ -315,41 +333,45 @@ void install_signal_handlers() {
             sa.sa_handler = on_resize;
             sa.sa_flags = SA_RESTART;
             break;
-        case SignalRole::request:
-            sa = request;
-            break;
+        case SignalRole::request: sa = request; break;
         case SignalRole::fault:
             // Nothing else may interrupt the save made here.
             request_signals(&sa.sa_mask);
             sa.sa_sigaction = on_fault;
             sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
             break;
-        case SignalRole::own_error:
-            sa.sa_handler = SIG_IGN;
-            break;
+        case SignalRole::own_error: sa.sa_handler = SIG_IGN; break;
         }
         sigaction(h.number, &sa, nullptr);
     }
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &request, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        sigaction(sig, &request, nullptr);
 }
 
-void reset_signal_handlers() {
-    for (const HandledSignal& h : handled_signals) signal(h.number, SIG_DFL);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signal(sig, SIG_DFL);
+void reset_signal_handlers()
+{
+    for (const HandledSignal& h : handled_signals)
+        signal(h.number, SIG_DFL);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        signal(sig, SIG_DFL);
 }
 
-void append_capability(const char* name) {
+void append_capability(const char* name)
+{
     char* s = tigetstr(name);
-    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    if (!s || s == reinterpret_cast<char*>(-1))
+        return;
     size_t n = std::strlen(s);
-    if (emergency_reset_length + n >= sizeof emergency_reset) return;
+    if (emergency_reset_length + n >= sizeof emergency_reset)
+        return;
     std::memcpy(emergency_reset + emergency_reset_length, s, n);
     emergency_reset_length += n;
 }
 
 // What a fatal signal writes to put the terminal back: normal attributes,
 // a visible cursor, the cursor to the bottom row, the main screen.
-void build_emergency_reset() {
+void build_emergency_reset()
+{
     emergency_reset_length = 0;
     append_capability("sgr0");
     append_capability("cnorm");
@@ -374,17 +396,19 @@ void build_emergency_reset() {
 // --- drawing -----------------------------------------------------------
 
 // PC colour order: black, blue, green, cyan, red, magenta, brown, light grey.
-const short pc_to_curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                      COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+const short pc_to_curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // The PC colours: pair 0 is light grey on black, the 63 others every other
 // combination (pc_colour_pair).
-void init_pc_colour_pairs() {
+void init_pc_colour_pairs()
+{
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 8; ++fg) {
             short pair = pc_colour_pair(fg, bg);
-            if (pair == 0 || pair >= COLOR_PAIRS) continue;
+            if (pair == 0 || pair >= COLOR_PAIRS)
+                continue;
             init_pair(pair, pc_to_curses_colour[fg], pc_to_curses_colour[bg]);
         }
 }
@@ -392,11 +416,13 @@ void init_pc_colour_pairs() {
 // The look of the screen: the terminal's own colours (pair 0 as the
 // default foreground and background, -1/-1) unless the PC colours are
 // chosen.
-void choose_colours() {
+void choose_colours()
+{
     term.colour = has_colors();
     term.colour_choice = colour_choice(std::getenv(colour_choice_variable));
     term.colour_pairs = 0;
-    if (!term.colour) return;
+    if (!term.colour)
+        return;
     start_color();
     if (term.colour_choice == ColourChoice::pc) {
         init_pc_colour_pairs();
@@ -406,19 +432,25 @@ void choose_colours() {
     }
 }
 
-attr_t curses_attributes(const CellLook& look) {
+attr_t curses_attributes(const CellLook& look)
+{
     attr_t r = A_NORMAL;
-    if (look.bold) r |= A_BOLD;
-    if (look.underline) r |= A_UNDERLINE;
-    if (look.reverse) r |= A_REVERSE;
+    if (look.bold)
+        r |= A_BOLD;
+    if (look.underline)
+        r |= A_UNDERLINE;
+    if (look.reverse)
+        r |= A_REVERSE;
     return r;
 }
 
-void choose_glyphs(bool utf8) {
+void choose_glyphs(bool utf8)
+{
     for (int code = 0; code < 256; ++code) {
         wchar_t wc = wchar_t(cp437_unicode[code]);
         if (code < 0x20 || code >= 0x7F) {
-            if (!utf8 || wcwidth(wc) != 1) wc = wchar_t(static_cast<unsigned char>(cp437_ascii[code]));
+            if (!utf8 || wcwidth(wc) != 1)
+                wc = wchar_t(static_cast<unsigned char>(cp437_ascii[code]));
         }
         term.glyphs[code] = wc;
     }
@@ -426,8 +458,10 @@ void choose_glyphs(bool utf8) {
 }
 
 // Copies the grid to the curses screen and sends the difference.
-void present(bool repaint_all) {
-    if (!curses_active) return;
+void present(bool repaint_all)
+{
+    if (!curses_active)
+        return;
     // A grid of another size leaves nothing of the old one standing.
     if (repaint_all || term.presented_columns != screen_width() || term.presented_rows != screen_height()) {
         erase();
@@ -445,11 +479,13 @@ void present(bool repaint_all) {
             CellLook look = cell_look(uint8_t(cell >> 8), term.colour_choice, term.colour_pairs);
             setcchar(&line[c], text, curses_attributes(look), look.pair, nullptr);
         }
-        if (cols > 0) mvadd_wchnstr(r, 0, line, cols);
+        if (cols > 0)
+            mvadd_wchnstr(r, 0, line, cols);
     }
     int y = cursor_row < rows ? cursor_row : rows - 1;
     int x = cursor_col < cols ? cursor_col : cols - 1;
-    if (y >= 0 && x >= 0) move(y, x);
+    if (y >= 0 && x >= 0)
+        move(y, x);
     refresh();
     if (term.keyboard_requests_due) {
         // Only now is curses on the alternate screen (and its output sent).
@@ -470,7 +506,8 @@ void present(bool repaint_all) {
 // The terminal's new size goes to curses at once and to the device, whose
 // grid takes it once the program waits for a key (device_follow_size);
 // until then the old grid is shown as far as it fits.
-void handle_resize() {
+void handle_resize()
+{
     struct winsize ws;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resizeterm(ws.ws_row, ws.ws_col);
@@ -483,15 +520,18 @@ void handle_resize() {
 }
 
 // Signals noted by the handlers, acted on here in the normal flow.
-void handle_signal_requests() {
-    if (termination_requested) end_on_hangup_or_terminate();
+void handle_signal_requests()
+{
+    if (termination_requested)
+        end_on_hangup_or_terminate();
     if (resize_requested) {
         resize_requested = 0;
         handle_resize();
     }
 }
 
-void drain_wake_pipe() {
+void drain_wake_pipe()
+{
     char buf[64];
     while (read(wake_pipe[0], buf, sizeof buf) > 0) {
     }
@@ -502,10 +542,12 @@ void drain_wake_pipe() {
 // The modifiers held on the Linux console now (TIOCLINUX, request 6).
 // False when the keys do not come from the console itself: TERM=linux over
 // ssh or a serial line has no such request.
-bool console_shift_state(uint8_t* state) {
+bool console_shift_state(uint8_t* state)
+{
 #ifdef TIOCLINUX
     char request = 6;  // TIOCL_GETSHIFTSTATE
-    if (ioctl(STDIN_FILENO, TIOCLINUX, &request) != 0) return false;
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &request) != 0)
+        return false;
     *state = static_cast<uint8_t>(request);
     return true;
 #else
@@ -516,13 +558,17 @@ bool console_shift_state(uint8_t* state) {
 
 // Reads what standard input has now (it was found readable) into the
 // decoder. Ends the program when the terminal has gone.
-void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
+void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded)
+{
     unsigned char buf[256];
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n == 0) end_on_hangup_or_terminate();  // the terminal has gone
-    if (n < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+    if (n == 0)
+        end_on_hangup_or_terminate();  // the terminal has gone
+    if (n < 0 && errno != EINTR && errno != EAGAIN)
+        end_on_hangup_or_terminate();
     size_t first = decoded->size();
-    for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], now, decoded);
+    for (ssize_t i = 0; i < n; ++i)
+        key_decoder_feed(&term.decoder, buf[i], now, decoded);
     if (n > 0 && term.linux_console) {
         uint8_t shift_state;
         if (console_shift_state(&shift_state))
@@ -533,7 +579,8 @@ void read_terminal_bytes(int64_t now, std::vector<uint8_t>* decoded) {
 // The terminal's answers to the keyboard query, noted by the decoder. The
 // progressive form is pushed when the terminal has it, unless the terminal
 // is being given back.
-void act_on_terminal_answers(bool staying) {
+void act_on_terminal_answers(bool staying)
+{
     if (term.decoder.keyboard_flags_reported) {
         term.decoder.keyboard_flags_reported = false;
         term.progressive_keys_known = true;
@@ -550,20 +597,26 @@ void act_on_terminal_answers(bool staying) {
 
 // Before the terminal is given back: answers still due are read here and
 // dropped (with any key that comes with them, which nobody would read).
-void await_terminal_answers() {
+void await_terminal_answers()
+{
     const int64_t start = monotonic_ms();
     std::vector<uint8_t> dropped;
     while (term.answers_awaited) {
         int left = int(start + terminal_answer_wait_ms - monotonic_ms());
-        if (left <= 0) break;
+        if (left <= 0)
+            break;
         struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
         int ready = poll(&fd, 1, left);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !(fd.revents & POLLIN)) break;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || !(fd.revents & POLLIN))
+            break;
         unsigned char buf[256];
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) key_decoder_feed(&term.decoder, buf[i], monotonic_ms(), &dropped);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            key_decoder_feed(&term.decoder, buf[i], monotonic_ms(), &dropped);
         act_on_terminal_answers(false);
     }
     term.answers_awaited = false;
@@ -571,7 +624,8 @@ void await_terminal_answers() {
 
 // --- the back end's hooks ----------------------------------------------
 
-void terminal_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
+void terminal_detect(uint16_t* columns, uint16_t* rows, bool* colour)
+{
     *columns = uint16_t(term.columns < max_screen_columns ? term.columns : max_screen_columns);
     *rows = uint16_t(term.rows < max_screen_rows ? term.rows : max_screen_rows);
     // A colour display is one showing the PC colours. In the terminal's
@@ -580,21 +634,28 @@ void terminal_detect(uint16_t* columns, uint16_t* rows, bool* colour) {
     *colour = term.colour_pairs > 0;
 }
 
-void terminal_bell() { term.bell_pending = true; }
+void terminal_bell()
+{
+    term.bell_pending = true;
+}
 
-void terminal_wait_input(int timeout_ms) {
+void terminal_wait_input(int timeout_ms)
+{
     if (timeout_ms == 0) {
         int64_t now_us = monotonic_us();
-        if (now_us - last_busy_look_us < busy_look_interval_us) return;
+        if (now_us - last_busy_look_us < busy_look_interval_us)
+            return;
         last_busy_look_us = now_us;
     }
     const bool behind = term.presented_changes != screen_change_count || term.bell_pending;
     if (timeout_ms != 0) {
-        if (behind) present(false);
+        if (behind)
+            present(false);
     } else if (behind) {
         // The program is busy but looks for keys: keep the terminal from
         // falling far behind without drawing on every look.
-        if (monotonic_ms() - term.last_present_ms >= busy_refresh_interval_ms) present(false);
+        if (monotonic_ms() - term.last_present_ms >= busy_refresh_interval_ms)
+            present(false);
     }
 
     const int64_t start = monotonic_ms();
@@ -602,7 +663,8 @@ void terminal_wait_input(int timeout_ms) {
     for (;;) {
         handle_signal_requests();
         // A new size is for the program to take before it waits on.
-        if (screen_device.size_pending && timeout_ms != 0) return;
+        if (screen_device.size_pending && timeout_ms != 0)
+            return;
 
         int64_t now = monotonic_ms();
         int wait_ms;
@@ -615,7 +677,8 @@ void terminal_wait_input(int timeout_ms) {
                 wait_ms = left > 0 ? int(left) : 0;
             }
             int pending = key_decoder_deadline(&term.decoder, now);
-            if (pending >= 0 && (wait_ms < 0 || pending < wait_ms)) wait_ms = pending;
+            if (pending >= 0 && (wait_ms < 0 || pending < wait_ms))
+                wait_ms = pending;
         }
 
         struct pollfd fds[2];
@@ -627,9 +690,11 @@ void terminal_wait_input(int timeout_ms) {
         fds[1].revents = 0;
         int ready = poll(fds, 2, wait_ms);
         now = monotonic_ms();
-        if (ready < 0 && errno != EINTR && errno != EAGAIN) end_on_hangup_or_terminate();
+        if (ready < 0 && errno != EINTR && errno != EAGAIN)
+            end_on_hangup_or_terminate();
 
-        if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+        if (ready > 0 && (fds[1].revents & POLLIN))
+            drain_wake_pipe();
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             read_terminal_bytes(now, &decoded);
             // The rest of a sequence may be waiting behind what was read:
@@ -642,40 +707,71 @@ void terminal_wait_input(int timeout_ms) {
         act_on_terminal_answers(true);
 
         if (!decoded.empty()) {
-            for (uint8_t b : decoded) device_push_key_byte(b);
+            for (uint8_t b : decoded)
+                device_push_key_byte(b);
             return;
         }
-        if (timeout_ms == 0) return;
-        if (timeout_ms > 0 && now - start >= timeout_ms) return;
+        if (timeout_ms == 0)
+            return;
+        if (timeout_ms > 0 && now - start >= timeout_ms)
+            return;
     }
 }
 
 // --- terminfo keys -----------------------------------------------------
 
-void register_key(const char* capability, uint8_t dos0, uint8_t dos1) {
+void register_key(const char* capability, uint8_t dos0, uint8_t dos1)
+{
     char* s = tigetstr(capability);
-    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    if (!s || s == reinterpret_cast<char*>(-1))
+        return;
     key_decoder_add_sequence(s, dos0, dos1);
 }
 
-void register_terminfo_keys() {
+void register_terminfo_keys()
+{
     struct Key {
         const char* capability;
         uint8_t scan;
     };
     static const Key keys[] = {
-        {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcuf1", 0x4D}, {"kcub1", 0x4B},
-        {"khome", 0x47}, {"kend", 0x4F},  {"kpp", 0x49},   {"knp", 0x51},
-        {"kich1", 0x52}, {"kdch1", 0x53}, {"kcbt", 0x0F},
-        {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},
-        {"kf5", 0x3F},   {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},
-        {"kf9", 0x43},   {"kf10", 0x44},  {"kf11", 0x85},  {"kf12", 0x86},
+        {"kcuu1", 0x48},
+        {"kcud1", 0x50},
+        {"kcuf1", 0x4D},
+        {"kcub1", 0x4B},
+        {"khome", 0x47},
+        {"kend", 0x4F},
+        {"kpp", 0x49},
+        {"knp", 0x51},
+        {"kich1", 0x52},
+        {"kdch1", 0x53},
+        {"kcbt", 0x0F},
+        {"kf1", 0x3B},
+        {"kf2", 0x3C},
+        {"kf3", 0x3D},
+        {"kf4", 0x3E},
+        {"kf5", 0x3F},
+        {"kf6", 0x40},
+        {"kf7", 0x41},
+        {"kf8", 0x42},
+        {"kf9", 0x43},
+        {"kf10", 0x44},
+        {"kf11", 0x85},
+        {"kf12", 0x86},
         // Ctrl forms that some entries list as extended capabilities.
-        {"kUP5", 0x8D},  {"kDN5", 0x91},  {"kRIT5", 0x74}, {"kLFT5", 0x73},
-        {"kHOM5", 0x77}, {"kEND5", 0x75}, {"kPRV5", 0x84}, {"kNXT5", 0x76},
-        {"kIC5", 0x92},  {"kDC5", 0x93},
+        {"kUP5", 0x8D},
+        {"kDN5", 0x91},
+        {"kRIT5", 0x74},
+        {"kLFT5", 0x73},
+        {"kHOM5", 0x77},
+        {"kEND5", 0x75},
+        {"kPRV5", 0x84},
+        {"kNXT5", 0x76},
+        {"kIC5", 0x92},
+        {"kDC5", 0x93},
     };
-    for (const Key& k : keys) register_key(k.capability, 0x00, k.scan);
+    for (const Key& k : keys)
+        register_key(k.capability, 0x00, k.scan);
 
     // Shifted function keys: rxvt counts Shift-F1 as F11, the others
     // (xterm, tmux, the Linux console) as F13.
@@ -689,19 +785,26 @@ void register_terminfo_keys() {
     }
 }
 
-void restore_for_exit() { terminal_restore(); }
+void restore_for_exit()
+{
+    terminal_restore();
+}
 
-bool has_cursor_addressing() {
+bool has_cursor_addressing()
+{
     char* cup = tigetstr("cup");
-    if (!cup || cup == reinterpret_cast<char*>(-1) || cup[0] == 0) return false;
-    if (tigetflag("hc") > 0 || tigetflag("gn") > 0) return false;
+    if (!cup || cup == reinterpret_cast<char*>(-1) || cup[0] == 0)
+        return false;
+    if (tigetflag("hc") > 0 || tigetflag("gn") > 0)
+        return false;
     return true;
 }
 
 // --- taking the terminal ------------------------------------------------
 
 // The character set of the locale: UTF-8 or a single-byte one.
-bool take_locale() {
+bool take_locale()
+{
     std::setlocale(LC_ALL, "");
     // Only the character set matters here; numbers keep their plain form.
     std::setlocale(LC_NUMERIC, "C");
@@ -711,7 +814,8 @@ bool take_locale() {
 
 // Keys are read from standard input and the screen written to standard
 // output: both must be the terminal.
-bool check_terminal_streams() {
+bool check_terminal_streams()
+{
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s\n", not_a_terminal_message);
         return false;
@@ -721,8 +825,10 @@ bool check_terminal_streams() {
 }
 
 // The pipe through which signal handlers wake the wait for keys.
-bool open_wake_pipe() {
-    if (wake_pipe[0] >= 0) return true;
+bool open_wake_pipe()
+{
+    if (wake_pipe[0] >= 0)
+        return true;
     if (pipe(wake_pipe) != 0) {
         std::perror("quillet");
         return false;
@@ -741,7 +847,8 @@ void install_device_hooks();
 
 }  // namespace
 
-bool terminal_install() {
+bool terminal_install()
+{
     const bool utf8 = take_locale();
     if (!check_terminal_streams() || !open_wake_pipe())
         return false;
@@ -792,7 +899,8 @@ namespace {
 
 // Bytes exactly as typed, no echo, no translation by curses or the line
 // discipline.
-void set_raw_input() {
+void set_raw_input()
+{
     raw();
     noecho();
     nonl();
@@ -811,7 +919,8 @@ void set_raw_input() {
     }
 }
 
-void prepare_key_decoder(bool utf8) {
+void prepare_key_decoder(bool utf8)
+{
     const char* name = termname();
     term.linux_console = name && std::strncmp(name, "linux", 5) == 0;
     key_decoder_reset(&term.decoder);
@@ -821,7 +930,8 @@ void prepare_key_decoder(bool utf8) {
 }
 
 // The device and the program's exit reach the terminal through these.
-void install_device_hooks() {
+void install_device_hooks()
+{
     device_backend.detect = terminal_detect;
     device_backend.wait_input = terminal_wait_input;
     device_backend.bell = terminal_bell;
@@ -839,8 +949,10 @@ void install_device_hooks() {
 
 }  // namespace
 
-void terminal_restore() {
-    if (!curses_active) return;
+void terminal_restore()
+{
+    if (!curses_active)
+        return;
     await_terminal_answers();
     if (term.bell_pending) {
         term.bell_pending = false;
@@ -859,8 +971,10 @@ void terminal_restore() {
     endwin();
 }
 
-void terminal_resume() {
-    if (curses_active) return;
+void terminal_resume()
+{
+    if (curses_active)
+        return;
     reset_prog_mode();
     curses_active = 1;
     clearok(curscr, TRUE);
@@ -874,7 +988,8 @@ void terminal_resume() {
     }
 }
 
-void end_on_hangup_or_terminate() {
+void end_on_hangup_or_terminate()
+{
     // Unsaved work is written out first, while everything is still in
     // place. Nothing may cut the save short: further requests to end wait
     // until the program has ended (and so never arrive).

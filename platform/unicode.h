@@ -32,15 +32,15 @@ bool is_scalar_value(uint32_t code_point);
 // ---- UTF-8 ----
 
 enum class Utf8Status : uint8_t {
-    valid,        // one character: code_point, in `length` bytes (1 to 4)
-    invalid,      // `length` bytes (1 to 3) that start no character; skip them
-    incomplete,   // the buffer ends inside a character after `length` bytes (0 to 3)
+    valid,       // one character: code_point, in `length` bytes (1 to 4)
+    invalid,     // `length` bytes (1 to 3) that start no character; skip them
+    incomplete,  // the buffer ends inside a character after `length` bytes (0 to 3)
 };
 
 struct Utf8Char {
     Utf8Status status;
     int length;
-    uint32_t code_point;   // only when valid
+    uint32_t code_point;  // only when valid
 };
 
 // Decodes the character at the start of bytes[0, size), reading nothing

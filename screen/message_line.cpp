@@ -23,40 +23,48 @@ namespace {
 
 char (&posted_text)[256] = message_line_state.posted_text;
 
-constexpr unsigned char tab_glyph = 0x10;   // right-pointing triangle
-constexpr unsigned char bar_glyph = 0xB3;   // vertical bar
+constexpr unsigned char tab_glyph = 0x10;  // right-pointing triangle
+constexpr unsigned char bar_glyph = 0xB3;  // vertical bar
 
 
-bool is_word_byte(unsigned char b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' ||
-           b >= 0x80;
+bool is_word_byte(unsigned char b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' || b >= 0x80;
 }
 
 // Prints a 16-bit-or-wider count in decimal through put_char.
-void print_decimal(unsigned long value) {
+void print_decimal(unsigned long value)
+{
     char digits[24];
     const int n = decimal_text(value, digits);
-    for (int i = 0; i < n; ++i) put_char(static_cast<unsigned char>(digits[i]));
+    for (int i = 0; i < n; ++i)
+        put_char(static_cast<unsigned char>(digits[i]));
 }
 
 // Steps past the '%' at format_next and returns the conversion character
 // (0 when the format ends right after the '%'); -1 when the format holds
 // no further conversion.
-int take_conversion() {
-    if (format_next == nullptr || *format_next != '%') return -1;
+int take_conversion()
+{
+    if (format_next == nullptr || *format_next != '%')
+        return -1;
     unsigned char conversion = static_cast<unsigned char>(format_next[1]);
     format_next += conversion != 0 ? 2 : 1;
     return conversion;
 }
 
-void finish_argument() {
-    if (format_next != nullptr) print_text(format_next);
+void finish_argument()
+{
+    if (format_next != nullptr)
+        print_text(format_next);
 }
 
 // %u prints the low 16 bits, or the whole value when `wide`.
-void print_number_argument(unsigned long value, bool wide) {
+void print_number_argument(unsigned long value, bool wide)
+{
     int conversion = take_conversion();
-    if (conversion < 0) return;
+    if (conversion < 0)
+        return;
     if (conversion == 'u') {
         print_decimal(wide ? value : value & 0xFFFFu);
     } else if (conversion == 'c') {
@@ -67,24 +75,33 @@ void print_number_argument(unsigned long value, bool wide) {
 
 }  // namespace
 
-int message_row() { return wide_screen() ? screen_height() : screen_height() - 1; }
+int message_row()
+{
+    return wide_screen() ? screen_height() : screen_height() - 1;
+}
 
 namespace {
 
 // True when text at (row, ...) runs on to the bottom row at the end of its
 // row: the first message row of a narrow screen.
-bool runs_on(int row) { return !wide_screen() && row == screen_height() - 1; }
+bool runs_on(int row)
+{
+    return !wide_screen() && row == screen_height() - 1;
+}
 
 }  // namespace
 
-int message_cells_from(int row, int column) {
+int message_cells_from(int row, int column)
+{
     const int w = screen_width();
     int cells = column >= 1 && column <= w ? w - column + 1 : 0;
-    if (runs_on(row)) cells += w;
+    if (runs_on(row))
+        cells += w;
     return cells;
 }
 
-void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column) {
+void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column)
+{
     const int w = screen_width();
     int first = column <= w ? w - column + 1 : 0;
     if (runs_on(row) && index >= first) {
@@ -96,58 +113,60 @@ void message_cell_place(int row, int column, int index, int* cell_row, int* cell
     }
 }
 
-void print_run_on(const char* text) {
+void print_run_on(const char* text)
+{
     const int w = screen_width();
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
         put_glyph(*p);
-        if (runs_on(output_row) && output_column > w) set_output_position(screen_height(), 1);
+        if (runs_on(output_row) && output_column > w)
+            set_output_position(screen_height(), 1);
     }
 }
 
-void set_output_position(int row, int column) {
+void set_output_position(int row, int column)
+{
     output_column = column;
     set_cursor(row, column);
     output_row = row;
 }
 
-void put_char(int value) {
+void put_char(int value)
+{
     const int b = value & 0xFF;
     const int w = screen_width();
     switch (b) {
-    case 0x07:
-        console_put(0x07);
-        return;
+    case 0x07: console_put(0x07); return;
     case 0xB3:
         console_put(0xB3);
         ++output_column;
         return;
-    case 0xFE:
-        reverse_video_on();
-        return;
-    case 0xFF:
-        reverse_video_off();
-        return;
+    case 0xFE: reverse_video_on(); return;
+    case 0xFF: reverse_video_off(); return;
     case 0x09: {
         int target = output_column + 8 - (output_column % 8);
-        if (target <= w) set_output_position(output_row, target);
+        if (target <= w)
+            set_output_position(output_row, target);
         return;
     }
     case 0x08:
-        if (output_column > 1) --output_column;
+        if (output_column > 1)
+            --output_column;
         console_put(0x08);
         return;
     case 0x0A:
         console_put(0x0D);
         output_column = 1;
-        if (output_row < window_rows) ++output_row;
+        if (output_row < window_rows)
+            ++output_row;
         return;
-    default:
-        break;
+    default: break;
     }
     const int column = output_column;
     output_column = column + 1;
-    if (column > w) return;  // past the right edge: dropped
-    if (output_row < 1 || output_row > screen_height()) return;  // above or below the screen: dropped
+    if (column > w)
+        return;  // past the right edge: dropped
+    if (output_row < 1 || output_row > screen_height())
+        return;  // above or below the screen: dropped
     if (b & typestyle_mark) {
         ScreenCell cell = highlighted_cell(b);
         if (output_row >= 1 && output_row <= screen_height() && column >= 1)
@@ -158,7 +177,8 @@ void put_char(int value) {
     }
 }
 
-void put_glyph(int b) {
+void put_glyph(int b)
+{
     int column = output_column;
     output_column = column + 1;
     int w = screen_width();
@@ -169,9 +189,13 @@ void put_glyph(int b) {
     set_cursor(output_row, column < w ? column + 1 : w);
 }
 
-void print_unsigned(unsigned value) { print_decimal(value & 0xFFFFu); }
+void print_unsigned(unsigned value)
+{
+    print_decimal(value & 0xFFFFu);
+}
 
-void print_format(const char* format) {
+void print_format(const char* format)
+{
     format_start_column = output_column;
     format_next = format != nullptr ? format : "";
     print_text(format_next);
@@ -180,14 +204,19 @@ void print_format(const char* format) {
 namespace {
 
 // The reverse-video switches of the program's own strings.
-bool is_video_switch(unsigned char b) { return b == 0xFE || b == 0xFF; }
+bool is_video_switch(unsigned char b)
+{
+    return b == 0xFE || b == 0xFF;
+}
 
 // print_text, for the program's own text or for outside text (names,
 // typed strings: the argument of a %s). Outside text cannot switch reverse
 // video: its 0xFE and 0xFF bytes are characters like any other byte of
 // 0x80 and above, one column each.
-void print_broken_text(const char* text, bool outside) {
-    if (text == nullptr) return;
+void print_broken_text(const char* text, bool outside)
+{
+    if (text == nullptr)
+        return;
     stop_at_percent = text == format_next;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     auto at_end = [](const unsigned char* q) { return *q == 0 || (stop_at_percent && *q == '%'); };
@@ -204,7 +233,8 @@ void print_broken_text(const char* text, bool outside) {
         const unsigned char* q = p;
         int length = 0;
         while (!at_end(q) && is_word_byte(*q)) {
-            if (*q < 0x80 || (outside && is_video_switch(*q))) ++length;
+            if (*q < 0x80 || (outside && is_video_switch(*q)))
+                ++length;
             ++q;
         }
         while (!at_end(q) && !is_word_byte(*q)) {
@@ -215,36 +245,57 @@ void print_broken_text(const char* text, bool outside) {
             // The piece does not fit on the message row of a narrow screen:
             // the rest goes to the bottom row, unmeasured.
             set_output_position(screen_height(), format_start_column > 12 ? 5 : format_start_column);
-            while (!at_end(p)) put(*p++);
+            while (!at_end(p))
+                put(*p++);
             break;
         }
-        while (p != q) put(*p++);
+        while (p != q)
+            put(*p++);
     }
-    if (stop_at_percent) format_next = reinterpret_cast<const char*>(p);
+    if (stop_at_percent)
+        format_next = reinterpret_cast<const char*>(p);
 }
 
 }  // namespace
 
-void print_text(const char* text) { print_broken_text(text, false); }
+void print_text(const char* text)
+{
+    print_broken_text(text, false);
+}
 
-void print_arg(unsigned value) { print_number_argument(value, false); }
+void print_arg(unsigned value)
+{
+    print_number_argument(value, false);
+}
 
-void print_arg(int value) { print_number_argument(static_cast<unsigned>(value), false); }
+void print_arg(int value)
+{
+    print_number_argument(static_cast<unsigned>(value), false);
+}
 
-void print_arg(char value) { print_number_argument(static_cast<unsigned char>(value), false); }
+void print_arg(char value)
+{
+    print_number_argument(static_cast<unsigned char>(value), false);
+}
 
-void print_arg(long value) {
+void print_arg(long value)
+{
     if (value < 0)
         print_number_argument(static_cast<unsigned>(value), false);
     else
         print_number_argument(static_cast<unsigned long>(value), true);
 }
 
-void print_arg(unsigned long value) { print_number_argument(value, true); }
+void print_arg(unsigned long value)
+{
+    print_number_argument(value, true);
+}
 
-void print_arg(const char* text) {
+void print_arg(const char* text)
+{
     int conversion = take_conversion();
-    if (conversion < 0) return;
+    if (conversion < 0)
+        return;
     // The format's remaining text is printed after the string; keep our
     // place, since printing the string does not move format_next.
     if (conversion == 's' && text != nullptr) {
@@ -255,9 +306,13 @@ void print_arg(const char* text) {
     finish_argument();
 }
 
-void show_text(const char* format) { show_text_at(1, format, 0); }
+void show_text(const char* format)
+{
+    show_text_at(1, format, 0);
+}
 
-void show_text_at(int column, const char* format, int cursor_mode) {
+void show_text_at(int column, const char* format, int cursor_mode)
+{
     const int row = message_row();
     if (!wide_screen()) {
         set_output_position(screen_height(), 1);
@@ -267,22 +322,28 @@ void show_text_at(int column, const char* format, int cursor_mode) {
     clear_to_line_end();
     reverse_video_off();
     print_format(format);
-    if (cursor_mode < 0) set_output_position(row, 1);
+    if (cursor_mode < 0)
+        set_output_position(row, 1);
 }
 
-void show_text_and_status(const char* text) {
+void show_text_and_status(const char* text)
+{
     show_text(text);
     draw_status_line();
     const int w = screen_width();
     int row = cursor_screen_row();
     int column = cursor_screen_column();
-    if (row < 1) row = 1;
-    if (column < 1) column = 1;
-    if (column > w) column = w;
+    if (row < 1)
+        row = 1;
+    if (column < 1)
+        column = 1;
+    if (column > w)
+        column = w;
     set_output_position(row, column);
 }
 
-void restore_message_line() {
+void restore_message_line()
+{
     if (setup.ruler_on) {
         // On narrow screens the message line is the row above the ruler:
         // blank it too, or the last menu or prompt would stay there.
@@ -298,7 +359,8 @@ void restore_message_line() {
     draw_status_line();
 }
 
-void draw_status_line() {
+void draw_status_line()
+{
     const int row = screen_height();
     int k = screen_width() - 6;
     set_output_position(row, k);
@@ -342,7 +404,7 @@ void draw_ruler()
     const int width = screen_width();
     const int margin = setting_right_margin();
     const int count = setting_tab_count();
-    int next_stop = 0;   // stops are in ascending order
+    int next_stop = 0;  // stops are in ascending order
     for (int p = first_column; p < first_column + width; p++) {
         while (next_stop < count && setup.tab_stops[next_stop] < p)
             next_stop++;
@@ -360,9 +422,11 @@ void draw_ruler()
     reverse_video_off();
 }
 
-void post_message(const char* message) {
+void post_message(const char* message)
+{
     macro_state = MacroState::idle;
-    if (message == nullptr) message = "";
+    if (message == nullptr)
+        message = "";
     if (message != posted_text) {
         std::size_t n = strnlen(message, sizeof posted_text - 1);
         std::memmove(posted_text, message, n);
@@ -374,7 +438,8 @@ void post_message(const char* message) {
 
 namespace {
 
-void draw_message(const char* message) {
+void draw_message(const char* message)
+{
     set_output_position(screen_height(), 1);
     reverse_video_on();
     message_shown = true;
@@ -385,11 +450,14 @@ void draw_message(const char* message) {
 
 }  // namespace
 
-void redraw_shown_message() {
-    if (message_shown) draw_message(posted_text);
+void redraw_shown_message()
+{
+    if (message_shown)
+        draw_message(posted_text);
 }
 
-void show_pending_message() {
+void show_pending_message()
+{
     if (pending_message != nullptr && pending_message[0] != 0) {
         put_char(0x07);
         draw_message(pending_message);
@@ -400,7 +468,8 @@ void show_pending_message() {
     }
 }
 
-void clear_bottom_rows() {
+void clear_bottom_rows()
+{
     set_output_position(screen_height() - 1, 1);
     reverse_video_off();
     clear_to_screen_end();

@@ -49,9 +49,9 @@ void put_char(int b);
 void put_glyph(int b);
 void print_unsigned(unsigned value);
 void print_format(const char* format);
-void print_arg(unsigned value);          // %u
-void print_arg(int value);               // %u (low 16 bits) or %c
-void print_arg(char value);              // %c
+void print_arg(unsigned value);  // %u
+void print_arg(int value);       // %u (low 16 bits) or %c
+void print_arg(char value);      // %c
 // %s: the string is outside text (a name, a typed string), never a format:
 // a '%' in it is an ordinary character, and its bytes 0xFE and 0xFF show as
 // characters instead of switching reverse video.

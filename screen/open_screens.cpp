@@ -8,7 +8,10 @@
 
 OpenScreens open_screens = {nullptr};
 
-void reset_open_screens() { open_screens = {nullptr}; }
+void reset_open_screens()
+{
+    open_screens = {nullptr};
+}
 
 OpenScreen::OpenScreen(void (*draw_again)(void* state), void* shown_state)
     : draw(draw_again), state(shown_state), below(open_screens.top)

@@ -22,7 +22,7 @@ struct OpenScreen {
 };
 
 struct OpenScreens {
-    OpenScreen* top;   // the last opened; none while only the window is shown
+    OpenScreen* top;  // the last opened; none while only the window is shown
 };
 
 extern OpenScreens open_screens;

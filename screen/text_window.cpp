@@ -14,40 +14,54 @@ TextWindowState text_window_state;
 
 namespace {
 
-constexpr int view_step = 20;          // sideways shift of the view
+constexpr int view_step = 20;  // sideways shift of the view
 constexpr int highest_cursor_column = 254;
 constexpr int to_line_end = 0x7FFF;
 
 // The text as shown: the edit buffer holds the edited line's text.
-const unsigned char* shown_text(const LineRecord* line) {
+const unsigned char* shown_text(const LineRecord* line)
+{
     return line == edited_line ? edit_buffer : line->text;
 }
 
 // The line shown in the given window row, counted from top_line; none when
 // the document ends above it.
-LineRecord* line_at_row(int row) {
+LineRecord* line_at_row(int row)
+{
     LineRecord* line = top_line;
-    for (int r = 1; line != nullptr && r < row; ++r) line = line->next;
+    for (int r = 1; line != nullptr && r < row; ++r)
+        line = line->next;
     return line;
 }
 
 }  // namespace
 
-int is_visible(const LineRecord* line, int column) {
-    if (column < first_column || column >= first_column + screen_width()) return 0;
+int is_visible(const LineRecord* line, int column)
+{
+    if (column < first_column || column >= first_column + screen_width())
+        return 0;
     return window_row(line) != 0 ? 1 : 0;
 }
 
-int cursor_screen_row() { return window_row(cursor_line); }
+int cursor_screen_row()
+{
+    return window_row(cursor_line);
+}
 
-int cursor_screen_column() { return cursor_column + 1 - first_column; }
+int cursor_screen_column()
+{
+    return cursor_column + 1 - first_column;
+}
 
-int selection_span(const LineRecord* line, int* first_cell, int* last_cell) {
-    if (mark_line == nullptr || line == nullptr) return 0;
+int selection_span(const LineRecord* line, int* first_cell, int* last_cell)
+{
+    if (mark_line == nullptr || line == nullptr)
+        return 0;
     int s = 0;
     int e = 0;
     if (line == cursor_line && line == mark_line) {
-        if (mark_column == cursor_column) return 0;
+        if (mark_column == cursor_column)
+            return 0;
         s = mark_column < cursor_column ? mark_column : cursor_column;
         e = (mark_column < cursor_column ? cursor_column : mark_column) - 1;
     } else {
@@ -55,18 +69,22 @@ int selection_span(const LineRecord* line, int* first_cell, int* last_cell) {
         bool cursor_met = false;
         bool reached = false;
         for (const LineRecord* l = first_line; l != nullptr; l = l->next) {
-            if (l == mark_line) mark_met = true;
-            if (l == cursor_line) cursor_met = true;
+            if (l == mark_line)
+                mark_met = true;
+            if (l == cursor_line)
+                cursor_met = true;
             if (l == line) {
                 reached = true;
                 break;
             }
         }
-        if (!reached) return 0;
+        if (!reached)
+            return 0;
         const bool is_mark = line == mark_line;
         const bool is_cursor = line == cursor_line;
         if (mark_met && cursor_met) {
-            if (!is_mark && !is_cursor) return 0;  // after the selection
+            if (!is_mark && !is_cursor)
+                return 0;  // after the selection
             s = 0;
             e = (is_mark ? mark_column : cursor_column) - 1;
         } else if (mark_met) {
@@ -79,8 +97,10 @@ int selection_span(const LineRecord* line, int* first_cell, int* last_cell) {
             return 0;  // before the selection
         }
     }
-    if (first_cell != nullptr) *first_cell = s - first_column;
-    if (last_cell != nullptr) *last_cell = e - first_column;
+    if (first_cell != nullptr)
+        *first_cell = s - first_column;
+    if (last_cell != nullptr)
+        *last_cell = e - first_column;
     return 1;
 }
 
@@ -95,9 +115,11 @@ struct PageWalk {
 };
 
 // Text lines a page holds; 0 without pagination.
-long lines_per_page() {
+long lines_per_page()
+{
     const long body = setting_body_lines();
-    if (body == 0) return 0;
+    if (body == 0)
+        return 0;
     const long per_page = body / setting_line_spacing();
     // Fewer body lines than the spacing needs: printing puts every text
     // line on a page of its own, so the window marks every line.
@@ -105,7 +127,8 @@ long lines_per_page() {
 }
 
 // Steps the walk on until it stands on `line` or on the last line.
-void walk_to(PageWalk& w, const LineRecord* line, long per_page) {
+void walk_to(PageWalk& w, const LineRecord* line, long per_page)
+{
     while (w.line != line && w.line->next != nullptr) {
         const LineRecord* next = w.line->next;
         if (is_page_break(next) || w.on_page >= per_page) {
@@ -117,9 +140,12 @@ void walk_to(PageWalk& w, const LineRecord* line, long per_page) {
     }
 }
 
-long page_end_at(const PageWalk& w, const LineRecord* line, long per_page) {
-    if (w.line != line || w.line->next == nullptr) return 0;
-    if (w.on_page == per_page || is_page_break(w.line->next)) return w.page;
+long page_end_at(const PageWalk& w, const LineRecord* line, long per_page)
+{
+    if (w.line != line || w.line->next == nullptr)
+        return 0;
+    if (w.on_page == per_page || is_page_break(w.line->next))
+        return w.page;
     return 0;
 }
 
@@ -137,10 +163,13 @@ RowWalkState row_walk_state;
 bool& row_walk_on = row_walk_state.on;
 PageWalk& row_walk = row_walk_state.walk;
 
-long row_page_end(const LineRecord* line) {
-    if (!row_walk_on) return page_end_number(line);
+long row_page_end(const LineRecord* line)
+{
+    if (!row_walk_on)
+        return page_end_number(line);
     const long per_page = lines_per_page();
-    if (line == nullptr || per_page == 0 || first_line == nullptr) return 0;
+    if (line == nullptr || per_page == 0 || first_line == nullptr)
+        return 0;
     if (row_walk.line == nullptr || (row_walk.line != line && row_walk.line->next != line))
         row_walk = {first_line, 1, 1};
     walk_to(row_walk, line, per_page);
@@ -149,27 +178,35 @@ long row_page_end(const LineRecord* line) {
 
 // Turns the carried walk on for one redraw, and off on every way out.
 struct RowWalkScope {
-    RowWalkScope() {
+    RowWalkScope()
+    {
         row_walk = {nullptr, 0, 0};
         row_walk_on = true;
     }
-    ~RowWalkScope() { row_walk_on = false; }
+    ~RowWalkScope()
+    {
+        row_walk_on = false;
+    }
 };
 
 }  // namespace
 
-long page_end_number(const LineRecord* line) {
+long page_end_number(const LineRecord* line)
+{
     const long per_page = lines_per_page();
-    if (line == nullptr || per_page == 0 || first_line == nullptr) return 0;
+    if (line == nullptr || per_page == 0 || first_line == nullptr)
+        return 0;
     PageWalk w = {first_line, 1, 1};
     walk_to(w, line, per_page);
     return page_end_at(w, line, per_page);
 }
 
-void draw_page_end_row(long page) {
+void draw_page_end_row(long page)
+{
     const int w = screen_width();
     ScreenCell cells[max_screen_columns];
-    for (int i = 0; i < w; ++i) cells[i] = static_cast<ScreenCell>(0x0700 | '_');
+    for (int i = 0; i < w; ++i)
+        cells[i] = static_cast<ScreenCell>(0x0700 | '_');
     const int row = output_row;
     put_cells(row - 1, 0, 1, w, cells);
     set_output_position(row, w - 3);
@@ -178,16 +215,20 @@ void draw_page_end_row(long page) {
     set_output_position(row, 1);
 }
 
-void draw_line(LineRecord* line, bool at_cursor) {
-    if (line == nullptr) return;
+void draw_line(LineRecord* line, bool at_cursor)
+{
+    if (line == nullptr)
+        return;
     if (!at_cursor) {
         const int r = window_row(line);
-        if (r == 0) return;
+        if (r == 0)
+            return;
         set_output_position(r, 1);
     }
     const int w = screen_width();
     const int row = output_row;
-    if (row < 1 || row > screen_height()) return;
+    if (row < 1 || row > screen_height())
+        return;
 
     clear_to_line_end();
     if (output_column == w) {
@@ -199,7 +240,8 @@ void draw_line(LineRecord* line, bool at_cursor) {
 
     if (setup.page_preview) {
         const long page = row_page_end(line);
-        if (page > 0) draw_page_end_row(page);
+        if (page > 0)
+            draw_page_end_row(page);
     }
 
     int s = 0;
@@ -232,7 +274,8 @@ void draw_line(LineRecord* line, bool at_cursor) {
         else
             cells[i] = static_cast<ScreenCell>(0x0700 | b);
     }
-    if (i > 0) put_cells(row - 1, 0, 1, i, cells);
+    if (i > 0)
+        put_cells(row - 1, 0, 1, i, cells);
 }
 
 namespace {
@@ -242,13 +285,16 @@ bool drawing_whole = false;
 
 }  // namespace
 
-void redraw_window_whole() {
+void redraw_window_whole()
+{
     drawing_whole = true;
-    if (!ensure_cursor_visible()) redraw_from(top_line);
+    if (!ensure_cursor_visible())
+        redraw_from(top_line);
     drawing_whole = false;
 }
 
-void redraw_from(LineRecord* line) {
+void redraw_from(LineRecord* line)
+{
     // A resumed redraw starts again from the top when the view moved since,
     // or when the line it stopped at is no longer in the window (it may
     // have been replaced or removed meanwhile).
@@ -285,16 +331,20 @@ void redraw_from(LineRecord* line) {
     pending_redraw = nullptr;
 }
 
-int redraw_page_ends(LineRecord* changed) {
-    if (setup.page_preview == 0 || setting_body_lines() == 0) return 0;
+int redraw_page_ends(LineRecord* changed)
+{
+    if (setup.page_preview == 0 || setting_body_lines() == 0)
+        return 0;
     const int r = window_row(changed);
-    if (r == 0) return 0;
+    if (r == 0)
+        return 0;
     LineRecord* from = r > 1 ? previous_line(changed) : changed;
     redraw_from(from != nullptr ? from : changed);
     return 1;
 }
 
-int ensure_cursor_visible() {
+int ensure_cursor_visible()
+{
     bool redraw = false;
     if (window_row(cursor_line) == 0) {
         top_line = centred_top();
@@ -304,26 +354,32 @@ int ensure_cursor_visible() {
     const int screen_column = cursor_column + 1 - first_column;
     if (screen_column < 1) {
         if (first_column > 0 && cursor_column >= 0) {
-            while (cursor_column < first_column && first_column > 0) shift_view_left(view_step);
+            while (cursor_column < first_column && first_column > 0)
+                shift_view_left(view_step);
             redraw = true;
         } else {
             cursor_column = first_column;
         }
     }
     if (screen_column > w) {
-        if (cursor_column >= highest_cursor_column) cursor_column = highest_cursor_column;
-        while (cursor_column >= first_column + w) shift_view_right(view_step);
+        if (cursor_column >= highest_cursor_column)
+            cursor_column = highest_cursor_column;
+        while (cursor_column >= first_column + w)
+            shift_view_right(view_step);
         redraw = true;
     }
-    if (redraw) redraw_from(top_line);
+    if (redraw)
+        redraw_from(top_line);
     return redraw ? 1 : 0;
 }
 
-void update_screen() {
+void update_screen()
+{
     ensure_cursor_visible();
     int row = window_row(cursor_line);
     const int column = cursor_column + 1 - first_column;
-    if (!key_ready() && pending_redraw != nullptr) redraw_from(pending_redraw);
+    if (!key_ready() && pending_redraw != nullptr)
+        redraw_from(pending_redraw);
     if (mark_line != nullptr) {
         // A block that no command used (a menu left by a key that ended a
         // repeat count, say): it goes, and so must its reverse video.
@@ -331,16 +387,19 @@ void update_screen() {
         redraw_from(top_line);
     }
     show_pending_message();
-    if (row < 1) row = 1;
+    if (row < 1)
+        row = 1;
     set_output_position(row, column);
     repeat_count = 1;
     menu_shown = false;
     mark_line = nullptr;
 }
 
-int open_window_row(LineRecord* line) {
+int open_window_row(LineRecord* line)
+{
     const int r = window_row(line);
-    if (r == 0) return 0;
+    if (r == 0)
+        return 0;
     const int n = window_row_count();
     set_output_position(n, 1);
     delete_screen_row();
@@ -350,30 +409,36 @@ int open_window_row(LineRecord* line) {
     return 1;
 }
 
-void close_window_row() {
+void close_window_row()
+{
     const int n = window_row_count();
     delete_screen_row();
     set_output_position(n, 1);
     insert_screen_row();
     LineRecord* bottom = last_window_line();
-    if (bottom != nullptr) draw_line(bottom, true);
+    if (bottom != nullptr)
+        draw_line(bottom, true);
 }
 
-void scroll_window_up(long count) {
+void scroll_window_up(long count)
+{
     const int n = window_row_count();
     for (; count > 0 && top_line != nullptr && top_line->next != nullptr; --count) {
         set_output_position(1, 1);
         delete_screen_row();
         set_output_position(n, 1);
         insert_screen_row();
-        if (cursor_line == top_line) cursor_line = top_line->next;
+        if (cursor_line == top_line)
+            cursor_line = top_line->next;
         top_line = top_line->next;
         LineRecord* bottom = line_at_row(n);
-        if (bottom != nullptr) draw_line(bottom, true);
+        if (bottom != nullptr)
+            draw_line(bottom, true);
     }
 }
 
-void scroll_window_down(long count) {
+void scroll_window_down(long count)
+{
     const int n = window_row_count();
     for (; count > 0 && top_line != nullptr && top_line != first_line; --count) {
         // The line at row N leaves the window; its predecessor is at N - 1.
@@ -392,7 +457,8 @@ void scroll_window_down(long count) {
     }
 }
 
-void reset_text_window_state() {
+void reset_text_window_state()
+{
     text_window_state = TextWindowState{};
     row_walk_state = RowWalkState{};
 }

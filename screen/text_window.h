@@ -13,7 +13,7 @@
 struct LineRecord;
 
 struct TextWindowState {
-    uint16_t highlight_attribute = 0x0100;   // high byte: attribute of typestyled characters
+    uint16_t highlight_attribute = 0x0100;  // high byte: attribute of typestyled characters
 
     bool operator==(const TextWindowState&) const = default;
 };
@@ -25,7 +25,8 @@ void reset_text_window_state();
 inline uint16_t& highlight_attribute = text_window_state.highlight_attribute;
 
 // The cell of a typestyled character: its character in highlight_attribute.
-inline ScreenCell highlighted_cell(unsigned b) {
+inline ScreenCell highlighted_cell(unsigned b)
+{
     return static_cast<ScreenCell>(plain_char(static_cast<int>(b)) | highlight_attribute);
 }
 

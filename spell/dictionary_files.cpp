@@ -33,15 +33,18 @@ std::string editor_additions_directory(const std::string& own_dir, const char* p
             if (is_readable_file(join_path(installed[i], main_word_list_name)))
                 found = join_path(installed[i], main_word_list_name);
     }
-    if (found.empty()) return {};
-    if (is_writable_folder_of(found)) return directory_part(found);
+    if (found.empty())
+        return {};
+    if (is_writable_folder_of(found))
+        return directory_part(found);
     return user_words_folder(false);
 }
 
 std::string canonical_name(const std::string& path)
 {
     char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) return path;
+    if (::realpath(path.c_str(), buffer) == nullptr)
+        return path;
     return buffer;
 }
 
@@ -52,12 +55,12 @@ std::string find_main_word_list(const std::string& own_dir, const char* path_val
     return find_beside_or_on_path(main_word_list_name, own_dir, path_value, false);
 }
 
-std::vector<std::string> find_additions_word_lists(const std::string& own_dir,
-                                                   const std::string& main_list,
+std::vector<std::string> find_additions_word_lists(const std::string& own_dir, const std::string& main_list,
                                                    const char* path_value)
 {
     std::vector<std::string> candidates;
-    if (!own_dir.empty()) candidates.push_back(join_path(own_dir, additions_word_list_name));
+    if (!own_dir.empty())
+        candidates.push_back(join_path(own_dir, additions_word_list_name));
     if (!main_list.empty())
         candidates.push_back(directory_part(main_list) + additions_word_list_name);
     candidates.push_back(editor_additions_directory(own_dir, path_value) + additions_word_list_name);
@@ -65,11 +68,14 @@ std::vector<std::string> find_additions_word_lists(const std::string& own_dir,
     std::vector<std::string> found;
     std::vector<std::string> seen;
     for (const std::string& candidate : candidates) {
-        if (!is_readable_file(candidate)) continue;
+        if (!is_readable_file(candidate))
+            continue;
         std::string canonical = canonical_name(candidate);
         bool already = false;
-        for (const std::string& s : seen) already = already || s == canonical;
-        if (already) continue;
+        for (const std::string& s : seen)
+            already = already || s == canonical;
+        if (already)
+            continue;
         seen.push_back(canonical);
         found.push_back(candidate);
     }
@@ -78,27 +84,29 @@ std::vector<std::string> find_additions_word_lists(const std::string& own_dir,
 
 std::string user_word_list_path(const std::string& main_list)
 {
-    if (main_list.empty() || !is_writable_folder_of(main_list)) return {};
+    if (main_list.empty() || !is_writable_folder_of(main_list))
+        return {};
     return directory_part(main_list) + user_word_list_name;
 }
 
 std::string kept_words_path(const std::string& main_list, bool create)
 {
     std::string beside = user_word_list_path(main_list);
-    if (!beside.empty() || main_list.empty()) return beside;
+    if (!beside.empty() || main_list.empty())
+        return beside;
     std::string folder = user_words_folder(create);
     return folder.empty() ? folder : folder + user_word_list_name;
 }
 
-bool keep_added_words(const std::string& main_list, const std::vector<std::string>& additions_lists,
-                      std::string& error)
+bool keep_added_words(const std::string& main_list, const std::vector<std::string>& additions_lists, std::string& error)
 {
     std::vector<std::string> words;
     for (const std::string& list : additions_lists) {
         std::string ignored;
         read_word_list(list, words, ignored);
     }
-    if (words.empty()) return true;
+    if (words.empty())
+        return true;
     std::string user_list = kept_words_path(main_list, true);
     if (user_list.empty()) {
         std::string dir = directory_part(main_list);

@@ -21,8 +21,7 @@ std::string find_main_word_list(const std::string& own_dir, const char* path_val
 // along PATH or in the installation when that folder can be written, else
 // in the user's folder for words; in the current directory when it finds
 // none).
-std::vector<std::string> find_additions_word_lists(const std::string& own_dir,
-                                                   const std::string& main_list,
+std::vector<std::string> find_additions_word_lists(const std::string& own_dir, const std::string& main_list,
                                                    const char* path_value);
 
 // USERDICT.SPL beside the DICTNARY.SPL in use, when that directory can be

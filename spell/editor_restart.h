@@ -14,5 +14,4 @@ std::string find_editor(const std::string& own_dir, const char* path_value);
 // argument 0 is "quillet"; "--" goes first when one of them starts with
 // '-', so that it is taken as a name). Returns only when that failed, with
 // the reason in error.
-void restart_editor(const std::string& own_dir, const std::vector<std::string>& arguments,
-                    std::string& error);
+void restart_editor(const std::string& own_dir, const std::vector<std::string>& arguments, std::string& error);

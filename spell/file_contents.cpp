@@ -36,13 +36,15 @@ bool read_file_contents(const std::string& path, std::string& contents, std::str
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             error = "Cannot read " + path + ": " + std::strerror(errno) + ".";
             ::close(fd);
             return false;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -53,7 +55,8 @@ bool write_all(int fd, std::string_view data, std::string& error)
 {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             error = n < 0 ? std::strerror(errno) : "nothing could be written";
             return false;

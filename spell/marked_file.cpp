@@ -24,12 +24,12 @@ const std::string marked_file_pattern =
 std::string marked_file_template(const std::string& document_name)
 {
     std::string beside = directory_part(document_name) + marked_file_pattern;
-    if (beside.size() <= editor_name_limit) return beside;
+    if (beside.size() <= editor_name_limit)
+        return beside;
     return marked_file_pattern;
 }
 
-std::string write_marked_file(const std::string& document_name, std::string_view contents,
-                              std::string& error)
+std::string write_marked_file(const std::string& document_name, std::string_view contents, std::string& error)
 {
     std::string name_template = marked_file_template(document_name);
     std::vector<char> name(name_template.begin(), name_template.end());

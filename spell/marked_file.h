@@ -18,5 +18,4 @@ std::string marked_file_template(const std::string& document_name);
 // Creates a new file of its own (never an existing one), readable and
 // writable by the user only, and writes contents to it. Returns its name,
 // or an empty string with the reason in error; nothing is left behind then.
-std::string write_marked_file(const std::string& document_name, std::string_view contents,
-                              std::string& error);
+std::string write_marked_file(const std::string& document_name, std::string_view contents, std::string& error);

@@ -27,8 +27,8 @@ bool is_executable_file(const std::string& path);
 // there is none. A program (executable set) is never taken from the
 // current directory for an empty PATH entry: only a PATH that names the
 // directory itself (".") leads there.
-std::string find_beside_or_on_path(const std::string& name, const std::string& own_dir,
-                                   const char* path_value, bool executable);
+std::string find_beside_or_on_path(const std::string& name, const std::string& own_dir, const char* path_value,
+                                   bool executable);
 
 // The folders of the installation SPELL.EXE belongs to that hold a kind of
 // file, own_dir first (platform/path_search.h's installed_folders).

@@ -4,20 +4,29 @@
 
 bool is_usable_mark(unsigned char byte)
 {
-    if (byte == 0 || byte >= 0x80) return false;
+    if (byte == 0 || byte >= 0x80)
+        return false;
     if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))
         return false;
     switch (byte) {
-    case '\'': case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-    case '\\': case '<': case '>': case '{': case '}': case 0x1A:
-        return false;
-    default:
-        return true;
+    case '\'':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case '\\':
+    case '<':
+    case '>':
+    case '{':
+    case '}':
+    case 0x1A: return false;
+    default: return true;
     }
 }
 
-bool parse_spell_arguments(int argc, const char* const* argv, SpellArguments& arguments,
-                           std::string& error)
+bool parse_spell_arguments(int argc, const char* const* argv, SpellArguments& arguments, std::string& error)
 {
     if (argc < 3 || argc > 4) {
         error = "expected a -w option and one or two file names";

@@ -15,8 +15,7 @@ struct SpellArguments {
 
 // True when argv has the form above (the second name may be left out; it
 // then defaults to the first). Otherwise false, with the reason in error.
-bool parse_spell_arguments(int argc, const char* const* argv, SpellArguments& arguments,
-                           std::string& error);
+bool parse_spell_arguments(int argc, const char* const* argv, SpellArguments& arguments, std::string& error);
 
 // True for a byte that can serve as the mark: a control or punctuation
 // byte that cannot be part of a word, of a line end or of a typestyle mark.

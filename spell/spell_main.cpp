@@ -25,7 +25,8 @@ namespace {
 // the screen again; only when someone is at a terminal.
 void wait_for_enter()
 {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+        return;
     std::fputs("Press Enter to return to Quillet.", stdout);
     std::fflush(stdout);
     int c;
@@ -55,8 +56,7 @@ int main(int argc, char** argv)
     SpellArguments arguments;
     std::string error;
     if (!parse_spell_arguments(argc, argv, arguments, error)) {
-        std::fprintf(stderr, "SPELL: %s.\nUsage: SPELL.EXE -w<mark> document [name]\n",
-                     error.c_str());
+        std::fprintf(stderr, "SPELL: %s.\nUsage: SPELL.EXE -w<mark> document [name]\n", error.c_str());
         return 2;
     }
     std::string own_dir = own_directory();
@@ -71,44 +71,43 @@ int main(int argc, char** argv)
     DocumentParts parts = split_document(document);
     if (!has_hand_off_trailer(parts.tail))
         return give_up(own_dir, arguments,
-                       arguments.document_name +
-                           " was not handed over by Quillet's File Spelling command.");
+                       arguments.document_name + " was not handed over by Quillet's File Spelling command.");
 
     std::string main_list = find_main_word_list(own_dir, path_value);
     if (main_list.empty())
-        return give_up(own_dir, arguments,
-                       "Cannot find the dictionary DICTNARY.SPL beside SPELL.EXE or along PATH.");
+        return give_up(own_dir, arguments, "Cannot find the dictionary DICTNARY.SPL beside SPELL.EXE or along PATH.");
     std::vector<std::string> additions_lists = find_additions_word_lists(own_dir, main_list, path_value);
     if (!keep_added_words(main_list, additions_lists, error)) {
         std::fprintf(stderr, "SPELL: %s\n", error.c_str());
         wait_for_enter();
     }
     std::vector<std::string> accepted;
-    if (!read_word_list(main_list, accepted, error)) return give_up(own_dir, arguments, error);
+    if (!read_word_list(main_list, accepted, error))
+        return give_up(own_dir, arguments, error);
     std::string user_list = kept_words_path(main_list);
     if (!user_list.empty() && is_readable_file(user_list) && !read_word_list(user_list, accepted, error))
         return give_up(own_dir, arguments, error);
     for (const std::string& additions : additions_lists)
-        if (!read_word_list(additions, accepted, error)) return give_up(own_dir, arguments, error);
+        if (!read_word_list(additions, accepted, error))
+            return give_up(own_dir, arguments, error);
 
     SpellingDictionary dictionary;
-    std::string language =
-        spelling_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    std::string language = spelling_language(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     if (!open_spelling_dictionary(dictionary, hunspell_directories(own_dir), language, error))
         return give_up(own_dir, arguments, error);
     add_accepted_words(dictionary, accepted);
 
-    MarkingResult marking = mark_questionable_words(
-        parts.text, arguments.mark,
-        [&dictionary](std::string_view word) { return is_questionable_word(dictionary, word); });
+    MarkingResult marking = mark_questionable_words(parts.text, arguments.mark, [&dictionary](std::string_view word) {
+        return is_questionable_word(dictionary, word);
+    });
     close_spelling_dictionary(dictionary);
 
     marking.text.append(parts.tail);
     std::string marked_name = write_marked_file(arguments.document_name, marking.text, error);
-    if (marked_name.empty()) return give_up(own_dir, arguments, error);
+    if (marked_name.empty())
+        return give_up(own_dir, arguments, error);
 
-    std::printf("%u questionable word%s.\n", marking.marked_words,
-                marking.marked_words == 1 ? "" : "s");
+    std::printf("%u questionable word%s.\n", marking.marked_words, marking.marked_words == 1 ? "" : "s");
     if (marking.unmarked_words != 0)
         std::printf("%u more left unmarked: a mark would have changed the line it stands on.\n",
                     marking.unmarked_words);

@@ -27,8 +27,8 @@ std::vector<std::string> hunspell_directories(const std::string& own_dir);
 // Loads the language's dictionary from the first directory that has both
 // files (en_US when none is given) and, for en_US, checks that it knows a
 // common word. False, with the reason in error, when none works.
-bool open_spelling_dictionary(SpellingDictionary& dictionary,
-                              const std::vector<std::string>& directories, std::string& error);
+bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<std::string>& directories,
+                              std::string& error);
 bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<std::string>& directories,
                               const std::string& language, std::string& error);
 

@@ -32,7 +32,8 @@ void sync_directory(const std::string& file_name)
 {
     std::string dir = directory_part(file_name);
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -45,9 +46,12 @@ void parse_word_list(std::string_view text, std::vector<std::string>& words)
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-        while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
+        while (!line.empty() && is_blank(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && is_blank(line.back()))
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
         words.emplace_back(line);
     }
 }
@@ -55,13 +59,13 @@ void parse_word_list(std::string_view text, std::vector<std::string>& words)
 bool read_word_list(const std::string& path, std::vector<std::string>& words, std::string& error)
 {
     std::string text;
-    if (!read_file_contents(path, text, error)) return false;
+    if (!read_file_contents(path, text, error))
+        return false;
     parse_word_list(text, words);
     return true;
 }
 
-bool add_to_word_list(const std::string& path, const std::vector<std::string>& words,
-                      std::string& error)
+bool add_to_word_list(const std::string& path, const std::vector<std::string>& words, std::string& error)
 {
     std::string text;
     mode_t mode = new_file_mode();
@@ -73,7 +77,8 @@ bool add_to_word_list(const std::string& path, const std::vector<std::string>& w
             error = "Cannot keep the added words in " + path + ": it is not a regular file.";
             return false;
         }
-        if (!read_file_contents(path, text, error)) return false;
+        if (!read_file_contents(path, text, error))
+            return false;
         mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
         error = "Cannot read " + path + ": " + std::strerror(errno) + ".";
@@ -88,13 +93,17 @@ bool add_to_word_list(const std::string& path, const std::vector<std::string>& w
         // Only what the list would read back as one word is added.
         std::vector<std::string> parsed;
         parse_word_list(entry, parsed);
-        if (parsed.size() != 1 || parsed[0] != entry) continue;
-        if (!known.insert(entry).second) continue;
+        if (parsed.size() != 1 || parsed[0] != entry)
+            continue;
+        if (!known.insert(entry).second)
+            continue;
         added += entry;
         added += '\n';
     }
-    if (added.empty()) return true;
-    if (!text.empty() && text.back() != '\n') text += '\n';
+    if (added.empty())
+        return true;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
     text += added;
 
     std::string temporary = path + ".XXXXXX";
@@ -106,7 +115,8 @@ bool add_to_word_list(const std::string& path, const std::vector<std::string>& w
     std::string reason;
     if (write_all(fd, text, reason) && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
         reason = std::strerror(errno);
-    if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+    if (::close(fd) != 0 && reason.empty())
+        reason = std::strerror(errno);
     if (reason.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
         reason = std::strerror(errno);
     if (!reason.empty()) {

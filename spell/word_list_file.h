@@ -21,5 +21,4 @@ bool read_word_list(const std::string& path, std::vector<std::string>& words, st
 // failure at any point leaves the old list as it was. Nothing is written
 // when every word is there already. False, with the reason in error, when
 // the list could not be read or written.
-bool add_to_word_list(const std::string& path, const std::vector<std::string>& words,
-                      std::string& error);
+bool add_to_word_list(const std::string& path, const std::vector<std::string>& words, std::string& error);

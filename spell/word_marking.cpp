@@ -11,12 +11,12 @@ enum class Typestyle { none, bold, underline };
 
 // One character of a line as the word processor stores it.
 struct StoredChar {
-    unsigned char code = 0;      // the character, bit 7 cleared
-    bool styled = false;         // carries the document's typestyle
-    bool in_style_run = false;   // styled because a typestyle run was open
-    bool from_tab = false;       // one of the spaces a tab became
-    bool ends_text = false;      // a plain NUL: the line's text ends here
-    std::size_t source = 0;      // offset of the byte that gave it
+    unsigned char code = 0;     // the character, bit 7 cleared
+    bool styled = false;        // carries the document's typestyle
+    bool in_style_run = false;  // styled because a typestyle run was open
+    bool from_tab = false;      // one of the spaces a tab became
+    bool ends_text = false;     // a plain NUL: the line's text ends here
+    std::size_t source = 0;     // offset of the byte that gave it
 };
 
 struct Insertion {
@@ -41,8 +41,7 @@ struct MarkingState {
 
 bool is_word_char(unsigned char code)
 {
-    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
-           (code >= '0' && code <= '9') || code == '\'';
+    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || code == '\'';
 }
 
 // A character that would go to column 255 or beyond replaces the one in
@@ -75,7 +74,8 @@ void store_tab(MarkingState& state, std::size_t source)
     c.from_tab = true;
     c.source = source;
     std::size_t spaces = 8 - state.stored % 8;
-    for (std::size_t k = 0; k < spaces; ++k) store(state, c);
+    for (std::size_t k = 0; k < spaces; ++k)
+        store(state, c);
 }
 
 void store_space(MarkingState& state, std::size_t source)
@@ -99,7 +99,8 @@ void finish_line(MarkingState& state)
     }
     std::size_t after_last_tab = 0;
     for (std::size_t k = 0; k < line.size(); ++k)
-        if (line[k].from_tab) after_last_tab = k + 1;
+        if (line[k].from_tab)
+            after_last_tab = k + 1;
 
     std::size_t marks = 0;
     std::size_t k = 0;
@@ -113,10 +114,12 @@ void finish_line(MarkingState& state)
         bool uniform_style = true;
         while (k < length && is_word_char(line[k].code)) {
             word.push_back(static_cast<char>(line[k].code));
-            if (line[k].styled != line[start].styled) uniform_style = false;
+            if (line[k].styled != line[start].styled)
+                uniform_style = false;
             ++k;
         }
-        if (!(*state.is_questionable)(word)) continue;
+        if (!(*state.is_questionable)(word))
+            continue;
 
         bool fits = state.stored + marks + 1 <= line_capacity;
         if (!fits || start < after_last_tab || !uniform_style) {
@@ -125,7 +128,8 @@ void finish_line(MarkingState& state)
         }
         const StoredChar& first = line[start];
         unsigned char byte = state.mark;
-        if (first.styled && !first.in_style_run) byte |= 0x80;
+        if (first.styled && !first.in_style_run)
+            byte |= 0x80;
         state.insertions.push_back({first.source, byte});
         ++marks;
         ++state.result.marked_words;
@@ -138,8 +142,10 @@ void finish_line(MarkingState& state)
 // -1 at the end of the text.
 int next_byte(const MarkingState& state, std::size_t& pos)
 {
-    while (pos < state.text.size() && state.text[pos] == '\r') ++pos;
-    if (pos >= state.text.size()) return -1;
+    while (pos < state.text.size() && state.text[pos] == '\r')
+        ++pos;
+    if (pos >= state.text.size())
+        return -1;
     return static_cast<unsigned char>(state.text[pos]);
 }
 
@@ -149,25 +155,28 @@ bool apply_typestyle_mark(MarkingState& state, int d)
 {
     switch (d) {
     case '<':
-        if (state.typestyle == Typestyle::underline) return false;
+        if (state.typestyle == Typestyle::underline)
+            return false;
         state.typestyle = Typestyle::bold;
         state.style_on = true;
         return true;
     case '{':
-        if (state.typestyle == Typestyle::bold) return false;
+        if (state.typestyle == Typestyle::bold)
+            return false;
         state.typestyle = Typestyle::underline;
         state.style_on = true;
         return true;
     case '>':
-        if (state.typestyle != Typestyle::bold) return false;
+        if (state.typestyle != Typestyle::bold)
+            return false;
         state.style_on = false;
         return true;
     case '}':
-        if (state.typestyle != Typestyle::underline) return false;
+        if (state.typestyle != Typestyle::underline)
+            return false;
         state.style_on = false;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -206,8 +215,7 @@ void read_text(MarkingState& state)
 
 }  // namespace
 
-MarkingResult mark_questionable_words(std::string_view text, unsigned char mark,
-                                      const WordCheck& is_questionable)
+MarkingResult mark_questionable_words(std::string_view text, unsigned char mark, const WordCheck& is_questionable)
 {
     MarkingState state;
     state.text = text;

@@ -20,9 +20,9 @@
 using WordCheck = std::function<bool(std::string_view word)>;
 
 struct MarkingResult {
-    std::string text;              // the input text with the mark bytes added
-    unsigned marked_words = 0;     // questionable words given a mark
-    unsigned unmarked_words = 0;   // questionable words left without a mark (see below)
+    std::string text;             // the input text with the mark bytes added
+    unsigned marked_words = 0;    // questionable words given a mark
+    unsigned unmarked_words = 0;  // questionable words left without a mark (see below)
 };
 
 // Marks the questionable words of text (the part before the 0x1A end mark).
@@ -37,5 +37,4 @@ struct MarkingResult {
 // A word whose characters are styled by bytes of 0x80 and above, outside a
 // typestyle run, gets the mark with bit 7 set, so that the mark is styled
 // like the word; the correction mode finds it all the same.
-MarkingResult mark_questionable_words(std::string_view text, unsigned char mark,
-                                      const WordCheck& is_questionable);
+MarkingResult mark_questionable_words(std::string_view text, unsigned char mark, const WordCheck& is_questionable);

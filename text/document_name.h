@@ -10,8 +10,7 @@ constexpr int file_name_size = 4096;
 // The longest name taken from the user or the command line: the default
 // extension, a dot and as much as the settings record can hold, must still
 // fit the buffer behind it.
-constexpr int file_name_length_limit =
-    file_name_size - 1 - static_cast<int>(sizeof(SetupRecord::default_extension));
+constexpr int file_name_length_limit = file_name_size - 1 - static_cast<int>(sizeof(SetupRecord::default_extension));
 // The message a name that does not fit where it must go is refused with.
 constexpr const char name_too_long_message[] = "Name too long";
 

@@ -15,7 +15,8 @@
 
 LineStoreState line_store_state;
 
-void reset_line_store_state() {
+void reset_line_store_state()
+{
     line_store_state = LineStoreState{};
     pool_set_capacity(pool_capacity);
     pool_reset();
@@ -35,7 +36,8 @@ LineReferences line_references;
 
 }  // namespace
 
-void register_line_reference(LineRecord** reference) {
+void register_line_reference(LineRecord** reference)
+{
     if (line_references.count == line_reference_limit) {
         std::fputs("quillet: too many line references\n", stderr);
         std::abort();
@@ -62,7 +64,10 @@ static_assert(offsetof(LineRecord, text) <= line_header_size + pool_block_slack)
 
 namespace {
 
-bool no_print_job() { return false; }
+bool no_print_job()
+{
+    return false;
+}
 
 }  // namespace
 
@@ -73,7 +78,8 @@ constexpr LineStoreHooks no_line_store_hooks = {
 
 LineStoreHooks line_store_hooks = no_line_store_hooks;
 
-void reset_line_store_hooks() {
+void reset_line_store_hooks()
+{
     line_store_hooks = no_line_store_hooks;
 }
 
@@ -81,26 +87,32 @@ namespace {
 
 const unsigned char empty_text[1] = {0};
 
-void out_of_memory() {
+void out_of_memory()
+{
     view_hooks.post_message("Out of Memory!");
 }
 
-uint16_t record_size(size_t length) {
+uint16_t record_size(size_t length)
+{
     return static_cast<uint16_t>(line_header_size + length + 1);
 }
 
-LineRecord* allocate_record(size_t length) {
+LineRecord* allocate_record(size_t length)
+{
     auto* line = static_cast<LineRecord*>(pool_alloc_line(record_size(length)));
-    if (line == nullptr) return nullptr;
+    if (line == nullptr)
+        return nullptr;
     line->size = record_size(length);
     line->next = nullptr;
     return line;
 }
 
 // Every registered reference that equals old becomes new.
-void move_references(const LineRecord* old_line, LineRecord* new_line) {
+void move_references(const LineRecord* old_line, LineRecord* new_line)
+{
     for (int i = 0; i < line_references.count; ++i)
-        if (*line_references.places[i] == old_line) *line_references.places[i] = new_line;
+        if (*line_references.places[i] == old_line)
+            *line_references.places[i] = new_line;
 }
 
 }  // namespace
@@ -108,11 +120,13 @@ void move_references(const LineRecord* old_line, LineRecord* new_line) {
 // ---------------------------------------------------------------------------
 // Records and memory
 
-LineRecord* make_line(unsigned char* text) {
+LineRecord* make_line(unsigned char* text)
+{
     size_t length = text_length(text);
     const size_t given = length;
     if (!keep_blanks)
-        while (length > 0 && text[length - 1] == ' ') --length;
+        while (length > 0 && text[length - 1] == ' ')
+            --length;
     LineRecord* line = allocate_record(length);
     if (line == nullptr) {
         // The given text stays as it was.
@@ -132,7 +146,8 @@ LineRecord* make_line(unsigned char* text) {
     return line;
 }
 
-LineRecord* new_empty_line() {
+LineRecord* new_empty_line()
+{
     if (spare_line != nullptr) {
         LineRecord* line = spare_line;
         spare_line = nullptr;
@@ -148,19 +163,23 @@ LineRecord* new_empty_line() {
     return line;
 }
 
-void release_line(LineRecord* line) {
-    if (line == nullptr) return;
+void release_line(LineRecord* line)
+{
+    if (line == nullptr)
+        return;
     // The edit buffer must never stay bound to a record that is gone: a new
     // record could later be made at the same address.
     if (line == edited_line) {
         edited_line = nullptr;
         buffer_dirty = 0;
     }
-    if (line == append_hint) append_hint = nullptr;
+    if (line == append_hint)
+        append_hint = nullptr;
     pool_release_line(line, line->size);
 }
 
-void free_lines(LineRecord* first) {
+void free_lines(LineRecord* first)
+{
     while (first != nullptr) {
         LineRecord* next = first->next;
         release_line(first);
@@ -168,29 +187,38 @@ void free_lines(LineRecord* first) {
     }
 }
 
-long count_lines(LineRecord* a, LineRecord* b) {
+long count_lines(LineRecord* a, LineRecord* b)
+{
     long n = 1;
-    for (LineRecord* p = a; p != nullptr && p != b; p = p->next) ++n;
+    for (LineRecord* p = a; p != nullptr && p != b; p = p->next)
+        ++n;
     return n;
 }
 
 // ---------------------------------------------------------------------------
 // The edit buffer
 
-int load_line(LineRecord* line) {
-    if (line == edited_line) return 1;
-    if (edited_line != nullptr && write_back(edited_line, nullptr) == nullptr) return 0;
+int load_line(LineRecord* line)
+{
+    if (line == edited_line)
+        return 1;
+    if (edited_line != nullptr && write_back(edited_line, nullptr) == nullptr)
+        return 0;
     buffer_dirty = 0;
     edited_line = line;
     std::memset(edit_buffer, 0, sizeof edit_buffer);
-    if (line != nullptr) std::memcpy(edit_buffer, line->text, text_length(line->text));
+    if (line != nullptr)
+        std::memcpy(edit_buffer, line->text, text_length(line->text));
     return 1;
 }
 
-LineRecord* write_back(LineRecord* line, LineRecord* hint) {
-    if (line == nullptr || line != edited_line || buffer_dirty == 0) return line;
+LineRecord* write_back(LineRecord* line, LineRecord* hint)
+{
+    if (line == nullptr || line != edited_line || buffer_dirty == 0)
+        return line;
     LineRecord* fresh = make_line(edit_buffer);
-    if (fresh == nullptr) return nullptr;
+    if (fresh == nullptr)
+        return nullptr;
     replace_line(line, fresh, hint, line->next);
     edited_line = fresh;
     buffer_dirty = 0;
@@ -204,81 +232,108 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint) {
     return fresh;
 }
 
-int buffer_put(int ch, int k) {
-    if (k < 0 || k >= max_line_length) return 0;
+int buffer_put(int ch, int k)
+{
+    if (k < 0 || k >= max_line_length)
+        return 0;
     ++buffer_dirty;
     if ((ch & 0x7F) == ' ' && edit_buffer[k + 1] == 0) {
         edit_buffer[k] = 0;
         return 1;
     }
-    for (int j = k - 1; j >= 0 && edit_buffer[j] == 0; --j) edit_buffer[j] = ' ';
+    for (int j = k - 1; j >= 0 && edit_buffer[j] == 0; --j)
+        edit_buffer[j] = ' ';
     edit_buffer[k] = static_cast<unsigned char>(ch);
     return 1;
 }
 
-int buffer_insert(int ch, int k) {
-    if (k < 0 || k >= max_line_length || edit_buffer[max_line_length - 1] != 0) return 0;
+int buffer_insert(int ch, int k)
+{
+    if (k < 0 || k >= max_line_length || edit_buffer[max_line_length - 1] != 0)
+        return 0;
     std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(max_line_length - 1 - k));
     return buffer_put(ch, k);
 }
 
-int line_length() {
-    if (cursor_line == nullptr) return 0;
+int line_length()
+{
+    if (cursor_line == nullptr)
+        return 0;
     return static_cast<int>(text_length(line_text(cursor_line)));
 }
 
-int replace_in_edit_buffer(int column, int count, const char* to) {
+int replace_in_edit_buffer(int column, int count, const char* to)
+{
     unsigned char built[2 * max_line_length + 2];
     const int length = text_length(edit_buffer);
     std::memcpy(built, edit_buffer, static_cast<size_t>(column));
     int n = column;
     const unsigned char style = edit_buffer[column] & typestyle_mark;
-    for (const char* p = to; *p; p++) built[n++] = static_cast<unsigned char>(*p) | style;
-    for (int i = column + count; i < length; i++) built[n++] = edit_buffer[i];
-    if (n > max_line_length) n = max_line_length;
+    for (const char* p = to; *p; p++)
+        built[n++] = static_cast<unsigned char>(*p) | style;
+    for (int i = column + count; i < length; i++)
+        built[n++] = edit_buffer[i];
+    if (n > max_line_length)
+        n = max_line_length;
     std::memset(edit_buffer, 0, sizeof edit_buffer);
     std::memcpy(edit_buffer, built, static_cast<size_t>(n));
     buffer_dirty++;
     return n;
 }
 
-const unsigned char* line_text(const LineRecord* line) {
-    if (line == nullptr) return empty_text;
-    if (line == edited_line) return edit_buffer;
+const unsigned char* line_text(const LineRecord* line)
+{
+    if (line == nullptr)
+        return empty_text;
+    if (line == edited_line)
+        return edit_buffer;
     return line->text;
 }
 
-bool is_page_break(const LineRecord* line) { return line != nullptr && line_text(line)[0] == page_break_byte; }
+bool is_page_break(const LineRecord* line)
+{
+    return line != nullptr && line_text(line)[0] == page_break_byte;
+}
 
 // ---------------------------------------------------------------------------
 // The list
 
-LineRecord* previous_line(LineRecord* line) {
-    if (line == nullptr || line == first_line) return nullptr;
+LineRecord* previous_line(LineRecord* line)
+{
+    if (line == nullptr || line == first_line)
+        return nullptr;
     LineRecord* p = window_row(line) > 1 ? top_line : first_line;
-    while (p != nullptr && p->next != line) p = p->next;
+    while (p != nullptr && p->next != line)
+        p = p->next;
     return p;
 }
 
-void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor,
-                  LineRecord* successor) {
+void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor)
+{
     if (old_line != first_line) {
         if (predecessor == nullptr || predecessor->next != old_line)
             predecessor = previous_line(old_line);
-        if (predecessor != nullptr) predecessor->next = new_line;
-        if (new_line == nullptr) new_line = predecessor;
+        if (predecessor != nullptr)
+            predecessor->next = new_line;
+        if (new_line == nullptr)
+            new_line = predecessor;
     }
-    if (new_line != nullptr) new_line->next = successor;
+    if (new_line != nullptr)
+        new_line->next = successor;
     move_references(old_line, new_line);
 }
 
-void delete_line(LineRecord* line, LineRecord* predecessor) {
-    if (line == nullptr) return;
-    if (predecessor == nullptr || predecessor->next != line) predecessor = previous_line(line);
+void delete_line(LineRecord* line, LineRecord* predecessor)
+{
+    if (line == nullptr)
+        return;
+    if (predecessor == nullptr || predecessor->next != line)
+        predecessor = previous_line(line);
     if (predecessor == nullptr) {
         // The first line: its successor takes its place; the only line of
         // the document stays, since the document always has a line.
-        if (line != first_line || line->next == nullptr) return;
+        if (line != first_line || line->next == nullptr)
+            return;
         LineRecord* successor = line->next;
         move_references(line, successor);
         release_line(line);
@@ -289,17 +344,24 @@ void delete_line(LineRecord* line, LineRecord* predecessor) {
     release_line(line);
 }
 
-LineRecord* split_line(LineRecord* line, int k) {
-    if (line == nullptr) return nullptr;
-    if (k < 0) k = 0;
-    if (k > max_line_length) k = max_line_length;
-    if (load_line(line) == 0) return nullptr;
+LineRecord* split_line(LineRecord* line, int k)
+{
+    if (line == nullptr)
+        return nullptr;
+    if (k < 0)
+        k = 0;
+    if (k > max_line_length)
+        k = max_line_length;
+    if (load_line(line) == 0)
+        return nullptr;
 
     size_t length = text_length(edit_buffer);
     unsigned char tail[max_line_length + 1] = {};
-    if (static_cast<size_t>(k) < length) std::memcpy(tail, edit_buffer + k, length - k);
+    if (static_cast<size_t>(k) < length)
+        std::memcpy(tail, edit_buffer + k, length - k);
     LineRecord* second = make_line(tail);
-    if (second == nullptr) return nullptr;
+    if (second == nullptr)
+        return nullptr;
 
     unsigned char saved[max_line_length + 1];
     std::memcpy(saved, edit_buffer, sizeof saved);
@@ -314,7 +376,8 @@ LineRecord* split_line(LineRecord* line, int k) {
             changed = true;
         }
     }
-    if (changed) ++buffer_dirty;
+    if (changed)
+        ++buffer_dirty;
     keep_blanks = true;
 
     LineRecord* first_part = write_back(line, nullptr);
@@ -332,18 +395,23 @@ LineRecord* split_line(LineRecord* line, int k) {
     return first_part;
 }
 
-int join_line(LineRecord* line) {
-    if (line == nullptr || line->next == nullptr) return -1;
-    if (load_line(line) == 0) return -1;
+int join_line(LineRecord* line)
+{
+    if (line == nullptr || line->next == nullptr)
+        return -1;
+    if (load_line(line) == 0)
+        return -1;
     LineRecord* successor = line->next;
     const size_t length = text_length(edit_buffer);
     const unsigned char* tail = line_text(successor);
     size_t room = static_cast<size_t>(max_line_length) - length;
     size_t take = text_length(tail);
-    if (take > room) take = room;
+    if (take > room)
+        take = room;
     const int saved_dirty = buffer_dirty;
     std::memcpy(edit_buffer + length, tail, take);
-    if (take > 0) ++buffer_dirty;
+    if (take > 0)
+        ++buffer_dirty;
     LineRecord* joined = write_back(line, nullptr);
     if (joined == nullptr) {
         std::memset(edit_buffer + length, 0, sizeof edit_buffer - length);
@@ -354,7 +422,8 @@ int join_line(LineRecord* line) {
     return static_cast<int>(length);
 }
 
-LineRecord* set_cursor_line(LineRecord* line) {
+LineRecord* set_cursor_line(LineRecord* line)
+{
     if (cursor_line == nullptr) {
         cursor_line = line;
         return cursor_line;
@@ -364,18 +433,23 @@ LineRecord* set_cursor_line(LineRecord* line) {
     return cursor_line;
 }
 
-LineRecord* append_line(LineRecord* line) {
-    if (line == nullptr) return nullptr;
+LineRecord* append_line(LineRecord* line)
+{
+    if (line == nullptr)
+        return nullptr;
     line->next = cursor_line->next;
     cursor_line->next = line;
     return set_cursor_line(line);
 }
 
-bool open_line_before_cursor(LineRecord** predecessor) {
+bool open_line_before_cursor(LineRecord** predecessor)
+{
     if (cursor_line == first_line) {
-        if (write_back(cursor_line, nullptr) == nullptr) return false;
+        if (write_back(cursor_line, nullptr) == nullptr)
+            return false;
         LineRecord* line = new_empty_line();
-        if (line == nullptr) return false;
+        if (line == nullptr)
+            return false;
         line->next = first_line;
         first_line = line;
         cursor_line = line;
@@ -383,29 +457,38 @@ bool open_line_before_cursor(LineRecord** predecessor) {
         return true;
     }
     LineRecord* before = move_lines(cursor_line, -1);
-    if (set_cursor_line(before) != before) return false;
-    if (append_line(new_empty_line()) == nullptr) return false;
+    if (set_cursor_line(before) != before)
+        return false;
+    if (append_line(new_empty_line()) == nullptr)
+        return false;
     *predecessor = before;
     return true;
 }
 
-LineRecord* detach_lines(long n, LineRecord* p) {
-    if (p == nullptr) return nullptr;
-    if (n < 1) n = 1;
+LineRecord* detach_lines(long n, LineRecord* p)
+{
+    if (p == nullptr)
+        return nullptr;
+    if (n < 1)
+        n = 1;
     LineRecord* last = p;
     bool holds_edited = p == edited_line;
     for (long i = 1; i < n && last->next != nullptr; ++i) {
         last = last->next;
-        if (last == edited_line) holds_edited = true;
+        if (last == edited_line)
+            holds_edited = true;
     }
     // A changed edited line among them becomes a record before it leaves.
     if (holds_edited && buffer_dirty != 0) {
         const bool first_taken = p == edited_line;
         const bool last_taken = last == edited_line;
         LineRecord* fresh = write_back(edited_line, nullptr);
-        if (fresh == nullptr) return nullptr;
-        if (first_taken) p = fresh;
-        if (last_taken) last = fresh;
+        if (fresh == nullptr)
+            return nullptr;
+        if (first_taken)
+            p = fresh;
+        if (last_taken)
+            last = fresh;
     }
     LineRecord* after = last->next;
 
@@ -414,7 +497,8 @@ LineRecord* detach_lines(long n, LineRecord* p) {
         // one record, which must exist before anything changes.
         if (spare_line == nullptr) {
             LineRecord* empty = new_empty_line();
-            if (empty == nullptr) return nullptr;
+            if (empty == nullptr)
+                return nullptr;
             spare_line = empty;
         }
         first_line = nullptr;
@@ -428,8 +512,10 @@ LineRecord* detach_lines(long n, LineRecord* p) {
     return p;
 }
 
-LineRecord* move_lines(LineRecord* p, long n) {
-    if (n == 0 || p == nullptr) return p;
+LineRecord* move_lines(LineRecord* p, long n)
+{
+    if (n == 0 || p == nullptr)
+        return p;
     if (n > 0) {
         while (n > 0 && p->next != nullptr) {
             p = p->next;
@@ -441,39 +527,48 @@ LineRecord* move_lines(LineRecord* p, long n) {
     LineRecord* start = window_row(p) > m ? top_line : first_line;
     LineRecord* lead = start;
     for (long i = 0; i < m; ++i) {
-        if (lead == p || lead == nullptr || lead->next == nullptr) return first_line;
+        if (lead == p || lead == nullptr || lead->next == nullptr)
+            return first_line;
         lead = lead->next;
     }
     LineRecord* trail = start;
     while (lead != p) {
-        if (lead == nullptr) return first_line;   // p is not in the document
+        if (lead == nullptr)
+            return first_line;  // p is not in the document
         lead = lead->next;
         trail = trail->next;
     }
     return trail;
 }
 
-long count_from(const LineRecord* target, const LineRecord* start, long limit) {
+long count_from(const LineRecord* target, const LineRecord* start, long limit)
+{
     long count = 1;
     for (const LineRecord* p = start; p != nullptr; p = p->next, ++count) {
-        if (p == target) return count;
-        if (count >= limit) return limit + 1;
+        if (p == target)
+            return count;
+        if (count >= limit)
+            return limit + 1;
     }
     return 0;
 }
 
-long line_number(const LineRecord* line) {
+long line_number(const LineRecord* line)
+{
     // Documents may hold more than 32767 lines; the count goes on to the end.
     return count_from(line, first_line, LONG_MAX - 1);
 }
 
-LineRecord* last_window_line() {
+LineRecord* last_window_line()
+{
     LineRecord* line = top_line;
-    for (int r = 1; line != nullptr && r < window_rows; ++r) line = line->next;
+    for (int r = 1; line != nullptr && r < window_rows; ++r)
+        line = line->next;
     return line;
 }
 
-void reset_document(DocumentReset mode) {
+void reset_document(DocumentReset mode)
+{
     if (mode == DocumentReset::release_lines || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
         // Open files keep buffers in the pool: the lines go one by one.
         free_lines(first_line);
@@ -520,55 +615,74 @@ namespace {
 
 // Sums the counted sizes of a chain's records, checking each; false when a
 // record is malformed or the chain is longer than the pool could hold.
-bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted, bool* found) {
+bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted, bool* found)
+{
     const uint64_t most = pool_capacity / (line_header_size + 1) + 1;
     for (uint64_t n = 0; p != nullptr; p = p->next, ++n) {
-        if (n > most) return false;
+        if (n > most)
+            return false;
         size_t length = 0;
-        while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0) ++length;
-        if (length > static_cast<size_t>(max_line_length)) return false;
-        if (p->size != record_size(length)) return false;
+        while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0)
+            ++length;
+        if (length > static_cast<size_t>(max_line_length))
+            return false;
+        if (p->size != record_size(length))
+            return false;
         *bytes += p->size;
-        if (p == wanted) *found = true;
+        if (p == wanted)
+            *found = true;
     }
     return true;
 }
 
-bool in_chain(const LineRecord* line, const LineRecord* p) {
+bool in_chain(const LineRecord* line, const LineRecord* p)
+{
     for (; p != nullptr; p = p->next)
-        if (p == line) return true;
+        if (p == line)
+            return true;
     return false;
 }
 
 }  // namespace
 
-bool line_store_consistent() {
-    if (first_line == nullptr || cursor_line == nullptr) return false;
+bool line_store_consistent()
+{
+    if (first_line == nullptr || cursor_line == nullptr)
+        return false;
     uint64_t bytes = 0;
     bool edited_found = edited_line == nullptr;
-    if (!check_chain(first_line, &bytes, edited_line, &edited_found)) return false;
-    if (!check_chain(paste_buffer, &bytes, edited_line, &edited_found)) return false;
+    if (!check_chain(first_line, &bytes, edited_line, &edited_found))
+        return false;
+    if (!check_chain(paste_buffer, &bytes, edited_line, &edited_found))
+        return false;
     if (spare_line != nullptr) {
         if (spare_line->next != nullptr || spare_line->text[0] != 0 || in_chain(spare_line, first_line) ||
             in_chain(spare_line, paste_buffer))
             return false;
         bool unused = false;
-        if (!check_chain(spare_line, &bytes, nullptr, &unused)) return false;
+        if (!check_chain(spare_line, &bytes, nullptr, &unused))
+            return false;
     }
-    if (!edited_found) return false;
-    if (!in_chain(cursor_line, first_line)) return false;
-    if (top_line != nullptr && !in_chain(top_line, first_line)) return false;
-    if (mark_line != nullptr && !in_chain(mark_line, first_line)) return false;
-    if (edit_buffer[max_line_length] != 0) return false;
+    if (!edited_found)
+        return false;
+    if (!in_chain(cursor_line, first_line))
+        return false;
+    if (top_line != nullptr && !in_chain(top_line, first_line))
+        return false;
+    if (mark_line != nullptr && !in_chain(mark_line, first_line))
+        return false;
+    if (edit_buffer[max_line_length] != 0)
+        return false;
     size_t length = text_length(edit_buffer);
     for (size_t i = length; i < sizeof edit_buffer; ++i)
-        if (edit_buffer[i] != 0) return false;
+        if (edit_buffer[i] != 0)
+            return false;
     // A clean edit buffer holds exactly its record's text.
     if (edited_line != nullptr && buffer_dirty == 0 &&
-        std::strcmp(reinterpret_cast<const char*>(edit_buffer),
-                    reinterpret_cast<const char*>(edited_line->text)) != 0)
+        std::strcmp(reinterpret_cast<const char*>(edit_buffer), reinterpret_cast<const char*>(edited_line->text)) != 0)
         return false;
-    if (bytes != pool_line_bytes()) return false;
+    if (bytes != pool_line_bytes())
+        return false;
     const uint64_t taken = bytes + pool_other_bytes();
     const uint64_t expected_free = taken >= pool_total_bytes() ? 0 : pool_total_bytes() - taken;
     return pool_free_bytes() == expected_free;

@@ -8,12 +8,12 @@
 #include "text/typestyle.h"
 
 struct LineRecord {
-    uint16_t size;       // bytes taken from the pool: 6 + text length + 1
+    uint16_t size;  // bytes taken from the pool: 6 + text length + 1
     LineRecord* next;
     unsigned char text[1];  // NUL-terminated, at most max_line_length characters (record is allocated larger)
 };
 
-constexpr int line_header_size = 6;   // as the pool counts it
+constexpr int line_header_size = 6;  // as the pool counts it
 
 // The document and its edit buffer, the block mark and the paste chain.
 struct LineStoreState {
@@ -27,9 +27,9 @@ struct LineStoreState {
     bool keep_blanks = false;
     bool document_modified = false;
     uint32_t memory_unit = 0;
-    LineRecord* mark_line = nullptr;      // the block mark; none when no block
+    LineRecord* mark_line = nullptr;  // the block mark; none when no block
     int mark_column = 0;
-    LineRecord* paste_buffer = nullptr;   // first record of the paste chain, or none
+    LineRecord* paste_buffer = nullptr;  // first record of the paste chain, or none
     // The one typestyle of the whole document: a document never mixes the two.
     Typestyle document_typestyle = Typestyle::none;
     // The predecessor of the line most recently appended by advance_line

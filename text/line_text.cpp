@@ -1,13 +1,15 @@
 // The decimal writer of the text helpers.
 #include "text/line_text.h"
 
-int decimal_text(unsigned long value, char* digits) {
+int decimal_text(unsigned long value, char* digits)
+{
     char reversed[24];
     int n = 0;
     do {
         reversed[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    for (int i = 0; i < n; i++) digits[i] = reversed[n - 1 - i];
+    for (int i = 0; i < n; i++)
+        digits[i] = reversed[n - 1 - i];
     return n;
 }

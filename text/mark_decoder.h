@@ -25,8 +25,8 @@ struct MarkDecoder {
 
 // What one byte (or the end of the data) gave.
 struct MarkOutput {
-    int count;                  // characters in text, 0 to 2
-    unsigned char text[2];      // in the order they are stored
+    int count;              // characters in text, 0 to 2
+    unsigned char text[2];  // in the order they are stored
     // A begin mark was read: the screen's attribute for styled characters
     // is to follow the typestyle.
     bool run_begun;

@@ -62,12 +62,12 @@ struct FreeBlock {
 struct PoolState {
     unsigned char* arena = nullptr;
     size_t reserve_bytes = 0;
-    size_t bump = 0;                      // storage handed out from the bump region
+    size_t bump = 0;  // storage handed out from the bump region
     FreeBlock* free_heads[class_count] = {};
-    uint32_t highest_class = 0;           // no free list above this one holds a block
+    uint32_t highest_class = 0;  // no free list above this one holds a block
     uint32_t capacity = pool_capacity;
-    uint32_t used = 0;                    // counted bytes taken
-    uint32_t line_used = 0;               // of which line records
+    uint32_t used = 0;       // counted bytes taken
+    uint32_t line_used = 0;  // of which line records
 };
 PoolState pool;
 
@@ -80,15 +80,16 @@ uint32_t& capacity = pool.capacity;
 uint32_t& used = pool.used;
 uint32_t& line_used = pool.line_used;
 
-inline uint32_t class_of(uint32_t size) {
+inline uint32_t class_of(uint32_t size)
+{
     return (size + pool_block_slack + granule - 1) / granule;
 }
 
-void claim_arena() {
+void claim_arena()
+{
     for (size_t factor : reserve_factors) {
         const size_t bytes = size_t(pool_capacity) * factor;
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             arena = static_cast<unsigned char*>(p);
             reserve_bytes = bytes;
@@ -97,15 +98,18 @@ void claim_arena() {
     }
 }
 
-FreeBlock* pop(uint32_t c) {
+FreeBlock* pop(uint32_t c)
+{
     FreeBlock* b = free_heads[c];
     POOL_UNPOISON(b, sizeof(FreeBlock));
     free_heads[c] = b->next;
     return b;
 }
 
-void* take(uint32_t size) {
-    if (arena == nullptr) claim_arena();
+void* take(uint32_t size)
+{
+    if (arena == nullptr)
+        claim_arena();
     if (arena == nullptr || size > pool_max_block || size > capacity || used > capacity - size)
         return nullptr;
     uint32_t c = class_of(size);
@@ -122,28 +126,34 @@ void* take(uint32_t size) {
                 break;
             }
         }
-        if (block == nullptr) return nullptr;
+        if (block == nullptr)
+            return nullptr;
     }
     POOL_UNPOISON(block, size + pool_block_slack);
     used += size;
     return block;
 }
 
-void give_back(void* block, uint32_t size) {
+void give_back(void* block, uint32_t size)
+{
     uint32_t c = class_of(size);
     auto* b = static_cast<FreeBlock*>(block);
     b->next = free_heads[c];
     free_heads[c] = b;
-    if (c > highest_class) highest_class = c;
+    if (c > highest_class)
+        highest_class = c;
     POOL_POISON(block, size_t(c) * granule);
     used -= size;
 }
 
 }  // namespace
 
-void pool_reset() {
-    if (arena == nullptr) claim_arena();
-    if (arena != nullptr && bump > 0) POOL_POISON(arena, bump);
+void pool_reset()
+{
+    if (arena == nullptr)
+        claim_arena();
+    if (arena != nullptr && bump > 0)
+        POOL_POISON(arena, bump);
     bump = 0;
     std::memset(free_heads, 0, sizeof free_heads);
     highest_class = 0;
@@ -151,43 +161,55 @@ void pool_reset() {
     line_used = 0;
 }
 
-void* pool_alloc(uint32_t size) {
+void* pool_alloc(uint32_t size)
+{
     return take(size);
 }
 
-void pool_release(void* block, uint32_t size) {
-    if (block == nullptr) return;
+void pool_release(void* block, uint32_t size)
+{
+    if (block == nullptr)
+        return;
     give_back(block, size);
 }
 
-void* pool_alloc_line(uint32_t size) {
+void* pool_alloc_line(uint32_t size)
+{
     void* block = take(size);
-    if (block != nullptr) line_used += size;
+    if (block != nullptr)
+        line_used += size;
     return block;
 }
 
-void pool_release_line(void* block, uint32_t size) {
-    if (block == nullptr) return;
+void pool_release_line(void* block, uint32_t size)
+{
+    if (block == nullptr)
+        return;
     give_back(block, size);
     line_used -= size;
 }
 
-uint32_t pool_free_bytes() {
+uint32_t pool_free_bytes()
+{
     return used >= capacity ? 0 : capacity - used;
 }
 
-uint32_t pool_line_bytes() {
+uint32_t pool_line_bytes()
+{
     return line_used;
 }
 
-uint32_t pool_other_bytes() {
+uint32_t pool_other_bytes()
+{
     return used - line_used;
 }
 
-uint32_t pool_total_bytes() {
+uint32_t pool_total_bytes()
+{
     return capacity;
 }
 
-void pool_set_capacity(uint32_t bytes) {
+void pool_set_capacity(uint32_t bytes)
+{
     capacity = bytes < pool_capacity ? bytes : pool_capacity;
 }

@@ -5,7 +5,8 @@
 #include "text/repeat_count.h"
 #include "text/view.h"
 
-void reset_text_state() {
+void reset_text_state()
+{
     reset_line_store_state();
     reset_line_store_hooks();
     reset_window_state();

@@ -11,7 +11,8 @@
 constexpr unsigned char typestyle_mark = 0x80;
 
 // The character of a text byte, its typestyle mark taken off.
-constexpr int plain_char(int b) {
+constexpr int plain_char(int b)
+{
     return b & 0x7F;
 }
 
@@ -29,6 +30,7 @@ enum class Typestyle : uint16_t {
 // style: bright for Bold and on any colour display, underlined otherwise.
 // With no style chosen yet it is the look Underline would have, the one
 // the program starts with.
-constexpr uint16_t highlight_for(Typestyle style, bool colour) {
+constexpr uint16_t highlight_for(Typestyle style, bool colour)
+{
     return static_cast<uint16_t>((style == Typestyle::bold || colour ? attr_bright : attr_underline) << 8);
 }

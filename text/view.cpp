@@ -6,7 +6,8 @@
 
 WindowState window_state;
 
-void reset_window_state() {
+void reset_window_state()
+{
     window_state = WindowState{};
 }
 
@@ -22,37 +23,51 @@ const bool window_references_registered = [] {
 
 }  // namespace
 
-int window_row_count() {
-    if (window_rows < 1) return 1;
-    if (window_rows > screen_height() - 1) return screen_height() - 1 > 0 ? screen_height() - 1 : 1;
+int window_row_count()
+{
+    if (window_rows < 1)
+        return 1;
+    if (window_rows > screen_height() - 1)
+        return screen_height() - 1 > 0 ? screen_height() - 1 : 1;
     return window_rows;
 }
 
-int window_rows_of_screen() {
+int window_rows_of_screen()
+{
     const int n = screen_height() - (wide_screen() ? 1 : 2);
     return n > 0 ? n : 1;
 }
 
-int window_row(const LineRecord* line) {
-    if (line == nullptr) return 0;
+int window_row(const LineRecord* line)
+{
+    if (line == nullptr)
+        return 0;
     const LineRecord* l = top_line;
     const int n = window_row_count();
     for (int r = 1; l != nullptr && r <= n; ++r, l = l->next)
-        if (l == line) return r;
+        if (l == line)
+            return r;
     return 0;
 }
 
-LineRecord* centred_top() { return move_lines(cursor_line, -static_cast<long>(window_row_count() / 2 - 1)); }
-
-void shift_view_right(int count) {
-    const int w = screen_width();
-    first_column += count;
-    if (first_column + w >= 255) first_column = 256 - w;
+LineRecord* centred_top()
+{
+    return move_lines(cursor_line, -static_cast<long>(window_row_count() / 2 - 1));
 }
 
-void shift_view_left(int count) {
+void shift_view_right(int count)
+{
+    const int w = screen_width();
+    first_column += count;
+    if (first_column + w >= 255)
+        first_column = 256 - w;
+}
+
+void shift_view_left(int count)
+{
     first_column -= count;
-    if (first_column < 0) first_column = 0;
+    if (first_column < 0)
+        first_column = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -60,17 +75,42 @@ void shift_view_left(int count) {
 
 namespace {
 
-void draw_nothing(LineRecord*, bool) {}
-void redraw_nothing(LineRecord*) {}
-int no_page_ends(LineRecord*) { return 0; }
-int cursor_needs_no_redraw() { return 0; }
-void scroll_nothing(long) {}
-int open_no_row(LineRecord*) { return 0; }
-void close_no_row() {}
-void no_output_position(int, int) {}
-void put_nothing(int) {}
-void no_message(const char*) {}
-void no_message_line() {}
+void draw_nothing(LineRecord*, bool)
+{
+}
+void redraw_nothing(LineRecord*)
+{
+}
+int no_page_ends(LineRecord*)
+{
+    return 0;
+}
+int cursor_needs_no_redraw()
+{
+    return 0;
+}
+void scroll_nothing(long)
+{
+}
+int open_no_row(LineRecord*)
+{
+    return 0;
+}
+void close_no_row()
+{
+}
+void no_output_position(int, int)
+{
+}
+void put_nothing(int)
+{
+}
+void no_message(const char*)
+{
+}
+void no_message_line()
+{
+}
 
 }  // namespace
 
@@ -93,6 +133,7 @@ constexpr ViewHooks no_view_hooks = {
 
 ViewHooks view_hooks = no_view_hooks;
 
-void reset_view_hooks() {
+void reset_view_hooks()
+{
     view_hooks = no_view_hooks;
 }

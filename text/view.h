@@ -16,7 +16,7 @@ struct LineRecord;
 // An interrupted redraw resumes from pending_redraw, provided the window
 // still starts at resume_top; none when no redraw is waiting.
 struct WindowState {
-    int window_rows = 24;             // H - 1 on a wide screen, else H - 2
+    int window_rows = 24;  // H - 1 on a wide screen, else H - 2
     LineRecord* top_line = nullptr;
     int first_column = 0;
     LineRecord* pending_redraw = nullptr;

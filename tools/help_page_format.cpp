@@ -65,9 +65,9 @@ std::string expand_tabs(std::string_view row)
     std::string out;
     for (char ch : row) {
         if (ch == '\t')
-            out.append(static_cast<std::size_t>(next_tab_cell(static_cast<int>(out.size())) -
-                                                static_cast<int>(out.size())),
-                       ' ');
+            out.append(
+                static_cast<std::size_t>(next_tab_cell(static_cast<int>(out.size())) - static_cast<int>(out.size())),
+                ' ');
         else
             out.push_back(ch);
     }
@@ -122,8 +122,7 @@ std::string format_message(const char* format, int a, int b = 0, int c = 0)
 PageSize measure_page(std::string_view text)
 {
     const std::vector<int> widths = row_widths(text);
-    return PageSize{*std::max_element(widths.begin(), widths.end()),
-                    static_cast<int>(widths.size())};
+    return PageSize{*std::max_element(widths.begin(), widths.end()), static_cast<int>(widths.size())};
 }
 
 std::string stored_page_text(std::string_view source)
@@ -169,11 +168,11 @@ std::string check_page_text(std::string_view text, PageSize limit)
     const std::vector<int> widths = row_widths(text);
     for (std::size_t r = 0; r < widths.size(); ++r) {
         if (widths[r] > limit.columns)
-            return format_message("row %d is %d columns wide; at most %d fit on the screen",
-                                  static_cast<int>(r) + 1, widths[r], limit.columns);
+            return format_message("row %d is %d columns wide; at most %d fit on the screen", static_cast<int>(r) + 1,
+                                  widths[r], limit.columns);
     }
     if (static_cast<int>(widths.size()) > limit.rows)
-        return format_message("has %d rows; at most %d fit above the message line",
-                              static_cast<int>(widths.size()), limit.rows);
+        return format_message("has %d rows; at most %d fit above the message line", static_cast<int>(widths.size()),
+                              limit.rows);
     return {};
 }

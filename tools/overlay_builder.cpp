@@ -15,7 +15,7 @@ enum PageSet { wide_set, narrow_set, set_count };
 
 struct SetSource {
     const char* directory;
-    const char* screens;   // for messages
+    const char* screens;  // for messages
     PageSize limit;
 };
 
@@ -132,8 +132,7 @@ bool collect_help_pages(const fs::path& help_dir, HelpPages& pages, std::string&
             }
             pages.texts.push_back(std::move(text));
             pages.origins.push_back(path.string());
-            (set == wide_set ? pages.wide_page : pages.narrow_page)[page] =
-                static_cast<int>(pages.texts.size()) - 1;
+            (set == wide_set ? pages.wide_page : pages.narrow_page)[page] = static_cast<int>(pages.texts.size()) - 1;
         }
     }
     return true;

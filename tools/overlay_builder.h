@@ -33,9 +33,9 @@ constexpr std::size_t overlay_tail_size = 2 * offset_table_size + setup_record_s
 
 // The pages of both sets.
 struct HelpPages {
-    std::vector<std::string> texts;                  // stored page texts, without terminator
-    std::vector<std::string> origins;                // the source file of each text, for messages
-    std::array<int, help_page_count> wide_page{};    // index into texts, per page number
+    std::vector<std::string> texts;                // stored page texts, without terminator
+    std::vector<std::string> origins;              // the source file of each text, for messages
+    std::array<int, help_page_count> wide_page{};  // index into texts, per page number
     std::array<int, help_page_count> narrow_page{};
 };
 

@@ -5,16 +5,15 @@
 
 const char txconfig_version_text[] = "txconfig (Quillet 1.09)\n";
 const char txconfig_usage_line[] = "Usage: txconfig [--help] [--version]\n";
-const char txconfig_usage_text[] =
-    "txconfig configures the Tabulex spreadsheet: the display, its colours and\n"
-    "the printer, written into the settings block at the end of TX.OVL (found\n"
-    "in the current folder or along PATH).\n"
-    "\n"
-    "Usage: txconfig\n"
-    "  The questions are answered at the terminal, or read from standard input\n"
-    "  when it is not one: txconfig < answers\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n";
+const char txconfig_usage_text[] = "txconfig configures the Tabulex spreadsheet: the display, its colours and\n"
+                                   "the printer, written into the settings block at the end of TX.OVL (found\n"
+                                   "in the current folder or along PATH).\n"
+                                   "\n"
+                                   "Usage: txconfig\n"
+                                   "  The questions are answered at the terminal, or read from standard input\n"
+                                   "  when it is not one: txconfig < answers\n"
+                                   "  -h, --help     show this text and exit\n"
+                                   "  -V, --version  show the version and exit\n";
 
 int answer_txconfig_options(int argc, char** argv)
 {

@@ -6,18 +6,21 @@ TxConfigBlock config_block;
 
 namespace {
 
-uint16_t get_word(const unsigned char* p) {
+uint16_t get_word(const unsigned char* p)
+{
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void put_word(unsigned char* p, uint16_t value) {
+void put_word(unsigned char* p, uint16_t value)
+{
     p[0] = static_cast<unsigned char>(value & 0xFF);
     p[1] = static_cast<unsigned char>(value >> 8);
 }
 
 }  // namespace
 
-void decode_config_block(const unsigned char* bytes, TxConfigBlock& block) {
+void decode_config_block(const unsigned char* bytes, TxConfigBlock& block)
+{
     block.colour_display = get_word(bytes + 0);
     block.axis_colour = get_word(bytes + 2);
     block.command_line_colour = get_word(bytes + 4);
@@ -31,7 +34,8 @@ void decode_config_block(const unsigned char* bytes, TxConfigBlock& block) {
     block.printer_deinit[19] = 0;
 }
 
-void encode_config_block(const TxConfigBlock& block, unsigned char* bytes) {
+void encode_config_block(const TxConfigBlock& block, unsigned char* bytes)
+{
     put_word(bytes + 0, block.colour_display);
     put_word(bytes + 2, block.axis_colour);
     put_word(bytes + 4, block.command_line_colour);
@@ -44,7 +48,8 @@ void encode_config_block(const TxConfigBlock& block, unsigned char* bytes) {
     std::memcpy(bytes + 36, block.printer_deinit, 19);
 }
 
-uint16_t& colour_of_item(TxConfigBlock& block, int item) {
+uint16_t& colour_of_item(TxConfigBlock& block, int item)
+{
     switch (item) {
     case 1: return block.axis_colour;
     case 2: return block.command_line_colour;

@@ -7,13 +7,13 @@ inline constexpr int config_block_size = 55;
 inline constexpr int code_string_capacity = 20;
 
 struct TxConfigBlock {
-    uint16_t colour_display;       // 1 = colour display, 0 = monochrome
-    uint16_t axis_colour;          // colour numbers 0-15
+    uint16_t colour_display;  // 1 = colour display, 0 = monochrome
+    uint16_t axis_colour;     // colour numbers 0-15
     uint16_t command_line_colour;
     uint16_t negative_colour;
     uint16_t normal_colour;
     uint16_t formula_colour;
-    uint16_t reserved;             // never changed, written back as read
+    uint16_t reserved;  // never changed, written back as read
     uint16_t printer_width;
     unsigned char printer_init[20];
     // 19 bytes in the file; the 20th exists only in memory and stays zero,

@@ -17,7 +17,8 @@ const char* const product_name = "Tabulex";
 
 // Everything up to the final message; throws when the input ends or
 // Ctrl-C is read.
-void configure_overlay() {
+void configure_overlay()
+{
     put_text("Tabulex 1.00 Configuration Program\n");
     put_format("\nThis program will configure %s to\n", product_name);
     put_text("your system.\n\n");
@@ -59,12 +60,14 @@ void configure_overlay() {
 
 }  // namespace
 
-void run_configuration() {
+void run_configuration()
+{
     try {
         configure_overlay();
     } catch (const InputEnded&) {
         // Nothing more to answer: end as after a normal pass, TX.OVL unchanged.
-        if (console_output.line_open) put_char('\n');
+        if (console_output.line_open)
+            put_char('\n');
     } catch (const BreakTyped&) {
         put_text("^C\n");
         flush_output();
@@ -74,7 +77,8 @@ void run_configuration() {
     flush_output();
 }
 
-std::string run_scripted_configuration(std::string_view input) {
+std::string run_scripted_configuration(std::string_view input)
+{
     use_script(input);
     begin_output_capture();
     run_configuration();

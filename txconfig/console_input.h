@@ -14,10 +14,10 @@ struct BreakTyped {};
 inline constexpr int console_line_capacity = 70;  // 69 characters + Enter
 
 struct ConsoleInput {
-    bool scripted = false;   // read from `script` instead of fd 0
+    bool scripted = false;  // read from `script` instead of fd 0
     std::string script;
     size_t position = 0;
-    bool after_cr = false;   // a line feed right after a CR is part of the same Enter
+    bool after_cr = false;  // a line feed right after a CR is part of the same Enter
 };
 
 extern ConsoleInput console_input;

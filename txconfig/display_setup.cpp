@@ -7,17 +7,17 @@
 namespace {
 
 const char* const colour_names[16] = {
-    "  Black\t",       "  Blue \t",        "  Green\t",       "  Cyan \t",
-    "  Red \t ",       "  Magenta\t",      "* Brown\t",       "* Light Grey\t",
-    "* Dark Grey\t",   "* Light Blue\t",   "* Light Green\t", "* Light Cyan\t",
-    "* Light Red\t",   "* Light Magenta",  "  Yellow\t",      "  White\t",
+    "  Black\t",     "  Blue \t",       "  Green\t",     "  Cyan \t",      "  Red \t ",       "  Magenta\t",
+    "* Brown\t",     "* Light Grey\t",  "* Dark Grey\t", "* Light Blue\t", "* Light Green\t", "* Light Cyan\t",
+    "* Light Red\t", "* Light Magenta", "  Yellow\t",    "  White\t",
 };
 
 const char* const item_prompts[5] = {
     "Axis = ", "Command line = ", "Negative entries = ", "Normal entries = ", "Formulas = ",
 };
 
-void show_colour_menu() {
+void show_colour_menu()
+{
     put_text("\nCOLOR SELECTION MENU:\n");
     put_text("You MAY but do NOT have to change\n");
     put_text("colors using this menu.\n");
@@ -26,8 +26,7 @@ void show_colour_menu() {
         put_format("%d: %s\t %2d: %s\n", i, colour_name(i), i + 8, colour_name(i + 8));
     put_text("CURRENT COLOR SELECTIONS:\n");
     for (int item = 1; item <= 5; ++item)
-        put_format("%d - %s%s\n", item, item_prompts[item - 1],
-                   colour_name(colour_of_item(config_block, item) + 1));
+        put_format("%d - %s%s\n", item, item_prompts[item - 1], colour_name(colour_of_item(config_block, item) + 1));
     put_text("Please select an item 1-5 to change.\n");
     put_text("Type <return> alone when you're done.\n");
     put_text("Your choice: ");
@@ -35,12 +34,15 @@ void show_colour_menu() {
 
 }  // namespace
 
-const char* colour_name(int typed) {
-    if (typed < 1 || typed > 16) return "  Unknown\t";
+const char* colour_name(int typed)
+{
+    if (typed < 1 || typed > 16)
+        return "  Unknown\t";
     return colour_names[typed - 1];
 }
 
-int ask_colour() {
+int ask_colour()
+{
     int n = read_typed_number();
     while (n < 1 || n > 16) {
         put_text("\aPlease type 1-16 from the color chart: ");
@@ -49,7 +51,8 @@ int ask_colour() {
     return n - 1;
 }
 
-void configure_display() {
+void configure_display()
+{
     put_text("Are you using a monochrome display of\n");
     put_text("any type? (If your display can not show\n");
     put_text("colors then answer \"Yes\", even if your\n");

@@ -5,14 +5,19 @@
 
 namespace {
 
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
-void report_bad_code(const char* what) {
+void report_bad_code(const char* what)
+{
     put_text(what);
     put_text("Please try again, using only\n");
     put_text("2-hex-digit (8 bit) numbers.\n");
@@ -20,11 +25,13 @@ void report_bad_code(const char* what) {
 
 }  // namespace
 
-bool is_code_separator(char c) {
+bool is_code_separator(char c)
+{
     return (c >= 0x20 && c <= 0x2F) || c == 'H' || c == 'h';
 }
 
-int parse_hex_code(const char* p) {
+int parse_hex_code(const char* p)
+{
     int value = 0;
     char stop = '\0';
     for (int i = 0; i < 4; ++i) {
@@ -34,7 +41,8 @@ int parse_hex_code(const char* p) {
             break;
         }
         value = value * 16 + digit;
-        if (i == 3) stop = p[i];
+        if (i == 3)
+            stop = p[i];
     }
     if (value > 255) {
         report_bad_code("\a\nHex code too large!  ");
@@ -47,7 +55,8 @@ int parse_hex_code(const char* p) {
     return value;
 }
 
-void enter_hex_string(const char* name, unsigned char* destination, int capacity) {
+void enter_hex_string(const char* name, unsigned char* destination, int capacity)
+{
     for (;;) {
         put_format("%s = ", name);
         unsigned char line[2 + console_line_capacity];
@@ -56,27 +65,33 @@ void enter_hex_string(const char* name, unsigned char* destination, int capacity
         int count = 0;
         unsigned char* out = destination;
         for (;;) {
-            while (is_code_separator(*p)) ++p;
+            while (is_code_separator(*p))
+                ++p;
             if (*p == '\0') {
                 *out = 0;
                 return;
             }
             int value = parse_hex_code(p);
-            if (value < 0) break;
+            if (value < 0)
+                break;
             if (++count >= capacity) {
                 put_text("\a\nOverflow!  Please type a shorter string.\n");
                 break;
             }
             *out++ = static_cast<unsigned char>(value);
-            while (hex_digit_value(*p) >= 0) ++p;
+            while (hex_digit_value(*p) >= 0)
+                ++p;
         }
     }
 }
 
-void show_code_string(const unsigned char* s, size_t capacity) {
-    if (capacity == 0 || *s == 0) put_text("(none)");
+void show_code_string(const unsigned char* s, size_t capacity)
+{
+    if (capacity == 0 || *s == 0)
+        put_text("(none)");
     // A string read from a damaged file may fill its field without a
     // terminator: it ends at the field's end.
-    for (size_t i = 0; i < capacity && s[i]; ++i) put_format("%2X ", s[i]);
+    for (size_t i = 0; i < capacity && s[i]; ++i)
+        put_format("%2X ", s[i]);
     flush_output();
 }

@@ -7,7 +7,8 @@
 #include "txconfig/console_input.h"
 #include "txconfig/terminal_mode.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     int answered = answer_txconfig_options(argc, argv);
     if (answered >= 0)
         return answered;

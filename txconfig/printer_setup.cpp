@@ -11,7 +11,8 @@ namespace {
 
 const char* const product_name = "Tabulex";
 
-void show_printer_settings() {
+void show_printer_settings()
+{
     put_text("\nCurrent Printer Configuration:\n");
     put_format("\n1 - Printer width (decimal) = %d",
                static_cast<int>(static_cast<int16_t>(config_block.printer_width)));
@@ -26,7 +27,8 @@ void show_printer_settings() {
 
 }  // namespace
 
-void configure_printer() {
+void configure_printer()
+{
     put_format("\nNow let's configure %s for your\n", product_name);
     put_text("printer.  In addition to line width,\n");
     put_text("you may specify a sequence of hex codes\n");
@@ -39,24 +41,14 @@ void configure_printer() {
     for (;;) {
         show_printer_settings();
         switch (read_typed_number()) {
-        case 0:
-            put_text("Done with printer configuration...\n");
-            return;
+        case 0: put_text("Done with printer configuration...\n"); return;
         case 1:
             put_text("Printer width = ");
             config_block.printer_width = read_typed_number();
             break;
-        case 2:
-            enter_hex_string("Initialization string", config_block.printer_init,
-                             code_string_capacity);
-            break;
-        case 3:
-            enter_hex_string("Deinitialization string", config_block.printer_deinit,
-                             code_string_capacity);
-            break;
-        default:
-            put_text("\aPlease type 1-3 only!");
-            break;
+        case 2: enter_hex_string("Initialization string", config_block.printer_init, code_string_capacity); break;
+        case 3: enter_hex_string("Deinitialization string", config_block.printer_deinit, code_string_capacity); break;
+        default: put_text("\aPlease type 1-3 only!"); break;
         }
     }
 }

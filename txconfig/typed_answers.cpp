@@ -7,7 +7,8 @@ namespace {
 
 // Echo of a key read without echo. Control keys and bytes outside ASCII
 // are not sent back, so a stray key cannot drive the terminal.
-void echo_key(int key) {
+void echo_key(int key)
+{
     if (key == '\r')
         put_char('\n');
     else if (key >= 0x20 && key < 0x7F)
@@ -16,21 +17,25 @@ void echo_key(int key) {
 
 }  // namespace
 
-uint16_t read_typed_number() {
+uint16_t read_typed_number()
+{
     uint16_t value = 0;
     for (;;) {
         int key = read_key();
         echo_key(key);
-        if (key < '0' || key > '9') return value;
+        if (key < '0' || key > '9')
+            return value;
         value = static_cast<uint16_t>(value * 10 + (key - '0'));
     }
 }
 
-int answer_yes_no(const char* question) {
+int answer_yes_no(const char* question)
+{
     put_text(question);
     for (;;) {
         int key = read_key();
-        if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+        if (key >= 'A' && key <= 'Z')
+            key += 'a' - 'A';
         if (key == 'y') {
             put_text("Yes\n");
             return 1;

@@ -25,7 +25,7 @@ bool file_guard_on = false;
 
 namespace {
 
-std::string guarded_dir;   // the scratch directory, with a slash at its end
+std::string guarded_dir;  // the scratch directory, with a slash at its end
 
 bool plain_name(const char* name)
 {
@@ -47,8 +47,7 @@ bool allowed(const char* path)
     return n > 0 && std::strncmp(path, guarded_dir.c_str(), n) == 0 && plain_name(path + n);
 }
 
-template <typename F>
-F real(const char* name)
+template <typename F> F real(const char* name)
 {
     void* f = dlsym(RTLD_NEXT, name);
     if (f == nullptr) {
@@ -230,14 +229,14 @@ int execvp(const char*, char* const*)
     return refuse();
 }
 
-int posix_spawn(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                char* const*, char* const*)
+int posix_spawn(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const*,
+                char* const*)
 {
     return EACCES;
 }
 
-int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                 char* const*, char* const*)
+int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*, char* const*,
+                 char* const*)
 {
     return EACCES;
 }

@@ -36,9 +36,9 @@
 namespace {
 
 std::string scratch;
-std::string nowhere;        // an empty directory: the PATH while inside
+std::string nowhere;  // an empty directory: the PATH while inside
 std::string saved_path;
-int home_fd = -1;           // the directory the process started in
+int home_fd = -1;  // the directory the process started in
 
 std::string make_temp_dir(const char* pattern)
 {
@@ -79,7 +79,10 @@ void remove_scratch()
 }
 
 struct ScratchCleanup {
-    ~ScratchCleanup() { remove_scratch(); }
+    ~ScratchCleanup()
+    {
+        remove_scratch();
+    }
 } scratch_cleanup;
 
 }  // namespace

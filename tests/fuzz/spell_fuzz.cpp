@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr unsigned char mark = 0x10;   // the byte the word processor hands over
+constexpr unsigned char mark = 0x10;  // the byte the word processor hands over
 
 SpellingDictionary dictionary;
 bool have_dictionary = false;
@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string error;
     have_dictionary = open_spelling_dictionary(dictionary, hunspell_directories(QUILLET_BIN_DIR), error);
     if (!have_dictionary)
-        std::fprintf(stderr, "fuzz_spell: no Hunspell dictionary (%s); words are picked by hash\n",
-                     error.c_str());
+        std::fprintf(stderr, "fuzz_spell: no Hunspell dictionary (%s); words are picked by hash\n", error.c_str());
     return 0;
 }
 
@@ -76,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WordCheck check = [&](std::string_view word) {
         fuzz_require(!word.empty(), "a word has characters");
         for (char c : word) {
-            bool word_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '\'';
+            bool word_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
             fuzz_require(word_char, "a word is letters, digits and apostrophes");
         }
         if (real)

@@ -98,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(after.size() == overlay.size(), "TX.OVL keeps its length");
         if (overlay.size() >= static_cast<size_t>(config_block_size)) {
             size_t front = overlay.size() - config_block_size;
-            require(after.compare(0, front, overlay, 0, front) == 0,
-                    "TX.OVL keeps every byte before its block");
+            require(after.compare(0, front, overlay, 0, front) == 0, "TX.OVL keeps every byte before its block");
             // Only a dialogue that went to its end writes the block.
             if (printed.find("Update of TX.OVL complete.") == std::string::npos)
                 require(after == overlay, "TX.OVL is written only by a finished dialogue");

@@ -65,9 +65,9 @@ TEST(HelpPageFormat, MeasuresRowsAndWidestRow)
     const Case cases[] = {
         {"", 0, 1},
         {"abc", 3, 1},
-        {"abc\n", 3, 2},              // a final line end starts one more (empty) row
+        {"abc\n", 3, 2},  // a final line end starts one more (empty) row
         {"a\nlonger row\nb", 10, 3},
-        {"abc\tx", 9, 1},             // tab at cell 3 puts x at cell 8
+        {"abc\tx", 9, 1},  // tab at cell 3 puts x at cell 8
         {"\t\tx", 17, 1},
         {"ab\ncd\x01more\nrows", 2, 2},  // the terminator ends the page
         {std::string("ab\0cd\nef", 8), 2, 1},
@@ -89,13 +89,13 @@ TEST(HelpPageFormat, StoredTextLooksLikeTheSourceWithoutTrailingBlanks)
         {"title\nbody\n", "title\nbody"},
         {"title\n\nbody\n\n\n", "title\n\nbody"},
         {"row with blanks   \nnext\t\n", "row with blanks\nnext"},
-        {"ab      cd", "ab\tcd"},                  // blanks from cell 2 reach cell 8
-        {"abcdefg x", "abcdefg x"},                // one blank before a tab cell stays a blank
+        {"ab      cd", "ab\tcd"},                // blanks from cell 2 reach cell 8
+        {"abcdefg x", "abcdefg x"},              // one blank before a tab cell stays a blank
         {"a                  b", "a\t \t   b"},  // cells 1-7 by tab, 8 blank, 9-15 by tab
-        {"        indented", " \tindented"},      // no tab stored at a multiple of 8
+        {"        indented", " \tindented"},     // no tab stored at a multiple of 8
         {"                x", " \t \tx"},
         {"x\t y", "x\t y"},
-        {"\tsource tab", " \tsource tab"},         // source tabs are stored the same way
+        {"\tsource tab", " \tsource tab"},  // source tabs are stored the same way
         {"ab\t\tc", "ab\t \tc"},
     };
     for (const Case& c : cases) {
@@ -118,19 +118,16 @@ TEST(HelpPageFormat, ChecksAgainstTheScreenSize)
     EXPECT_EQ(check_page_text(rows24, wide_screen_page), "");
     EXPECT_EQ(check_page_text(row40, narrow_screen_page), "");
 
-    EXPECT_EQ(check_page_text(row80 + "x", wide_screen_page),
-              "row 1 is 81 columns wide; at most 80 fit on the screen");
+    EXPECT_EQ(check_page_text(row80 + "x", wide_screen_page), "row 1 is 81 columns wide; at most 80 fit on the screen");
     EXPECT_EQ(check_page_text("ok\n" + std::string(72, 'x') + "\ty", wide_screen_page),
               "row 2 is 81 columns wide; at most 80 fit on the screen");
     EXPECT_EQ(check_page_text(row40 + "x", narrow_screen_page),
               "row 1 is 41 columns wide; at most 40 fit on the screen");
-    EXPECT_EQ(check_page_text(rows24 + "\nx", wide_screen_page),
-              "has 25 rows; at most 24 fit above the message line");
+    EXPECT_EQ(check_page_text(rows24 + "\nx", wide_screen_page), "has 25 rows; at most 24 fit above the message line");
     std::string rows24_narrow;
     for (int i = 0; i < 24; ++i)
         rows24_narrow += (i ? "\n" : "") + row40;
-    EXPECT_EQ(check_page_text(rows24_narrow, narrow_screen_page),
-              "has 24 rows; at most 23 fit above the message line");
+    EXPECT_EQ(check_page_text(rows24_narrow, narrow_screen_page), "has 24 rows; at most 23 fit above the message line");
 }
 
 TEST(HelpPageFormat, RejectsBytesAPageMayNotHold)

@@ -45,7 +45,10 @@ protected:
         fs::create_directories(dir);
     }
 
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fs::remove_all(dir);
+    }
 
     void put(const std::string& set, const std::string& name, const std::string& contents)
     {
@@ -131,8 +134,9 @@ TEST_F(HelpDirectory, ReportsAMissingPage)
     put_pages({37});
     put("wide", "37-read.txt", "Read\n");
     std::string error = build();
-    EXPECT_NE(error.find("help page 37 for narrow screens is missing: add " + (dir / "narrow" / "37-topic.txt").string()),
-              std::string::npos)
+    EXPECT_NE(
+        error.find("help page 37 for narrow screens is missing: add " + (dir / "narrow" / "37-topic.txt").string()),
+        std::string::npos)
         << error;
 
     // Only wide/ and narrow/ hold pages: one in another folder stands in for neither set.

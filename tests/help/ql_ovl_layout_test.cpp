@@ -202,10 +202,9 @@ TEST_F(OverlayFile, EveryPageIsWrittenForItsScreenWidth)
             // The text below uses the width: a wide page has rows that would
             // not fit a narrow screen.
             if (set.width > narrow_width) {
-                const bool uses_width = std::any_of(layout.screen.begin() + 1, layout.screen.end(),
-                                                    [](const std::string& row) {
-                                                        return static_cast<int>(row.size()) > narrow_width;
-                                                    });
+                const bool uses_width =
+                    std::any_of(layout.screen.begin() + 1, layout.screen.end(),
+                                [](const std::string& row) { return static_cast<int>(row.size()) > narrow_width; });
                 EXPECT_TRUE(uses_width) << "no row below the title is wider than " << narrow_width << " columns";
             }
         }
@@ -216,16 +215,66 @@ TEST_F(OverlayFile, EachPageIsAboutItsTopic)
 {
     // The first row of a page names its topic: the keyword of the menu entry
     // whose help page it is.
-    const char* topics[page_count] = {
-        "QUILLET HELP INDEX", "KEYBOARD",  "APPEAR",    "CENTER",       "FILL",     "JUSTIFY", "PAGE",
-        "BREAK",     "FOOTER",    "FOOTER TEXT", "FOOTER ABOVE", "FOOTER BELOW", "HEADER",
-        "HEADER TEXT", "HEADER ABOVE", "HEADER BELOW", "INDENT", "LENGTH", "PREVIEW", "SPACING",
-        "WAIT",      "QUOTE",     "RULER",     "MARGIN",       "ON/OFF",   "TAB",     "SETUP",
-        "BAK_FILE",  "DISPLAY",   "EXT",       "MENU_DELAY",   "REMEMBER", "WRITE",   "WRAP",
-        "CUT",       "DUP",       "FILE",      "READ",         "WRITE",    "TRANSFER", "PRINT",
-        "BEGIN",     "CANCEL",    "DEVICE",    "INSERT",       "SPELLING", "ERASE_MEMORY",
-        "MACRO",     "PASTE",     "QUIT",      "SEARCH",       "CHANGE",   "ALL",     "SOME",
-        "FIND",      "LINE_NUMBER", "TYPESTYLE", "NORMAL",     "BOLD",     "UNDERLINE"};
+    const char* topics[page_count] = {"QUILLET HELP INDEX",
+                                      "KEYBOARD",
+                                      "APPEAR",
+                                      "CENTER",
+                                      "FILL",
+                                      "JUSTIFY",
+                                      "PAGE",
+                                      "BREAK",
+                                      "FOOTER",
+                                      "FOOTER TEXT",
+                                      "FOOTER ABOVE",
+                                      "FOOTER BELOW",
+                                      "HEADER",
+                                      "HEADER TEXT",
+                                      "HEADER ABOVE",
+                                      "HEADER BELOW",
+                                      "INDENT",
+                                      "LENGTH",
+                                      "PREVIEW",
+                                      "SPACING",
+                                      "WAIT",
+                                      "QUOTE",
+                                      "RULER",
+                                      "MARGIN",
+                                      "ON/OFF",
+                                      "TAB",
+                                      "SETUP",
+                                      "BAK_FILE",
+                                      "DISPLAY",
+                                      "EXT",
+                                      "MENU_DELAY",
+                                      "REMEMBER",
+                                      "WRITE",
+                                      "WRAP",
+                                      "CUT",
+                                      "DUP",
+                                      "FILE",
+                                      "READ",
+                                      "WRITE",
+                                      "TRANSFER",
+                                      "PRINT",
+                                      "BEGIN",
+                                      "CANCEL",
+                                      "DEVICE",
+                                      "INSERT",
+                                      "SPELLING",
+                                      "ERASE_MEMORY",
+                                      "MACRO",
+                                      "PASTE",
+                                      "QUIT",
+                                      "SEARCH",
+                                      "CHANGE",
+                                      "ALL",
+                                      "SOME",
+                                      "FIND",
+                                      "LINE_NUMBER",
+                                      "TYPESTYLE",
+                                      "NORMAL",
+                                      "BOLD",
+                                      "UNDERLINE"};
     for (const ScreenSet& set : screen_sets) {
         for (int page = 0; page < page_count; ++page) {
             const std::string text = page_text(set, page);
@@ -241,9 +290,9 @@ TEST_F(OverlayFile, EachPageIsAboutItsTopic)
 TEST_F(OverlayFile, IndexAndKeyboardPagesCoverTheirSubjects)
 {
     const char* help_keywords[] = {"ExitHelp", "Index", "Keyboard", "Macros", "Next", "Prev"};
-    const char* keys[] = {"Left",  "Right", "Up",  "Down", "Ctrl-Left", "Home", "End",  "PgUp", "PgDn",
-                          "Ctrl-PgUp", "Tab", "Shift-Tab", "Ctrl-Enter", "Ins", "Enter", "Bksp",
-                          "Del", "Esc", "F1-F10", "Shift-F1-F10"};
+    const char* keys[] = {"Left",  "Right", "Up",        "Down", "Ctrl-Left", "Home",        "End",
+                          "PgUp",  "PgDn",  "Ctrl-PgUp", "Tab",  "Shift-Tab", "Ctrl-Enter",  "Ins",
+                          "Enter", "Bksp",  "Del",       "Esc",  "F1-F10",    "Shift-F1-F10"};
     for (const ScreenSet& set : screen_sets) {
         const std::string index = page_text(set, 0);
         for (const char* keyword : help_keywords)

@@ -300,8 +300,7 @@ TEST(BackgroundPrint, SlowDeviceKeepsTypingGoing)
             keys_typed++;
         }
     };
-    for (int round = 0; round < 100 && (print_job_running() || received.size() < crlf(spool).size());
-         round++)
+    for (int round = 0; round < 100 && (print_job_running() || received.size() < crlf(spool).size()); round++)
         idle();
     close(reader);
 
@@ -389,8 +388,7 @@ TEST(BackgroundPrint, PrintingToNul)
 TEST(PrintSpooler, PrinterPortsGoToLp)
 {
     start("PRN:");
-    write_script(scenario_snapshot().directory + "/lp",
-                 "printf '%s\\n' \"$@\" > lp.args\nexec /bin/cat > lp.job\n");
+    write_script(scenario_snapshot().directory + "/lp", "printf '%s\\n' \"$@\" > lp.args\nexec /bin/cat > lp.job\n");
     std::strcpy(document_name, "letter.txt");
     std::string spool = begin(numbered(20));
     EXPECT_FALSE(exists("lp.args")) << "the spooler starts with the first bytes printed";
@@ -437,7 +435,7 @@ TEST(PrintDevices, WhichNamesOpen)
         {"COM1:", writable("/dev/ttyS0")},
         {"COM4:", writable("/dev/ttyS3")},
         {"COM5:", false},
-        {"LPT1:", writable("/dev/lp0")},   // no spooler on PATH
+        {"LPT1:", writable("/dev/lp0")},  // no spooler on PATH
         {"PRN:", writable("/dev/lp0")},
         {"LPT3:", writable("/dev/lp2")},
         {"LPT4:", false},

@@ -165,16 +165,14 @@ TEST(RepeatCount, PromptShowsTheValueAndTakesAtMostFourDigits)
         const char* shown;
         int bells;
     } cases[] = {
-        {"2<Enter>", 1, 12, "REPEAT 12: ", 0},
-        {"2345<Enter>", 1, 1234, "REPEAT 1234: ", 1},   // the fifth digit beeps
-        {"<Enter>", 1, 1, "REPEAT 1: ", 0},
-        {"<Bksp><Bksp>", 0, 1, nullptr, 0},
+        {"2<Enter>", 1, 12, "REPEAT 12: ", 0}, {"2345<Enter>", 1, 1234, "REPEAT 1234: ", 1},  // the fifth digit beeps
+        {"<Enter>", 1, 1, "REPEAT 1: ", 0},    {"<Bksp><Bksp>", 0, 1, nullptr, 0},
         {"<Esc>", 0, 1, nullptr, 0},
     };
     for (auto& c : cases) {
         scenario_start();
         scenario_queue(c.keys);
-        last_key = '1';   // the digit that opened the count
+        last_key = '1';  // the digit that opened the count
         int bells = headless_bell_count();
         EXPECT_EQ(ask_repeat_count(), c.result) << c.keys;
         EXPECT_EQ(repeat_count, c.count) << c.keys;

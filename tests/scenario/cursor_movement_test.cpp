@@ -30,10 +30,12 @@ void use_lines(const Lines& lines, long line, int column, long top = 0)
     use_document(lines, line, column, top, false);
 }
 
-void set_tab_stops(const std::vector<int>& stops) {
+void set_tab_stops(const std::vector<int>& stops)
+{
     std::memset(setup.tab_stops, 0, sizeof setup.tab_stops);
     int i = 0;
-    for (int s : stops) setup.tab_stops[i++] = static_cast<uint8_t>(s);
+    for (int s : stops)
+        setup.tab_stops[i++] = static_cast<uint8_t>(s);
 }
 
 struct MoveCase {
@@ -43,10 +45,11 @@ struct MoveCase {
     bool insert;
     const char* keys;
     int expect_line, expect_column;
-    size_t expect_count;   // lines in the document afterwards
+    size_t expect_count;  // lines in the document afterwards
 };
 
-void run_move_cases(const std::vector<MoveCase>& cases) {
+void run_move_cases(const std::vector<MoveCase>& cases)
+{
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.what);
         setup.insert_mode = c.insert ? 1 : 0;
@@ -64,7 +67,8 @@ void run_move_cases(const std::vector<MoveCase>& cases) {
 
 }  // namespace
 
-TEST(CursorMovement, ArrowKeysAndTheFreeCursor) {
+TEST(CursorMovement, ArrowKeysAndTheFreeCursor)
+{
     scenario_start();
     const Lines two = {"abc", "defgh"};
     run_move_cases({
@@ -92,7 +96,8 @@ TEST(CursorMovement, ArrowKeysAndTheFreeCursor) {
     });
 }
 
-TEST(CursorMovement, AppendedLinesDoNotMarkTheDocumentChanged) {
+TEST(CursorMovement, AppendedLinesDoNotMarkTheDocumentChanged)
+{
     scenario_start();
     use_lines({"only"}, 0, 0);
     run_keys("<Down><Down><C-Enter>");
@@ -100,7 +105,8 @@ TEST(CursorMovement, AppendedLinesDoNotMarkTheDocumentChanged) {
     EXPECT_FALSE(document_modified);
 }
 
-TEST(CursorMovement, TypingAfterRightPastTheEndFillsTheGap) {
+TEST(CursorMovement, TypingAfterRightPastTheEndFillsTheGap)
+{
     scenario_start();
     setup.insert_mode = 0;
     use_lines({"ab"}, 0, 2);
@@ -108,20 +114,22 @@ TEST(CursorMovement, TypingAfterRightPastTheEndFillsTheGap) {
     EXPECT_EQ(document_lines(), Lines{"ab  x"});
 }
 
-TEST(CursorMovement, DownAtTheEndDuringPlaybackMakesThisPassTheLast) {
+TEST(CursorMovement, DownAtTheEndDuringPlaybackMakesThisPassTheLast)
+{
     scenario_start();
     use_lines({"a", "b"}, 0, 0);
     macro_state = MacroState::playing;
     play_count = 5;
     cursor_down();
-    EXPECT_EQ(play_count, 5);   // not at the end yet
+    EXPECT_EQ(play_count, 5);  // not at the end yet
     cursor_down();
     EXPECT_EQ(play_count, 1);
     EXPECT_EQ(line_index(cursor_line), 2);
     macro_state = MacroState::idle;
 }
 
-TEST(CursorMovement, TabStops) {
+TEST(CursorMovement, TabStops)
+{
     scenario_start();
     struct Case {
         std::vector<int> stops;
@@ -129,12 +137,10 @@ TEST(CursorMovement, TabStops) {
         bool forward;
         int to;
     } cases[] = {
-        {{8, 16}, 3, true, 8},   {{8, 16}, 8, true, 16},  {{8, 16}, 16, true, 24},
-        {{8, 16}, 30, true, 32}, {{8, 16}, 30, false, 16}, {{8, 16}, 16, false, 8},
-        {{8, 16}, 8, false, 0},  {{8, 16}, 5, false, 0},  {{8, 16}, 12, false, 8},
-        {{}, 0, true, 8},        {{}, 13, true, 16},      {{}, 13, false, 8},
-        {{}, 16, false, 8},      {{}, 0, false, 0},       {{5}, 0, true, 5},
-        {{5}, 200, false, 5},
+        {{8, 16}, 3, true, 8},    {{8, 16}, 8, true, 16},  {{8, 16}, 16, true, 24}, {{8, 16}, 30, true, 32},
+        {{8, 16}, 30, false, 16}, {{8, 16}, 16, false, 8}, {{8, 16}, 8, false, 0},  {{8, 16}, 5, false, 0},
+        {{8, 16}, 12, false, 8},  {{}, 0, true, 8},        {{}, 13, true, 16},      {{}, 13, false, 8},
+        {{}, 16, false, 8},       {{}, 0, false, 0},       {{5}, 0, true, 5},       {{5}, 200, false, 5},
     };
     for (const Case& c : cases) {
         set_tab_stops(c.stops);
@@ -147,7 +153,8 @@ TEST(CursorMovement, TabStops) {
 
 // Stops that came from a settings file out of order are used only as far as
 // they are in order.
-TEST(CursorMovement, TabStopsOutOfOrderAreCutShort) {
+TEST(CursorMovement, TabStopsOutOfOrderAreCutShort)
+{
     scenario_start();
     set_tab_stops({8, 4, 30});
     use_lines({""}, 0, 8);
@@ -155,7 +162,8 @@ TEST(CursorMovement, TabStopsOutOfOrderAreCutShort) {
     EXPECT_EQ(cursor_column, 16);
 }
 
-TEST(CursorMovement, WordSteps) {
+TEST(CursorMovement, WordSteps)
+{
     scenario_start();
     const Lines said = {"he said: it is"};
     const Lines three = {"one two", "  three four", "", "five"};
@@ -184,18 +192,19 @@ TEST(CursorMovement, WordSteps) {
     });
 }
 
-TEST(CursorMovement, WordStepsWithRepeatCounts) {
+TEST(CursorMovement, WordStepsWithRepeatCounts)
+{
     scenario_start();
     use_lines({"one two", "three four", "five six"}, 0, 0);
     repeat_count = 3;
     word_right();
     EXPECT_EQ(line_index(cursor_line), 1);
-    EXPECT_EQ(cursor_column, 6);   // two, three (the next line's first word), four
+    EXPECT_EQ(cursor_column, 6);  // two, three (the next line's first word), four
 
     repeat_count = 4;
     word_right();
     EXPECT_EQ(line_index(cursor_line), 2);
-    EXPECT_EQ(cursor_column, 8);   // five, six, then the end of the last line
+    EXPECT_EQ(cursor_column, 8);  // five, six, then the end of the last line
 
     repeat_count = 3;
     word_left();
@@ -205,14 +214,15 @@ TEST(CursorMovement, WordStepsWithRepeatCounts) {
     repeat_count = 10;
     word_left();
     EXPECT_EQ(line_index(cursor_line), 0);
-    EXPECT_EQ(cursor_column, -1);   // the screen update makes it the first column
+    EXPECT_EQ(cursor_column, -1);  // the screen update makes it the first column
     repeat_count = 1;
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(cursor_column, 0);
     EXPECT_EQ(r.cursor_column, 1);
 }
 
-TEST(CursorMovement, RepeatCountFromTheCommandMenu) {
+TEST(CursorMovement, RepeatCountFromTheCommandMenu)
+{
     scenario_start();
     use_lines({"a b c d e f g"}, 0, 0);
     run_keys("<Esc>5<C-Right>");
@@ -221,7 +231,8 @@ TEST(CursorMovement, RepeatCountFromTheCommandMenu) {
     EXPECT_EQ(cursor_column, 6);
 }
 
-TEST(CursorMovement, PagesMoveTheWindowAndKeepTheCursorRow) {
+TEST(CursorMovement, PagesMoveTheWindowAndKeepTheCursorRow)
+{
     scenario_start();
     ASSERT_EQ(window_rows, 24);
     use_lines(numbered_lines(200), 5, 3, 0);
@@ -247,7 +258,8 @@ TEST(CursorMovement, PagesMoveTheWindowAndKeepTheCursorRow) {
     expect_window_shows_document(r);
 }
 
-TEST(CursorMovement, PageDownOnTheLastPageStopsAtTheLastLine) {
+TEST(CursorMovement, PageDownOnTheLastPageStopsAtTheLastLine)
+{
     scenario_start();
     use_lines(numbered_lines(30), 2, 0, 0);
     repeat_count = 3;
@@ -260,11 +272,12 @@ TEST(CursorMovement, PageDownOnTheLastPageStopsAtTheLastLine) {
     EXPECT_EQ(trimmed(r.rows[1]), "");
 }
 
-TEST(CursorMovement, SidewaysViewShifts) {
+TEST(CursorMovement, SidewaysViewShifts)
+{
     scenario_start();
     const std::string wide(250, 'w');
     use_lines({wide}, 0, 170);
-    EXPECT_EQ(first_column, 100);   // the screen update brought column 170 into view
+    EXPECT_EQ(first_column, 100);  // the screen update brought column 170 into view
 
     // C-PgDn: at most to 256 - W.
     first_column = 160;
@@ -272,7 +285,7 @@ TEST(CursorMovement, SidewaysViewShifts) {
     EXPECT_EQ(first_column, 176);
     view_right();
     EXPECT_EQ(first_column, 176);
-    EXPECT_EQ(cursor_column, 176);   // left of the window: the first column shown
+    EXPECT_EQ(cursor_column, 176);  // left of the window: the first column shown
 
     // C-PgUp by 20; the cursor is pulled in from the right.
     cursor_column = 250;
@@ -303,7 +316,8 @@ TEST(CursorMovement, SidewaysViewShifts) {
     expect_window_shows_document(r);
 }
 
-TEST(CursorMovement, SidewaysShiftOnANarrowScreenStopsAt216) {
+TEST(CursorMovement, SidewaysShiftOnANarrowScreenStopsAt216)
+{
     ScenarioOptions options;
     options.columns = 40;
     scenario_start(options);
@@ -315,7 +329,8 @@ TEST(CursorMovement, SidewaysShiftOnANarrowScreenStopsAt216) {
 
 // Down from the window's last row and Up from its first scroll the window
 // by one row (a redraw would have put the cursor in the middle).
-TEST(CursorMovement, UpAndDownScrollByOneRow) {
+TEST(CursorMovement, UpAndDownScrollByOneRow)
+{
     scenario_start();
     use_lines(numbered_lines(100), 23, 0, 0);
     ScenarioResult r = run_keys("<Down>");
@@ -341,7 +356,8 @@ TEST(CursorMovement, UpAndDownScrollByOneRow) {
     expect_window_shows_document(r);
 }
 
-TEST(CursorMovement, EndReachesTheLastLineOfAVeryLongDocument) {
+TEST(CursorMovement, EndReachesTheLastLineOfAVeryLongDocument)
+{
     scenario_start();
     use_lines(numbered_lines(40000), 0, 5);
     ScenarioResult r = run_keys("<End>");
@@ -355,11 +371,12 @@ TEST(CursorMovement, EndReachesTheLastLineOfAVeryLongDocument) {
     EXPECT_EQ(top_line, first_line);
 }
 
-TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine) {
+TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine)
+{
     scenario_start();
     setup.insert_mode = 1;
     use_lines({"one", "two"}, 0, 3);
-    run_keys("!");   // the first line is now changed in the edit buffer
+    run_keys("!");  // the first line is now changed in the edit buffer
     ASSERT_EQ(buffer_dirty != 0, true);
     pool_set_capacity(pool_total_bytes() - pool_free_bytes());
     for (const char* keys : {"<Down>", "<Up>", "<C-Enter>", "<PgDn>"}) {
@@ -376,7 +393,8 @@ TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine) {
     EXPECT_EQ(document_lines(), (Lines{"one!", "two"}));
 }
 
-TEST(CursorMovement, DownOnTheLastLineWithNoRoomForANewLine) {
+TEST(CursorMovement, DownOnTheLastLineWithNoRoomForANewLine)
+{
     scenario_start();
     use_lines({"one", "two"}, 1, 0);
     pool_set_capacity(pool_total_bytes() - pool_free_bytes());
@@ -386,7 +404,8 @@ TEST(CursorMovement, DownOnTheLastLineWithNoRoomForANewLine) {
     EXPECT_TRUE(line_store_consistent());
 }
 
-TEST(CursorMovement, WordHelpers) {
+TEST(CursorMovement, WordHelpers)
+{
     scenario_start();
     use_lines({"he said: it is"}, 0, 0);
     load_line(cursor_line);
@@ -401,5 +420,6 @@ TEST(CursorMovement, WordHelpers) {
     }
     for (int ch : {int('a'), int('Z'), int('0'), int('9'), int('\''), int('.'), 0xE1, 0xAE})
         EXPECT_TRUE(is_word_char(ch)) << ch;
-    for (int ch : {int(' '), int(','), int(':'), int('-'), 0, 0xA0, int('_')}) EXPECT_FALSE(is_word_char(ch)) << ch;
+    for (int ch : {int(' '), int(','), int(':'), int('-'), 0, 0xA0, int('_')})
+        EXPECT_FALSE(is_word_char(ch)) << ch;
 }

@@ -293,7 +293,7 @@ TEST(FileMenu, QuitAsksWhenTheChangeIsOnlyInTheEditBuffer)
     run_scenario(o, "X");
     ASSERT_NE(buffer_dirty, 0);
     document_modified = false;
-    pool_set_capacity(pool_total_bytes() - pool_free_bytes());   // nothing free
+    pool_set_capacity(pool_total_bytes() - pool_free_bytes());  // nothing free
     scenario_queue("<Esc>Q");
     ScenarioResult r = scenario_run_loop();
     EXPECT_FALSE(r.exited);
@@ -319,7 +319,7 @@ TEST(FileMenu, ReadOfAFileStillFlaggedForSpellingDropsTheFlag)
         ScenarioOptions o = with_files();
         SetupRecord flagged = default_setup_record();
         flagged.spelling_state = c.spelling_state;
-        flagged.remember_setup = 1;   // the hand-off turns it on
+        flagged.remember_setup = 1;  // the hand-off turns it on
         std::string file = "Teh cat\r\n\x1a";
         file.append(reinterpret_cast<const char*>(&flagged), sizeof flagged);
         write_file(o.directory + "/flagged.txt", file);
@@ -353,7 +353,8 @@ std::string attacking_document()
     SetupRecord r = default_setup_record();
     std::memset(r.print_device, 0, sizeof r.print_device);
     std::strcpy(r.print_device, "victim.txt");
-    const char keys[] = "\x1b" "FWvictim2.txt\r";
+    const char keys[] = "\x1b"
+                        "FWvictim2.txt\r";
     r.macro_starts[0] = 1;
     std::memcpy(r.macro_pool + 1, keys, sizeof keys);
     r.right_margin = 40;
@@ -375,7 +376,7 @@ TEST(TrailerAttack, DocumentCannotTakeOverThePrintDeviceAndMacrosUnasked)
     struct Case {
         const char* what;
         bool start_with_it;
-        const char* reading;   // keys up to the question
+        const char* reading;  // keys up to the question
     } cases[] = {
         {"start-up", true, ""},
         {"File Read", false, "<Esc>FRattack.txt<Enter>"},
@@ -494,7 +495,7 @@ TEST(FileMenu, DocumentReadInPartStillMakesItsSav)
 
 TEST(FileMenu, PipesAreRefusedWithAMessage)
 {
-    alarm(20);   // reading a pipe used to wait for a writer for ever
+    alarm(20);  // reading a pipe used to wait for a writer for ever
     struct Case {
         const char* what;
         bool start_with_it;
@@ -531,7 +532,8 @@ TEST(FileMenu, OverlayFileThatIsAPipeIsRefused)
     EXPECT_TRUE(starts_with(message_row_text(r), " Not a regular file: QL.OVL ")) << message_row_text(r);
     // Help and Setup Write do not wait on it either.
     r = run_scenario(o, "<Esc>?");
-    EXPECT_TRUE(starts_with(message_row_text(r), " Overlay file missing -- no help available! ")) << message_row_text(r);
+    EXPECT_TRUE(starts_with(message_row_text(r), " Overlay file missing -- no help available! "))
+        << message_row_text(r);
     r = run_scenario(o, "<Esc>ASW");
     EXPECT_TRUE(starts_with(message_row_text(r), " QL.OVL not present or writable -- unable to save! "))
         << message_row_text(r);

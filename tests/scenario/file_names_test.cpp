@@ -46,7 +46,7 @@ TEST(LongFileNames, CommandLineNameOpensTheFileAndWriteWritesIt)
     ScenarioResult r = run_scenario(o, "X<Esc>FW<Enter>");
     EXPECT_EQ(std::string(document_name), path);
     EXPECT_FALSE(starts_with(r.rows[24], "New File")) << r.rows[24];
-    EXPECT_EQ(document_lines()[0], "Xello");   // overtype, the default
+    EXPECT_EQ(document_lines()[0], "Xello");  // overtype, the default
     EXPECT_TRUE(starts_with(read_file(path), "Xello\r\n")) << read_file(path);
     EXPECT_FALSE(document_modified) << "written";
 
@@ -112,8 +112,7 @@ TEST(LongFileNames, LongDefaultNameShowsItsEndAndLeavesRoomToType)
     ScenarioResult r = run_scenario(o, "<Esc>FWab");
     // The prompt keeps 20 cells for the answer: "Write to File <", the
     // mark, the name's last 41 characters, ">: ", and the answer.
-    std::string expected = "Write to File <" + std::string(1, scrolled_mark) +
-                           path.substr(path.size() - 41) + ">: ab";
+    std::string expected = "Write to File <" + std::string(1, scrolled_mark) + path.substr(path.size() - 41) + ">: ab";
     EXPECT_EQ(r.rows[24].substr(0, expected.size()), expected);
     EXPECT_EQ(r.cursor_column, static_cast<int>(expected.size()) + 1);
     // Enter keeps the whole name, not what was shown of it.
@@ -154,8 +153,8 @@ TEST(LongFileNames, DeviceNameLongerThanItsStoredFieldIsRefused)
         std::string typed;
         bool taken;
     } cases[] = {
-        {std::string(59, 'p'), true},     // 59 + ".txt" = 63
-        {std::string(60, 'p'), false},    // the extension would not fit
+        {std::string(59, 'p'), true},   // 59 + ".txt" = 63
+        {std::string(60, 'p'), false},  // the extension would not fit
         {std::string(200, 'p'), false},
         {std::string(62, 'p') + ".", true},
     };
@@ -180,9 +179,9 @@ TEST(LongFileNames, DeviceNameLongerThanItsStoredFieldIsRefused)
 namespace {
 
 struct NamePrompt {
-    const char* command;    // name of the command, for the test's name
-    const char* keys;       // the keys that open the prompt
-    const char* prompt;     // what the message row shows before the name
+    const char* command;  // name of the command, for the test's name
+    const char* keys;     // the keys that open the prompt
+    const char* prompt;   // what the message row shows before the name
 };
 
 // The name each prompt stored.
@@ -219,15 +218,16 @@ TEST_P(NamePromptKeys, KeysThatAreNotCharactersRingTheBellAndAreNotStored)
     EXPECT_EQ(stored_name(p.command), "abcd.txt");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prompts, NamePromptKeys,
-    testing::Values(NamePrompt{"Read", "<Esc>FR", "File to Read: "},
-                    NamePrompt{"Write", "<Esc>FW", "Write to File: "},
-                    NamePrompt{"Transfer", "<Esc>FT", "TRANSFER--File to Read: "},
-                    NamePrompt{"Insert", "<Esc>FI", "File to Insert: "},
-                    NamePrompt{"Spelling", "<Esc>FS", "Check spelling of File: "},
-                    NamePrompt{"PrintDevice", "<Esc>FPD", "Print to Device <LPT1:>: "}),
-    [](const testing::TestParamInfo<NamePrompt>& prompt) { return std::string(prompt.param.command); });
+INSTANTIATE_TEST_SUITE_P(Prompts, NamePromptKeys,
+                         testing::Values(NamePrompt{"Read", "<Esc>FR", "File to Read: "},
+                                         NamePrompt{"Write", "<Esc>FW", "Write to File: "},
+                                         NamePrompt{"Transfer", "<Esc>FT", "TRANSFER--File to Read: "},
+                                         NamePrompt{"Insert", "<Esc>FI", "File to Insert: "},
+                                         NamePrompt{"Spelling", "<Esc>FS", "Check spelling of File: "},
+                                         NamePrompt{"PrintDevice", "<Esc>FPD", "Print to Device <LPT1:>: "}),
+                         [](const testing::TestParamInfo<NamePrompt>& prompt) {
+                             return std::string(prompt.param.command);
+                         });
 
 // ---------------------------------------------------------------------------
 // Where SPELL.EXE is looked for
@@ -270,8 +270,8 @@ int hand_off_status(const std::string& folder, const std::string& path)
 TEST(SpellingCheckerSearch, APlantedCheckerInTheCurrentFolderIsNotRun)
 {
     std::string elsewhere = scenario_temp_dir();
-    for (std::string path : {elsewhere, ":" + elsewhere, elsewhere + ":", elsewhere + "::" + elsewhere,
-                             std::string()}) {
+    for (std::string path :
+         {elsewhere, ":" + elsewhere, elsewhere + ":", elsewhere + "::" + elsewhere, std::string()}) {
         std::string folder = scenario_temp_dir();
         EXPECT_EQ(hand_off_status(folder, path), 0) << "PATH=" << path;
         EXPECT_FALSE(leads_somewhere(folder + "/ran")) << "PATH=" << path;

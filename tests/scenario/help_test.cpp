@@ -62,7 +62,7 @@ ScenarioOptions options_with_pages(const std::vector<std::string>& pages, int co
     ScenarioOptions o;
     o.columns = columns;
     o.directory = scenario_temp_dir();
-    o.no_overlay_file = true;   // the run keeps the file written here
+    o.no_overlay_file = true;  // the run keeps the file written here
     write_file(o.directory + "/QL.OVL", overlay_with_pages(pages));
     return o;
 }
@@ -148,7 +148,7 @@ TEST(Help, QuestionMarkInAMenuShowsTheKeywordsPageAndCancelsIt)
 TEST(Help, QuestionMarkShowsThePageOfTheHighlightedKeyword)
 {
     scenario_start(built_overlay());
-    scenario_queue("<Right>?e");   // a cursor key only beeps outside COMMAND
+    scenario_queue("<Right>?e");  // a cursor key only beeps outside COMMAND
     EXPECT_EQ(run_menu(setup_menu_table), 0);
     scenario_queue("   ?");
     try {
@@ -156,7 +156,7 @@ TEST(Help, QuestionMarkShowsThePageOfTheHighlightedKeyword)
     } catch (const HeadlessInputExhausted&) {
     }
     ScenarioResult r = scenario_snapshot();
-    EXPECT_TRUE(row_has(r, 1, "page 30")) << r.rows[0];   // Menu_delay
+    EXPECT_TRUE(row_has(r, 1, "page 30")) << r.rows[0];  // Menu_delay
 }
 
 TEST(Help, QuestionMarkInTheCommandMenu)

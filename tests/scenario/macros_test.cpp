@@ -74,8 +74,7 @@ TEST(MacroRecording, RecordOnShiftF2AndReplay)
     scenario_start();
     scenario_queue("<Esc>M");
     ScenarioResult r = scenario_run_loop();
-    EXPECT_EQ(message_row(r).substr(0, 71),
-              "Recording keystrokes. Type function key (shifted or not) to end macro.");
+    EXPECT_EQ(message_row(r).substr(0, 71), "Recording keystrokes. Type function key (shifted or not) to end macro.");
     EXPECT_EQ(macro_state, MacroState::recording);
 
     scenario_queue("abc<S-F2>");
@@ -160,7 +159,7 @@ TEST(MacroRecording, LengthLimits)
         scenario_start();
         std::string script = "<Esc>M";
         for (int i = 0; i + 1 < c.keys; i += 2)
-            script += "a<Bksp>";   // the document stays empty
+            script += "a<Bksp>";  // the document stays empty
         if (c.keys % 2)
             script += "a";
         scenario_queue(script + "<F1>");
@@ -220,7 +219,7 @@ TEST(MacroPlayback, MacroKeyInsidePlaybackRingsTheBell)
 {
     scenario_start();
     std::string keys = "a";
-    keys.push_back(static_cast<char>(key::f1 + 1));   // a function key stored in the macro
+    keys.push_back(static_cast<char>(key::f1 + 1));  // a function key stored in the macro
     keys += "b";
     store_macro(0, keys, 1);
     store_macro(1, "ZZZ", 5);
@@ -252,7 +251,7 @@ TEST(MacroPlayback, ErrorMessageStopsThePlaybackAtOnce)
 {
     scenario_start();
     std::string keys = "p";
-    keys.push_back(static_cast<char>(0xAD));   // Alt-X: "Not implemented!"
+    keys.push_back(static_cast<char>(0xAD));  // Alt-X: "Not implemented!"
     keys += "q";
     store_macro(0, keys, 1);
     scenario_queue("<F1>");
@@ -324,7 +323,7 @@ TEST(MacroPool, RemovingFromTheMiddleKeepsTheOthers)
     store_macro(4, "two", 5);
     store_macro(9, "three", 9);
     store_macro(19, "four", 15);
-    finish_recording(4, "");   // the function key alone clears the slot
+    finish_recording(4, "");  // the function key alone clears the slot
     EXPECT_EQ(+setup.macro_starts[4], 0);
     EXPECT_EQ(+setup.macro_starts[0], 1);
     EXPECT_EQ(+setup.macro_starts[9], 5);
@@ -362,8 +361,8 @@ TEST(MacroPool, UnterminatedPool)
 {
     scenario_start();
     std::memset(setup.macro_pool, 'u', sizeof setup.macro_pool);
-    setup.macro_starts[0] = 200;   // runs to the pool's end without a 0
-    setup.record_size = 0x4444;    // the bytes right after the pool
+    setup.macro_starts[0] = 200;  // runs to the pool's end without a 0
+    setup.record_size = 0x4444;   // the bytes right after the pool
     EXPECT_EQ(macro_length(200), 55);
 
     // The pool has no empty string left: full.

@@ -29,8 +29,7 @@ void start_with(const std::string& keys, int columns = 80)
 
 // Calls a dialogue that is left waiting for more keys; gives back the
 // screen at the moment it waited.
-template <typename F>
-ScenarioResult screen_while_waiting(F call)
+template <typename F> ScenarioResult screen_while_waiting(F call)
 {
     try {
         call();
@@ -58,8 +57,8 @@ TEST(MenuLine, ShowsTitleKeywordsAndTheHighlightedKeyword)
     ScenarioResult r = screen_while_waiting([] { run_menu(command_menu_table); });
     EXPECT_EQ(r.rows[24].substr(0, 63), "COMMAND: Appear Cut Dup File Macro Paste Quit Search Typestyle ");
     EXPECT_EQ(reversed_text(r), "Appear");
-    EXPECT_EQ(r.attributes[24][8], 0x07);    // the blank after the title
-    EXPECT_EQ(r.attributes[24][15], 0x07);   // the blank after "Appear"
+    EXPECT_EQ(r.attributes[24][8], 0x07);   // the blank after the title
+    EXPECT_EQ(r.attributes[24][15], 0x07);  // the blank after "Appear"
     EXPECT_EQ(r.cursor_row, 25);
     EXPECT_EQ(r.cursor_column, 1);
 }
@@ -72,8 +71,8 @@ TEST(MenuLine, SpaceAndBackspaceMoveTheHighlightAndWrap)
     } cases[] = {
         {" ", "Dup"},
         {"  ", "Typestyle"},
-        {"   ", "Cut"},            // past the last keyword back to the first
-        {"<Bksp>", "Typestyle"},   // before the first keyword to the last
+        {"   ", "Cut"},           // past the last keyword back to the first
+        {"<Bksp>", "Typestyle"},  // before the first keyword to the last
         {"<Bksp><Bksp>", "Dup"},
         {"  <Bksp>", "Dup"},
     };
@@ -92,15 +91,9 @@ TEST(MenuLine, ChoicesByEnterAndByFirstLetter)
         int result;
         int bells;
     } cases[] = {
-        {"<Enter>", 'a', 0},
-        {"  <Enter>", 'd', 0},
-        {"<Bksp><Enter>", 't', 0},
-        {"T", 't', 0},
-        {"t", 't', 0},
-        {"Q", 'q', 0},
-        {"xs", 's', 1},     // a letter that starts no keyword beeps, the menu stays
-        {"<F2>zp", 'p', 2},
-        {"<Esc>", 0, 0},
+        {"<Enter>", 'a', 0}, {"  <Enter>", 'd', 0}, {"<Bksp><Enter>", 't', 0}, {"T", 't', 0}, {"t", 't', 0},
+        {"Q", 'q', 0},       {"xs", 's', 1},  // a letter that starts no keyword beeps, the menu stays
+        {"<F2>zp", 'p', 2},  {"<Esc>", 0, 0},
     };
     for (auto& c : cases) {
         start_with(c.keys);
@@ -224,10 +217,9 @@ TEST(MenuCatalogue, RowsGiveTheMenuLineAndEveryChoiceOfARunMenuHasAHandler)
     // The menus that run a handler per keyword, and those whose caller acts
     // on the letter with state of its own.
     const MenuTable* run_by_rows[] = {
-        &command_menu_table, &block_menu_table, &appear_menu_table, &ruler_menu_table,
-        &setup_menu_table, &page_menu_table, &footer_menu_table, &header_menu_table,
-        &line_spacing_menu_table, &search_menu_table, &change_menu_table, &file_menu_table,
-        &print_menu_table,
+        &command_menu_table, &block_menu_table,  &appear_menu_table, &ruler_menu_table,        &setup_menu_table,
+        &page_menu_table,    &footer_menu_table, &header_menu_table, &line_spacing_menu_table, &search_menu_table,
+        &change_menu_table,  &file_menu_table,   &print_menu_table,
     };
     const MenuTable* run_by_letter[] = {&typestyle_menu_table, &help_menu_table, &spell_menu_table};
     auto check_rows = [](const MenuTable* m, bool handlers) {
@@ -242,8 +234,7 @@ TEST(MenuCatalogue, RowsGiveTheMenuLineAndEveryChoiceOfARunMenuHasAHandler)
                 EXPECT_EQ(row.help_page, no_help_page) << m->title << row.keyword;
             // The first letter chooses the row: no two rows share one.
             for (int j = 0; j < i; j++)
-                EXPECT_NE(std::tolower(m->rows[j].keyword[0]), std::tolower(row.keyword[0]))
-                    << m->title << row.keyword;
+                EXPECT_NE(std::tolower(m->rows[j].keyword[0]), std::tolower(row.keyword[0])) << m->title << row.keyword;
         }
         EXPECT_EQ(line, m->keywords) << m->title;
     };
@@ -294,7 +285,7 @@ TEST(MenuDelay, ZeroDrawsAtOnceAndPlaybackNeverDraws)
     EXPECT_FALSE(menu_may_show());
     show_menu_line(command_menu_table.title, command_menu_table.keywords, 1);
     EXPECT_EQ(scenario_snapshot().rows[24].find("COMMAND"), std::string::npos);
-    menu_shown = true;   // even a menu already shown in this command
+    menu_shown = true;  // even a menu already shown in this command
     EXPECT_FALSE(menu_may_show());
     macro_state = MacroState::idle;
 }
@@ -328,7 +319,7 @@ TEST(AskYesNo, IsDrawnAtOnceWhateverTheDelay)
     ScenarioOptions o;
     o.menu_delay = 500;
     scenario_start(o);
-    scenario_queue("<Up>");   // a key is waiting: a menu would stay hidden
+    scenario_queue("<Up>");  // a key is waiting: a menu would stay hidden
     ScenarioResult r = screen_while_waiting([] { ask_yes_no("Erase ENTIRE Memory? ", "No Yes"); });
     EXPECT_EQ(r.rows[24].substr(0, 28), "Erase ENTIRE Memory? No Yes ");
     EXPECT_EQ(reversed_text(r), "No");
@@ -339,8 +330,8 @@ TEST(AskYesNo, IsDrawnAtOnceWhateverTheDelay)
 TEST(AskYesNo, LongQuestionOnANarrowScreenKeepsItsEnd)
 {
     start_with("", 40);
-    ScenarioResult r = screen_while_waiting(
-        [] { ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes"); });
+    ScenarioResult r =
+        screen_while_waiting([] { ask_yes_no("Bold already used.  Underline instead everywhere? ", "No Yes"); });
     EXPECT_EQ(r.rows[23].substr(0, 37), "Bold already used.  Underline instead");
     EXPECT_EQ(r.rows[24].substr(0, 19), "everywhere? No Yes ");
     EXPECT_EQ(reversed_text(r), "No");
@@ -353,16 +344,15 @@ TEST(AskYesNo, TheNameInAQuestionIsShownWhole)
     struct Case {
         int columns;
         const char* name;
-        std::string row24;   // what the message row shows
-        std::string row25;   // on a narrow screen, what ran on to row 25
-        int highlight_column;   // 0-based column of the 0xFE byte's cell on the message row, or -1
+        std::string row24;     // what the message row shows
+        std::string row25;     // on a narrow screen, what ran on to row 25
+        int highlight_column;  // 0-based column of the 0xFE byte's cell on the message row, or -1
     } cases[] = {
         {80, "a%sb.txt", "Overwrite a%sb.txt? No Yes ", "", -1},
         {80, "50%off.txt", "Overwrite 50%off.txt? No Yes ", "", -1},
         {80, "n\xFEme\xFF.prn", "Overwrite n~me\x7f.prn? No Yes ", "", 11},
         {40, "a%sb.txt", "Overwrite a%sb.txt? No Yes ", "", -1},
-        {40, "letters/50%off-the-usual-price.txt", "Overwrite letters/50%off-the-usual- ", "price.txt? No Yes ",
-         -1},
+        {40, "letters/50%off-the-usual-price.txt", "Overwrite letters/50%off-the-usual- ", "price.txt? No Yes ", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,18 +382,18 @@ TEST(ReadNumber, Cases)
         int bells;
         int ending_key;
     } cases[] = {
-        {"<Enter>", 0, 0, key::enter},   // nothing typed is 0, not -1
+        {"<Enter>", 0, 0, key::enter},  // nothing typed is 0, not -1
         {"0<Enter>", 0, 0, key::enter},
         {"123<Enter>", 123, 0, key::enter},
         {"9999<Enter>", 9999, 0, key::enter},
-        {"12345<Enter>", 1234, 1, key::enter},   // a fifth digit beeps
+        {"12345<Enter>", 1234, 1, key::enter},  // a fifth digit beeps
         {"12<Bksp>7<Enter>", 17, 0, key::enter},
         {"12x", 12, 0, 'x'},
-        {"4<Tab>", 4, 0, key::tab},     // Tab ends a number like any non-digit
+        {"4<Tab>", 4, 0, key::tab},  // Tab ends a number like any non-digit
         {"3<Down>", 3, 0, key::down},
         {"<Esc>", -1, 0, key::esc},
         {"12<Esc>", -1, 0, key::esc},
-        {"<Bksp>", -1, 0, key::bksp},   // Backspace as the first key cancels
+        {"<Bksp>", -1, 0, key::bksp},  // Backspace as the first key cancels
         {"5<Bksp><Bksp>", -1, 0, key::bksp},
     };
     for (auto& c : cases) {
@@ -436,16 +426,19 @@ TEST(ReadLine, TextInput)
         int bells;
     } cases[] = {
         {"abc<Enter>", 63, 3, "abc", 0},
-        {"a<Tab>b<Enter>", 63, 2, "ab", 1},            // Tab refused
+        {"a<Tab>b<Enter>", 63, 2, "ab", 1},  // Tab refused
         {"ab<Bksp>c<Enter>", 63, 2, "ac", 0},
-        {"ab<0x7F>c<Enter>", 63, 2, "ac", 0},          // 127 deletes too
-        {"<Bksp>", 63, -1, "", 0},                      // first key Backspace cancels
+        {"ab<0x7F>c<Enter>", 63, 2, "ac", 0},  // 127 deletes too
+        {"<Bksp>", 63, -1, "", 0},             // first key Backspace cancels
         {"a<Bksp><Bksp>", 63, -1, "", 0},
         {"abc<Esc>", 63, -1, "", 0},
-        {"abcde<Enter>", 4, 3, "abc", 2},               // full buffer refuses
+        {"abcde<Enter>", 4, 3, "abc", 2},  // full buffer refuses
         {"<Enter>", 63, 0, "", 0},
-        {"a<PgUp>b<PgDn><Enter>", 81, 4, "a\x15" "b\x15", 0},   // page-number mark
-        {"a<PgUp><Enter>", 63, 2, "a\xC9", 0},          // other sizes keep the key code
+        {"a<PgUp>b<PgDn><Enter>", 81, 4,
+         "a\x15"
+         "b\x15",
+         0},                                    // page-number mark
+        {"a<PgUp><Enter>", 63, 2, "a\xC9", 0},  // other sizes keep the key code
         {"x<Down><Enter>", 63, 2, "x\xD0", 0},
     };
     for (auto& c : cases) {
@@ -498,11 +491,12 @@ TEST(ReadLine, ControlKeysEchoAsOneGlyphWithoutMovingTheScreen)
     show_text("Find: ");
     char buffer[20];
     EXPECT_EQ(read_line(0, accept_any_but_enter, buffer, 20), 4);
-    EXPECT_EQ(std::string(buffer), "a\x0A\x07" "b");
+    EXPECT_EQ(std::string(buffer), "a\x0A\x07"
+                                   "b");
     ScenarioResult r = scenario_snapshot();
     EXPECT_EQ(r.rows[24][6], 'a');
     EXPECT_EQ(r.rows[24][9], 'b');
-    EXPECT_EQ(r.rows[0], before.rows[0]);   // nothing scrolled
+    EXPECT_EQ(r.rows[0], before.rows[0]);  // nothing scrolled
 }
 
 TEST(ReadLine, NarrowScreenEchoRunsFromRow24OntoRow25AndBack)

@@ -51,13 +51,13 @@ TEST(PageLength, PromptsAndResults)
 {
     struct Case {
         const char* keys;
-        const char* shown;     // the message line afterwards
+        const char* shown;  // the message line afterwards
         int body_lines;
         bool modified;
     } cases[] = {
         {"60<Enter>", "Page length set to 60 lines", 50, true},
         {"11<Enter>", "Page length set to 11 lines", 1, true},
-        {"10<Enter>", "No pagination", 0, true},   // not more than the gaps and the two lines
+        {"10<Enter>", "No pagination", 0, true},  // not more than the gaps and the two lines
         {"0<Enter>", "No pagination", 0, true},
         {"<Enter>", "No pagination", 0, true},
         {"6<Esc>", "", 56, false},
@@ -170,7 +170,7 @@ TEST(PageText, HeaderPageNumberPrints)
 {
     scenario_start();
     std::strcpy(setup.print_device, "out.prn");
-    run("<Esc>APL11<Enter>");   // one text line a page
+    run("<Esc>APL11<Enter>");  // one text line a page
     run("<Esc>APHTPage <PgDn><Enter>");
     replace_document(numbered(12));
     ASSERT_EQ(prepare_printing(), 1);
@@ -192,18 +192,10 @@ TEST(PageSettings, WhichOnesMarkTheDocumentChanged)
         const char* keys;
         bool modified;
     } cases[] = {
-        {"<Esc>API4<Enter>", true},
-        {"<Esc>APL60<Enter>", true},
-        {"<Esc>APP", true},
-        {"<Esc>APSD", true},
-        {"<Esc>APS<Esc>", true},      // even when the menu is cancelled
-        {"<Esc>APWY", true},
-        {"<Esc>APW<Esc>", true},
-        {"<Esc>API<Esc>", false},
-        {"<Esc>APL<Esc>", false},
-        {"<Esc>APHA5<Enter>", false},
-        {"<Esc>APFTx<Enter>", false},
-        {"<Esc>AP<Esc>", false},
+        {"<Esc>API4<Enter>", true},   {"<Esc>APL60<Enter>", true},  {"<Esc>APP", true},       {"<Esc>APSD", true},
+        {"<Esc>APS<Esc>", true},  // even when the menu is cancelled
+        {"<Esc>APWY", true},          {"<Esc>APW<Esc>", true},      {"<Esc>API<Esc>", false}, {"<Esc>APL<Esc>", false},
+        {"<Esc>APHA5<Enter>", false}, {"<Esc>APFTx<Enter>", false}, {"<Esc>AP<Esc>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -329,7 +321,8 @@ TEST(PagePreview, BreakMarksTheLineBefore)
     ScenarioResult r = run("<Down><Esc>APB");
     EXPECT_EQ(r.rows[0][40], '_');
     EXPECT_EQ(r.rows[0].substr(75, 3), "_1_");
-    EXPECT_EQ(r.rows[1].substr(0, 2), "\x15" "b");
+    EXPECT_EQ(r.rows[1].substr(0, 2), "\x15"
+                                      "b");
 }
 
 TEST(PagePreview, BreakMovesTheMarksBelowIt)

@@ -34,7 +34,7 @@ void use_paragraphs(const Lines& lines, long cursor = 0, long top = 0)
 
 struct FormatCase {
     const char* what;
-    int margin;                // right_margin, 0-based: lines hold margin + 1 characters
+    int margin;  // right_margin, 0-based: lines hold margin + 1 characters
     Lines paragraph;
     Lines filled;
     Lines justified;
@@ -100,9 +100,14 @@ const FormatCase format_cases[] = {
      {"    aaa    bb     cc", "ddddddddd", "eeeeeeeeeeeeeeee"}},
     {"a typestyled blank joins a word; a typestyled full stop ends a sentence",
      19,
-     {"ab\xa0" "cd ef\xae gh ij kl mn"},
-     {"ab\xa0" "cd ef\xae  gh ij kl", "mn"},
-     {"ab\xa0" "cd ef\xae  gh ij  kl", "mn"}},
+     {"ab\xa0"
+      "cd ef\xae gh ij kl mn"},
+     {"ab\xa0"
+      "cd ef\xae  gh ij kl",
+      "mn"},
+     {"ab\xa0"
+      "cd ef\xae  gh ij  kl",
+      "mn"}},
 };
 
 void run_format_case(const FormatCase& c, int justify)
@@ -146,8 +151,8 @@ TEST(Justify, BlanksAlternateAcrossTwoParagraphsOfOneCommand)
     use_paragraphs({"aaaa bbbb cccc dddddddddd", "", "aaaa bbbb cccc dddddddddd", ""});
     scenario_queue("<Esc>2aj");
     scenario_run_loop();
-    EXPECT_EQ(document_lines(), (Lines{"aaaa   bbbb     cccc", "dddddddddd", "", "aaaa    bbbb    cccc",
-                                       "dddddddddd", ""}));
+    EXPECT_EQ(document_lines(),
+              (Lines{"aaaa   bbbb     cccc", "dddddddddd", "", "aaaa    bbbb    cccc", "dddddddddd", ""}));
     // The side carries over to the next command as well.
     EXPECT_EQ(justify_from_left, 0);
     use_paragraphs({"aaaa bbbb cccc dddddddddd", ""});
@@ -165,8 +170,8 @@ TEST(Justify, BlanksFromTheLeftLeaveAFirstLineIndentAlone)
     use_paragraphs({"aaaa bbbb cccc dddddddddd", "", "     aa bb cc dd eeeeeeeeee", ""});
     scenario_queue("<Esc>2aj");
     scenario_run_loop();
-    EXPECT_EQ(document_lines(), (Lines{"aaaa   bbbb     cccc", "dddddddddd", "", "     aa   bb  cc  dd",
-                                       "eeeeeeeeee", ""}));
+    EXPECT_EQ(document_lines(),
+              (Lines{"aaaa   bbbb     cccc", "dddddddddd", "", "     aa   bb  cc  dd", "eeeeeeeeee", ""}));
 }
 
 TEST(Justify, SingleWordLinesLeaveTheSideAsItWas)
@@ -187,9 +192,9 @@ TEST(EndsSentence, LooksPastClosingMarks)
         const char* word;
         bool ends;
     } cases[] = {
-        {"end.", true},   {"end?", true},  {"end!", false}, {"end,", false}, {"end;", false},
-        {"end:", false},  {"end", false},  {"end.)", true}, {"(end?)\"", true}, {"end!)", false},
-        {"end,'", false}, {")", false},    {"3.", true},    {"\xae", true},  {"end\xae\xa9", true},
+        {"end.", true},   {"end?", true}, {"end!", false}, {"end,", false},    {"end;", false},
+        {"end:", false},  {"end", false}, {"end.)", true}, {"(end?)\"", true}, {"end!)", false},
+        {"end,'", false}, {")", false},   {"3.", true},    {"\xae", true},     {"end\xae\xa9", true},
     };
     scenario_start();
     for (const Case& c : cases) {
@@ -258,8 +263,7 @@ TEST(Justify, RandomParagraphsKeepTheirWordsAndReachTheMargin)
                 }
                 const bool last = i + 1 == result.size();
                 if (justify && !last && words > 1) {
-                    EXPECT_EQ(line.size(), static_cast<size_t>(margin) + 1)
-                        << "'" << line << "' margin " << margin;
+                    EXPECT_EQ(line.size(), static_cast<size_t>(margin) + 1) << "'" << line << "' margin " << margin;
                 }
             }
             ASSERT_TRUE(line_store_consistent());
@@ -274,15 +278,15 @@ TEST(Fill, FindsTheParagraphFromAnEmptyLineOrItsMiddle)
     const Lines before = {"first paragraph", "", "aaaa bbbb", "cccc dddd", "eeee", "", "last"};
     const Lines after = {"first paragraph", "", "aaaa bbbb cccc dddd", "eeee", "", "last"};
 
-    use_paragraphs(before, 1);   // on the empty line above the paragraph
+    use_paragraphs(before, 1);  // on the empty line above the paragraph
     scenario_queue("<Esc>af");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(document_lines(), after);
-    EXPECT_EQ(line_index(cursor_line), 4);   // the line that followed the paragraph
+    EXPECT_EQ(line_index(cursor_line), 4);  // the line that followed the paragraph
     EXPECT_EQ(cursor_column, 0);
     expect_window_shows_document(r);
 
-    use_paragraphs(before, 3);   // on the paragraph's second line
+    use_paragraphs(before, 3);  // on the paragraph's second line
     cursor_column = 4;
     scenario_queue("<Esc>af");
     r = scenario_run_loop();
@@ -431,11 +435,16 @@ TEST(Center, StopsAtTheEndAndWhenMemoryRunsOut)
 TEST(PageBreakLine, CenterLeavesItAsItIs)
 {
     scenario_start();
-    use_paragraphs({"abc", "\x0c" "def", "\x0c", "ghi"});
+    use_paragraphs({"abc",
+                    "\x0c"
+                    "def",
+                    "\x0c", "ghi"});
     repeat_count = 4;
     center_lines();
-    EXPECT_EQ(document_lines(),
-              (Lines{std::string(30, ' ') + "abc", "\x0c" "def", "\x0c", std::string(30, ' ') + "ghi"}));
+    EXPECT_EQ(document_lines(), (Lines{std::string(30, ' ') + "abc",
+                                       "\x0c"
+                                       "def",
+                                       "\x0c", std::string(30, ' ') + "ghi"}));
     EXPECT_TRUE(line_store_consistent());
 }
 
@@ -452,31 +461,45 @@ TEST(PageBreakLine, FillAndJustifyLeaveItAsItIs)
     const std::string brk = "\x0c";
     const Case cases[] = {
         {"a break line inside a paragraph ends it",
-         {"aa bb cc", "dd", brk + "ee ff", "gg", "hh"}, 0, 1,
+         {"aa bb cc", "dd", brk + "ee ff", "gg", "hh"},
+         0,
+         1,
          {"aa bb", "cc dd", brk + "ee ff", "gg", "hh"},
          {"aa   bb", "cc dd", brk + "ee ff", "gg", "hh"}},
         {"the paragraph after the break line comes next",
-         {"aa bb cc", "dd", brk + "ee ff", "gg", "hh"}, 0, 2,
+         {"aa bb cc", "dd", brk + "ee ff", "gg", "hh"},
+         0,
+         2,
          {"aa bb", "cc dd", brk + "ee ff", "gg hh", ""},
          {"aa   bb", "cc dd", brk + "ee ff", "gg hh", ""}},
         {"a break line first: the paragraph starts after it",
-         {brk + "aa bb cc dd", "ee", "ff"}, 0, 1,
+         {brk + "aa bb cc dd", "ee", "ff"},
+         0,
+         1,
          {brk + "aa bb cc dd", "ee ff", ""},
          {brk + "aa bb cc dd", "ee ff", ""}},
         {"a break line last: the paragraph ends before it",
-         {"aa", "bb", brk + "cc", ""}, 0, 1,
+         {"aa", "bb", brk + "cc", ""},
+         0,
+         1,
          {"aa bb", brk + "cc", ""},
          {"aa bb", brk + "cc", ""}},
         {"the cursor in the lines after a break line",
-         {"aa", brk + "bb", "cc", "dd"}, 3, 1,
+         {"aa", brk + "bb", "cc", "dd"},
+         3,
+         1,
          {"aa", brk + "bb", "cc dd", ""},
          {"aa", brk + "bb", "cc dd", ""}},
         {"a break line long enough to fill stays whole",
-         {brk + "aaa bbb ccc ddd", "eee", "", "fff"}, 0, 2,
+         {brk + "aaa bbb ccc ddd", "eee", "", "fff"},
+         0,
+         2,
          {brk + "aaa bbb ccc ddd", "eee", "", "fff", ""},
          {brk + "aaa bbb ccc ddd", "eee", "", "fff", ""}},
         {"a lone form feed between paragraphs",
-         {"aa", "bb", brk, "cc", "dd"}, 0, 2,
+         {"aa", "bb", brk, "cc", "dd"},
+         0,
+         2,
          {"aa bb", brk, "cc dd", ""},
          {"aa bb", brk, "cc dd", ""}},
     };
@@ -498,9 +521,11 @@ TEST(PageBreakLine, FillAndJustifyLeaveItAsItIs)
 TEST(Quote, PutsEscIntoTheText)
 {
     ScenarioResult r = run_scenario({}, "ab<Esc>aq<Esc>c");
-    EXPECT_EQ(document_lines(), (Lines{"ab\x1b" "c"}));
+    EXPECT_EQ(document_lines(), (Lines{"ab\x1b"
+                                       "c"}));
     EXPECT_EQ(cursor_column, 4);
-    EXPECT_EQ(r.rows[0].substr(0, 4), "ab\x1b" "c");
+    EXPECT_EQ(r.rows[0].substr(0, 4), "ab\x1b"
+                                      "c");
     EXPECT_EQ(r.rows[24].find("Quote"), std::string::npos);
 }
 
@@ -516,15 +541,30 @@ TEST(Quote, TypesTheKeysWholeCode)
         const char* what;
         bool insert;
         const char* key;
-        std::string text;     // "abcd" after the key at column 1
-        char cell;            // what column 2 of the row shows
+        std::string text;  // "abcd" after the key at column 1
+        char cell;         // what column 2 of the row shows
         uint8_t attribute;
     } cases[] = {
-        {"F1 in insert mode", true, "<F1>", "a\xBB" "bcd", ';', styled},
-        {"F1 in overtype mode", false, "<F1>", "a\xBB" "cd", ';', styled},
-        {"Alt-, (0xB3) in overtype mode", false, "<0xB3>", "a\xB3" "cd", '3', styled},
-        {"Ctrl-M in overtype mode", false, "<C-M>", "a\x0D" "cd", '\x0D', 0x07},
-        {"Ctrl-G in overtype mode", false, "<C-G>", "a\x07" "cd", '\x07', 0x07},
+        {"F1 in insert mode", true, "<F1>",
+         "a\xBB"
+         "bcd",
+         ';', styled},
+        {"F1 in overtype mode", false, "<F1>",
+         "a\xBB"
+         "cd",
+         ';', styled},
+        {"Alt-, (0xB3) in overtype mode", false, "<0xB3>",
+         "a\xB3"
+         "cd",
+         '3', styled},
+        {"Ctrl-M in overtype mode", false, "<C-M>",
+         "a\x0D"
+         "cd",
+         '\x0D', 0x07},
+        {"Ctrl-G in overtype mode", false, "<C-G>",
+         "a\x07"
+         "cd",
+         '\x07', 0x07},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,7 +39,7 @@ void test_wait(int timeout_ms)
     if (on_wait)
         on_wait(timeout_ms);
     if (timeout_ms < 0 && device_queued_key_bytes() > 0)
-        return;   // on_wait typed a key
+        return;  // on_wait typed a key
     headless_wait(timeout_ms);
 }
 
@@ -113,8 +113,8 @@ TEST(PdfPrint, LayoutsPrintedToAPdfShowTheSpoolsPages)
         // The pause for single sheets comes between pages, as on paper.
         EXPECT_EQ(sheet_pauses, setup.sheet_wait ? layout.pages / layout.copies - 1 : 0);
         // Copies are the spool file's pages again, in the one PDF.
-        expect_pdf_of_spool(pdf, repeated(spool_when_sent, layout.copies), static_cast<size_t>(layout.pages),
-                            paper, layout.bold_font);
+        expect_pdf_of_spool(pdf, repeated(spool_when_sent, layout.copies), static_cast<size_t>(layout.pages), paper,
+                            layout.bold_font);
     }
 }
 

@@ -23,7 +23,10 @@ Lines paged_document()
 {
     Lines lines;
     for (int i = 1; i <= 31; i++)
-        lines.push_back((i == 8 ? "\x0c" "L" : "L") + std::to_string(i));
+        lines.push_back((i == 8 ? "\x0c"
+                                  "L"
+                                : "L") +
+                        std::to_string(i));
     return lines;
 }
 
@@ -39,11 +42,11 @@ void expect_marks_up_to_date(const ScenarioResult& after)
 
 struct EditCase {
     const char* what;
-    long line;              // the cursor, 0-based
+    long line;  // the cursor, 0-based
     int column;
     const char* keys;
     bool insert = true;
-    Lines paste = {};       // the paste buffer, when the keys paste
+    Lines paste = {};  // the paste buffer, when the keys paste
     long top = 0;
 };
 

@@ -56,15 +56,15 @@ void answer_when_asked(int timeout_ms)
 // document read from doc.txt, the print device set with the Device prompt
 // (none: as `make` left it), then Begin, run through the main loop until
 // the keys are used up.
-ScenarioResult begin_printing(const std::string& device, void (*make)() = [] {})
+ScenarioResult begin_printing(
+    const std::string& device, void (*make)() = [] {})
 {
     scenario_start();
     headless_wait = device_backend.wait_input;
     device_backend.wait_input = answer_when_asked;
     write_file("doc.txt", document_text);
     make();
-    scenario_queue("<Esc>FRdoc.txt<Enter>" + (device.empty() ? "" : "<Esc>FPD" + device + "<Enter>") +
-                   "<Esc>FPB");
+    scenario_queue("<Esc>FRdoc.txt<Enter>" + (device.empty() ? "" : "<Esc>FPD" + device + "<Enter>") + "<Esc>FPB");
     return scenario_run_loop();
 }
 
@@ -78,7 +78,7 @@ TEST(PrintOverFile, AFileWithSomethingInItAsksFirst)
     } cases[] = {
         {"N", false},
         {"<Esc>", false},
-        {"<Enter>", false},   // No is the default
+        {"<Enter>", false},  // No is the default
         {"Y", true},
     };
     for (const Case& c : cases) {
@@ -124,7 +124,7 @@ TEST(PrintOverFile, EmptyFilesAndDevicesNeedNoQuestion)
     struct Case {
         const char* device;
         void (*make)();
-        const char* printed_to;   // nullptr: not a file the test can read back
+        const char* printed_to;  // nullptr: not a file the test can read back
     } cases[] = {
         {"out.prn", [] { write_file("out.prn", ""); }, "out.prn"},
         {"new.prn", [] {}, "new.prn"},
@@ -148,7 +148,7 @@ TEST(PrintOverFile, TheDocumentsOwnFileIsRefusedByAnyName)
 {
     struct Case {
         const char* name;
-        const char* device_keys;   // typed at the Device prompt
+        const char* device_keys;  // typed at the Device prompt
         void (*make)();
     } cases[] = {
         {"its name", "doc.txt", [] {}},
@@ -185,7 +185,7 @@ TEST(PrintOverFile, TheDocumentsOwnFileIsRefusedEvenWhenEmpty)
 TEST(PrintOverFile, TheDevicesNameIsShownWholeInTheQuestion)
 {
     struct Case {
-        const char* device_keys;   // typed at the Device prompt ("": set by `make`)
+        const char* device_keys;  // typed at the Device prompt ("": set by `make`)
         void (*make)();
         const char* file;
         const char* shown;

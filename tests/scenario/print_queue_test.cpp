@@ -43,10 +43,10 @@ void write_script(const std::string& name, const std::string& body)
 // What the stand-ins for lpstat and lpoptions answer; each call is written
 // to cups.calls with its arguments.
 struct Cups {
-    const char* default_queue;   // lpstat -d
-    const char* attributes;      // lpoptions -pQUEUE
-    const char* options;         // lpoptions -pQUEUE -l
-    const char* status;          // lpstat -l -pQUEUE
+    const char* default_queue;  // lpstat -d
+    const char* attributes;     // lpoptions -pQUEUE
+    const char* options;        // lpoptions -pQUEUE -l
+    const char* status;         // lpstat -l -pQUEUE
 };
 
 const char default_shop[] = "system default destination: shop\n";
@@ -150,20 +150,23 @@ TEST(PrintQueue, WhatTheAnswersMakeOfAQueue)
     struct Case {
         const char* name;
         Cups cups;
-        const char* args;   // lp's arguments before -t
+        const char* args;  // lp's arguments before -t
     } cases[] = {
-        {"an option raw makes a queue raw", {default_shop, pdf_model, "raw/Raw: *True False\n", nullptr},
+        {"an option raw makes a queue raw",
+         {default_shop, pdf_model, "raw/Raw: *True False\n", nullptr},
          "-s\n-dshop\n-o\nraw\n"},
-        {"no driver at all is raw", {default_shop, nullptr, "lpoptions: Unable to get PPD file for shop: Not Found\n",
-                                     nullptr},
+        {"no driver at all is raw",
+         {default_shop, nullptr, "lpoptions: Unable to get PPD file for shop: Not Found\n", nullptr},
          "-s\n-dshop\n-o\nraw\n"},
         {"lpstat shows the driver when lpoptions cannot",
          {default_shop, nullptr, nullptr, "printer shop is idle.\n\tInterface: /etc/cups/ppd/shop.ppd\n"},
          "-s\n-dshop\n"},
-        {"nothing tells: raw, and lp says what is wrong", {default_shop, nullptr, nullptr, nullptr},
+        {"nothing tells: raw, and lp says what is wrong",
+         {default_shop, nullptr, nullptr, nullptr},
          "-s\n-dshop\n-o\nraw\n"},
         {"lpstat -d gives no answer it can read: lp's own default, raw",
-         {"lpstat: Bad file descriptor\n", nullptr, nullptr, nullptr}, "-s\n-o\nraw\n"},
+         {"lpstat: Bad file descriptor\n", nullptr, nullptr, nullptr},
+         "-s\n-o\nraw\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,8 +175,7 @@ TEST(PrintQueue, WhatTheAnswersMakeOfAQueue)
         idle();
         EXPECT_EQ(read_file("lp.args"), std::string(c.args) + "-t\nletter.txt\n");
         EXPECT_FALSE(print_job_running());
-        for (const char* f : {"lp.args", "lp.job", "cups.calls", "lpstat.d", "lpoptions.p", "lpoptions.l",
-                              "lpstat.l"})
+        for (const char* f : {"lp.args", "lp.job", "cups.calls", "lpstat.d", "lpoptions.p", "lpoptions.l", "lpstat.l"})
             unlink(f);
     }
 }

@@ -139,8 +139,8 @@ TEST(Ruler, TabsAreKeptInOrderAndToggle)
         set_or_clear_tab();
     }
     EXPECT_EQ(message_text(scenario_snapshot()).substr(0, 20), "Tab set at column 21");
-    EXPECT_EQ(stops(), (std::vector<int>{10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                         0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(stops(),
+              (std::vector<int>{10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     // Tab visits them in that order.
     cursor_column = 0;
     std::vector<int> visited;

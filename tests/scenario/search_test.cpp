@@ -41,12 +41,21 @@ TEST(Search, MatchingRule)
         std::string text;
         int result;
     } cases[] = {
-        {"the", "The", 0},       {"the", "THE", 0},       {"the", "xthe", 1},
-        {"The", "the", -1},      {"The", "a The", 2},     {"ThE", "THe", -1},
-        {"The", "THE", 0},   // only the capital T must match exactly
-        {"bold", styled("bold"), 0},                      {"b d", "ab" + styled(" ") + "d", 1},
-        {"\xe2", "b", -1},       {"\xe2", "\xe2", -1},    {"abc", "xab", -1},
-        {"1.0", "v1.09", 1},     {"A", "a", -1},          {"x", "", -1},
+        {"the", "The", 0},
+        {"the", "THE", 0},
+        {"the", "xthe", 1},
+        {"The", "the", -1},
+        {"The", "a The", 2},
+        {"ThE", "THe", -1},
+        {"The", "THE", 0},  // only the capital T must match exactly
+        {"bold", styled("bold"), 0},
+        {"b d", "ab" + styled(" ") + "d", 1},
+        {"\xe2", "b", -1},
+        {"\xe2", "\xe2", -1},
+        {"abc", "xab", -1},
+        {"1.0", "v1.09", 1},
+        {"A", "a", -1},
+        {"x", "", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(match_in_line(c.pattern, reinterpret_cast<const unsigned char*>(c.text.c_str())), c.result)
@@ -210,14 +219,14 @@ TEST(Search, GoToLineTakesTheDigitsOfTheLongestDocument)
     use_document(document, 0, 1);
     struct {
         const char* digits;
-        long line;          // where the cursor ends (it starts on line 1)
+        long line;  // where the cursor ends (it starts on line 1)
         int bells;
         const char* message;
     } cases[] = {
         {"35000", 35000, 0, ""},
         {"35001", 35001, 0, ""},
-        {"0035000", 35000, 0, ""},          // seven digits
-        {"00035001", 3500, 1, ""},          // an eighth digit beeps
+        {"0035000", 35000, 0, ""},  // seven digits
+        {"00035001", 3500, 1, ""},  // an eighth digit beeps
         {"35002", 1, 0, "Not that many lines in file!"},
         {"1234567", 1, 0, "Not that many lines in file!"},
         {"0", 1, 0, ""},

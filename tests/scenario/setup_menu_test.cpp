@@ -56,7 +56,7 @@ ScenarioOptions shipped_overlay(int columns)
     ScenarioOptions o;
     o.columns = columns;
     o.directory = scenario_temp_dir();
-    o.no_overlay_file = true;   // the run keeps the file copied here
+    o.no_overlay_file = true;  // the run keeps the file copied here
     const char* bin = std::getenv("QUILLET_BIN_DIR");
     std::string image = read_file(std::string(bin ? bin : QUILLET_BIN_DIR) + "/QL.OVL");
     if (image.size() <= 850)
@@ -139,10 +139,10 @@ TEST(SetupExt, Cases)
         int bells;
     } cases[] = {
         {"edoc<Enter>", "doc", true, 0},
-        {"e<Enter>", "", true, 0},          // no default extension at all
+        {"e<Enter>", "", true, 0},  // no default extension at all
         {"e<Esc>", "txt", false, 0},
-        {"edo<Bksp><Bksp><Bksp>", "txt", false, 0},   // backspace past the start cancels
-        {"eabcd<Enter>", "abc", true, 1},   // the fourth character is refused
+        {"edo<Bksp><Bksp><Bksp>", "txt", false, 0},  // backspace past the start cancels
+        {"eabcd<Enter>", "abc", true, 1},            // the fourth character is refused
     };
     for (const Case& c : cases) {
         scenario_start();
@@ -206,7 +206,7 @@ TEST(SetupMenuDelay, ZeroEmptyAndEsc)
     ScenarioResult r = scenario_snapshot();
     EXPECT_EQ(r.rows[24].find("Menu"), std::string::npos);
 
-    run_setup("m<Enter>");   // no digits: 0
+    run_setup("m<Enter>");  // no digits: 0
     EXPECT_EQ(+setup.menu_delay, 0);
     run_setup("m9999<Enter>");
     EXPECT_EQ(+setup.menu_delay, 9999);
@@ -277,7 +277,7 @@ TEST(SetupInformation, AnyKeyEndsIt)
     ScenarioResult r = scenario_snapshot();
     EXPECT_EQ(r.rows[0].find("SETUP"), std::string::npos);
     EXPECT_EQ(r.rows[24].find("Type any key"), std::string::npos);
-    EXPECT_EQ(document_lines(), std::vector<std::string>{""});   // the key was used up
+    EXPECT_EQ(document_lines(), std::vector<std::string>{""});  // the key was used up
 }
 
 TEST(SetupInformation, ValuesFollowTheState)
@@ -405,31 +405,32 @@ TEST(SetupInformation, DamagedFieldsStayInsideTheirBytes)
 {
     scenario_start();
     std::memset(setup.default_extension, 'e', sizeof setup.default_extension);
-    setup.line_spacing = 0x4141;   // "AA", the bytes after the extension
+    setup.line_spacing = 0x4141;  // "AA", the bytes after the extension
     std::memset(setup.print_device, 'p', sizeof setup.print_device);
-    setup.menu_delay = 0x4242;     // "BB", the bytes after the device
+    setup.menu_delay = 0x4242;  // "BB", the bytes after the device
     setup.right_margin = 30000;
     std::memset(setup.header_text, 'h', sizeof setup.header_text);
     std::memset(setup.footer_text, 'F', sizeof setup.footer_text);
     ScenarioResult r = information_screen();
     EXPECT_EQ(value_at(r, 21), std::string(16, 'e'));
     EXPECT_EQ(r.rows[19].find('B'), std::string::npos);
-    EXPECT_EQ(value_at(r, 20), std::string(37, 'p'));   // cut at the screen's edge
+    EXPECT_EQ(value_at(r, 20), std::string(37, 'p'));  // cut at the screen's edge
     EXPECT_EQ(r.rows[7].find('F'), std::string::npos);
-    EXPECT_EQ(value_at(r, 15), "column 255");   // the margin column the program can use
+    EXPECT_EQ(value_at(r, 15), "column 255");  // the margin column the program can use
 }
 
 TEST(SetupInformation, ControlBytesShowAsOneCellEach)
 {
     scenario_start();
-    std::strcpy(setup.header_text, "a\nb\a\tc\xFE" "d");
+    std::strcpy(setup.header_text, "a\nb\a\tc\xFE"
+                                   "d");
     int bells = headless_bell_count();
     ScenarioResult r = information_screen();
     std::string expected = "2/\"a\nb\a\tc";
-    expected += static_cast<char>(0x7E);   // 0xFE is a typestyled character
+    expected += static_cast<char>(0x7E);  // 0xFE is a typestyled character
     expected += "d\"/2";
     EXPECT_EQ(value_at(r, 8), expected);
-    EXPECT_EQ(r.attributes[7][52], 0x01);   // shown with the highlight attribute
+    EXPECT_EQ(r.attributes[7][52], 0x01);  // shown with the highlight attribute
     EXPECT_EQ(headless_bell_count(), bells);
     EXPECT_EQ(r.rows[8].substr(16, 19), "Appear Page Indent:");
     EXPECT_EQ(reversed(r, 9), "");

@@ -45,7 +45,7 @@ std::string checked_file(const std::string& text, int16_t spelling_state = 1)
 {
     SetupRecord r = default_setup_record();
     r.spelling_state = spelling_state;
-    r.remember_setup = 1;   // File Spelling turns it on for the hand-off
+    r.remember_setup = 1;  // File Spelling turns it on for the hand-off
     r.saved_line = 1;
     r.saved_column = 0;
     std::string file = marked(text) + "\x1a";
@@ -241,7 +241,7 @@ TEST(SpellingCorrection, WordEndsBeforePunctuationAndKeepsApostrophes)
         const char* text;
         std::vector<int> highlighted;
         int cursor_column;
-        Lines after_change;   // Change to "X"
+        Lines after_change;  // Change to "X"
     } cases[] = {
         {"^teh, cat\r\n", {2, 3, 4}, 4, {"X, cat", ""}},
         {"^teh.\r\n", {2, 3, 4}, 4, {"X.", ""}},
@@ -353,10 +353,10 @@ TEST(SpellingCorrection, FirstOfTwoNamesIsDeletedOnlyWhenItIsTheCheckersCopy)
 {
     struct Case {
         const char* what;
-        std::string first;   // file name given first
+        std::string first;  // file name given first
         int16_t spelling_state;
-        bool link;           // the name is a symbolic link to the flagged file
-        bool foreign;        // the file is somebody else's
+        bool link;     // the name is a symbolic link to the flagged file
+        bool foreign;  // the file is somebody else's
         bool deleted;
     } cases[] = {
         {"the checker's copy", checked_name, 1, false, false, true},
@@ -369,7 +369,7 @@ TEST(SpellingCorrection, FirstOfTwoNamesIsDeletedOnlyWhenItIsTheCheckersCopy)
     };
     for (const Case& c : cases) {
         if (c.foreign && geteuid() != 0)
-            continue;   // only the super-user can give a file away
+            continue;  // only the super-user can give a file away
         SCOPED_TRACE(c.what);
         ScenarioOptions o;
         o.directory = scenario_temp_dir();
@@ -399,8 +399,8 @@ TEST(SpellingCorrection, FirstOfTwoNamesIsDeletedOnlyWhenItIsTheCheckersCopy)
 TEST(SpellingCorrection, EndClearsTheHandOffFlagOfTheDocumentsFile)
 {
     struct Case {
-        int16_t spelling_state;   // as File Spelling wrote it into letter.txt
-        bool trailer_stays;       // Remember was on before the hand-off
+        int16_t spelling_state;  // as File Spelling wrote it into letter.txt
+        bool trailer_stays;      // Remember was on before the hand-off
     } cases[] = {{17, true}, {1, false}};
     for (const Case& c : cases) {
         ScenarioOptions o = returning("^teh\r\n");
@@ -550,9 +550,14 @@ ScenarioOptions to_check(const std::string& name, int status)
     write_file(o.directory + "/" + name, "Teh cat\r\n");
     o.args = {name};
     std::string script = "#!/bin/sh\n"
-                         "printf '%s\\0' \"$0\" \"$@\" > \"" + o.directory + "/arguments\"\n"
-                         "/bin/cp \"$2\" \"" + o.directory + "/handed\"\n"
-                         "exit " + std::to_string(status) + "\n";
+                         "printf '%s\\0' \"$0\" \"$@\" > \"" +
+                         o.directory +
+                         "/arguments\"\n"
+                         "/bin/cp \"$2\" \"" +
+                         o.directory +
+                         "/handed\"\n"
+                         "exit " +
+                         std::to_string(status) + "\n";
     write_file(o.directory + "/SPELL.EXE", script);
     chmod((o.directory + "/SPELL.EXE").c_str(), 0755);
     return o;
@@ -569,7 +574,7 @@ TEST(SpellingHandOff, StartsTheCheckerOnTheWrittenDocument)
     ASSERT_GE(child, 0);
     if (child == 0) {
         run_scenario(o, "<Esc>FS<Enter>");
-        _exit(99);   // the checker did not start
+        _exit(99);  // the checker did not start
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -50,10 +50,11 @@ TEST(Startup, MissingDocumentKeepsItsName)
 
 TEST(Startup, CommandLineNamesAndExtensions)
 {
-    struct { std::string arg; std::string name; } cases[] = {
-        {"NOTES.DOC", "NOTES.DOC"},
-        {"A:", "A:"},
-        {std::string(70, 'n'), std::string(70, 'n') + ".txt"},   // kept whole
+    struct {
+        std::string arg;
+        std::string name;
+    } cases[] = {
+        {"NOTES.DOC", "NOTES.DOC"}, {"A:", "A:"}, {std::string(70, 'n'), std::string(70, 'n') + ".txt"},  // kept whole
     };
     for (auto& c : cases) {
         ScenarioOptions o;
@@ -65,7 +66,13 @@ TEST(Startup, CommandLineNamesAndExtensions)
 
 TEST(ApplyExtension, Cases)
 {
-    struct { const char* name; int replace; const char* ext; const char* result; int status; } cases[] = {
+    struct {
+        const char* name;
+        int replace;
+        const char* ext;
+        const char* result;
+        int status;
+    } cases[] = {
         {"LETTER", 0, "txt", "LETTER.txt", 1},
         {"LETTER.DOC", 0, "txt", "LETTER.DOC", 1},
         {"../DOCS/LETTER", 0, "txt", "../DOCS/LETTER.txt", 1},

@@ -78,7 +78,7 @@ TEST(TerminalLook, UnderlineIsUnderlined)
 TEST(TerminalLook, PcColoursOnlyWhenChosen)
 {
     ScenarioOptions o;
-    o.colour = true;   // the PC colours chosen on a terminal that has them
+    o.colour = true;  // the PC colours chosen on a terminal that has them
     ScenarioResult r = run_scenario(o, "ab cd<Home><Esc>tu");
     // Underline shows bright on a colour display, as on the PC.
     EXPECT_EQ(looks(r, 0, 0, 5, ColourChoice::pc, 64), "b b . b b ");

@@ -78,17 +78,12 @@ std::string message_text(const ScenarioResult& r, int columns, int rows)
 struct Size {
     int columns;
     int rows;
-    int window;        // rows of the window
-    int centred_row;   // where a jump from outside the window puts the cursor
+    int window;       // rows of the window
+    int centred_row;  // where a jump from outside the window puts the cursor
 };
 
 const Size sizes[] = {
-    {80, 24, 23, 11},
-    {80, 25, 24, 12},
-    {132, 43, 42, 21},
-    {40, 24, 22, 11},
-    {40, 25, 23, 11},
-    {60, 30, 28, 14},
+    {80, 24, 23, 11}, {80, 25, 24, 12}, {132, 43, 42, 21}, {40, 24, 22, 11}, {40, 25, 23, 11}, {60, 30, 28, 14},
 };
 
 }  // namespace

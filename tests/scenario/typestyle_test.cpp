@@ -102,8 +102,8 @@ TEST(Typestyle, UnderlineOverAMarkedBlockAcrossThreeLines)
 TEST(Typestyle, MarkedUpwardsGivesTheSameBlock)
 {
     run_scenario({}, typing_script({"alpha", "bravo", "charlie"}) + "<Down><Down><Right><Right><Esc><Up><Up>tb");
-    EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"),
-                                                          marked("charlie", "**")}));
+    EXPECT_EQ(document_lines(),
+              (std::vector<std::string>{marked("alpha", "  ***"), marked("bravo", "*****"), marked("charlie", "**")}));
 }
 
 TEST(Typestyle, SwitchingStylesAsksWithNoAsTheDefault)
@@ -163,7 +163,7 @@ TEST(Typestyle, NormalClearsEveryMarkBlanksIncluded)
     scenario_queue("<Esc>tn");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(document_lines(), std::vector<std::string>{"a b c"});
-    EXPECT_EQ(document_typestyle, Typestyle::underline);   // the style stays as it was
+    EXPECT_EQ(document_typestyle, Typestyle::underline);  // the style stays as it was
     EXPECT_EQ(attribute_map(r, 1, 5), ".....");
 }
 
@@ -226,19 +226,18 @@ TEST(StyleRange, SetsAndClearsBetweenColumns)
 // moves back past the mark, the block is still the text between the two.
 TEST(Typestyle, BlockEndMovedAboveTheMarkInTheMenu)
 {
-    ScenarioResult r = run_scenario(
-        {}, typing_script({"aaaa aaaa", "bbbb bbbb", "cccc cccc", "dddd dddd", "eeee"})
-                + "<Down><Down><Right><Right><Esc><Down>t<Up><Up><Up>b");
-    EXPECT_EQ(document_lines(), (std::vector<std::string>{
-                                    marked("aaaa aaaa", "  ** ****"), marked("bbbb bbbb", "**** ****"),
-                                    marked("cccc cccc", "**"), "dddd dddd", "eeee"}));
+    ScenarioResult r = run_scenario({}, typing_script({"aaaa aaaa", "bbbb bbbb", "cccc cccc", "dddd dddd", "eeee"}) +
+                                            "<Down><Down><Right><Right><Esc><Down>t<Up><Up><Up>b");
+    EXPECT_EQ(document_lines(),
+              (std::vector<std::string>{marked("aaaa aaaa", "  ** ****"), marked("bbbb bbbb", "**** ****"),
+                                        marked("cccc cccc", "**"), "dddd dddd", "eeee"}));
     EXPECT_FALSE(window_has_reverse_video(r));
 }
 
 TEST(Typestyle, BlockEndMovedBeforeTheMarkWithinALine)
 {
     ScenarioResult r = run_scenario({}, typing_script({"abcdefgh"}) + "<Right><Right><Right><Right><Esc><Right>t"
-                                                            "<Left><Left><Left>b");
+                                                                      "<Left><Left><Left>b");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{marked("abcdefgh", "  **")}));
     EXPECT_FALSE(window_has_reverse_video(r));
     EXPECT_EQ(attribute_map(r, 1, 8), "..hh....");
@@ -252,11 +251,14 @@ namespace {
 
 struct BreakLineStyling {
     const char* name;
-    const char* keys;   // after the break is put first in line 2 of three
+    const char* keys;  // after the break is put first in line 2 of three
     Typestyle style;
 };
 
-void PrintTo(const BreakLineStyling& c, std::ostream* out) { *out << c.keys; }
+void PrintTo(const BreakLineStyling& c, std::ostream* out)
+{
+    *out << c.keys;
+}
 
 class TypestyleOverABreakLine : public testing::TestWithParam<BreakLineStyling> {};
 
@@ -309,6 +311,7 @@ TEST(Typestyle, NormalDoesNotMakeABreakOfAMarkedFormFeed)
     write_back(first_line, nullptr);
     scenario_queue("<Esc>tn");
     scenario_run_loop();
-    EXPECT_EQ(document_lines(), std::vector<std::string>{"\x8c" "ab"});
+    EXPECT_EQ(document_lines(), std::vector<std::string>{"\x8c"
+                                                         "ab"});
     EXPECT_FALSE(is_page_break(first_line));
 }

@@ -74,7 +74,7 @@ TEST(Typing, CharactersInInsertAndOvertypeMode)
 TEST(Typing, TypestyleContinuesInsideMarkedText)
 {
     scenario_start();
-    const std::string marked = "\xE1\xE2\xE3";   // a b c, typestyled
+    const std::string marked = "\xE1\xE2\xE3";  // a b c, typestyled
     run_edit_cases({
         {"insert a letter on a marked character", {marked}, 0, 1, "x", true, {"\xE1\xF8\xE2\xE3"}, 0, 2},
         {"overtype a letter on a marked character", {marked}, 0, 1, "x", false, {"\xE1\xF8\xE3"}, 0, 2},
@@ -130,7 +130,7 @@ TEST(Typing, LineTooLong)
         SCOPED_TRACE(c.what);
         setup.insert_mode = c.insert ? 1 : 0;
         use_document({c.text}, 0, 0);
-        cursor_column = c.column;   // as the screen update would never leave it
+        cursor_column = c.column;  // as the screen update would never leave it
         int bells = headless_bell_count();
         last_key = 'x';
         type_char();
@@ -186,8 +186,15 @@ TEST(Typing, EnterDelBkspAndJoins)
         {"Bksp in overtype at the end cuts", {"abc"}, 0, 3, "<Bksp>", false, {"ab"}, 0, 2},
         {"Bksp in overtype past the end", {"abc"}, 0, 6, "<Bksp>", false, {"abc"}, 0, 5},
         {"Bksp in overtype at column 0", abc_def, 1, 0, "<Bksp>", false, abc_def, 1, 0},
-        {"joins keep 255 characters", {std::string(200, 'a'), std::string(100, 'b')}, 0, 200, "<Del>", true,
-         {std::string(200, 'a') + std::string(55, 'b')}, 0, 200},
+        {"joins keep 255 characters",
+         {std::string(200, 'a'), std::string(100, 'b')},
+         0,
+         200,
+         "<Del>",
+         true,
+         {std::string(200, 'a') + std::string(55, 'b')},
+         0,
+         200},
     });
 }
 
@@ -313,14 +320,21 @@ TEST(WordWrap, AtTheDefaultMargin)
     setup.word_wrap = 1;
     ASSERT_EQ(setting_right_margin(), 64);
     const std::string a58(58, 'a');
-    const std::string ends_at_62 = a58 + " bcd";      // last character at column 61
-    const std::string word_at_59 = a58 + " bcdef";    // 'bcdef' in columns 59 to 63
+    const std::string ends_at_62 = a58 + " bcd";    // last character at column 61
+    const std::string word_at_59 = a58 + " bcdef";  // 'bcdef' in columns 59 to 63
     for (bool insert : {true, false}) {
         SCOPED_TRACE(insert ? "insert" : "overtype");
         run_edit_cases({
             {"a letter alone moves", {ends_at_62}, 0, 64, "x", insert, {ends_at_62, "x"}, 1, 1},
-            {"a letter right after the text moves alone", {a58 + " bcde"}, 0, 64, "x", insert,
-             {a58 + " bcde", "x"}, 1, 1},
+            {"a letter right after the text moves alone",
+             {a58 + " bcde"},
+             0,
+             64,
+             "x",
+             insert,
+             {a58 + " bcde", "x"},
+             1,
+             1},
             {"the word the letter belongs to moves", {word_at_59}, 0, 64, "g", insert, {a58, "bcdefg"}, 1, 6},
             {"a blank moves the word before it", {word_at_59}, 0, 64, " ", insert, {a58, "bcdef"}, 1, 6},
             {"no wrap below the margin", {a58}, 0, 63, "x", insert, {a58 + "     x"}, 0, 64},
@@ -358,8 +372,7 @@ TEST(WordWrap, ATypedParagraphAtANarrowMargin)
         setup.insert_mode = insert ? 1 : 0;
         use_document({""}, 0, 0);
         ScenarioResult r = run_keys("hello world again, it's e.g. fine");
-        EXPECT_EQ(document_lines(),
-                  (std::vector<std::string>{"hello", "world", "again,", "it's e.g.", "fine"}));
+        EXPECT_EQ(document_lines(), (std::vector<std::string>{"hello", "world", "again,", "it's e.g.", "fine"}));
         EXPECT_EQ(cursor_line_index(), 4);
         EXPECT_EQ(cursor_column, 4);
         expect_window_shows_document(r);
@@ -406,10 +419,15 @@ TEST(Typing, PageBreakRemovedInPreview)
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         setup.insert_mode = c.insert ? 1 : 0;
-        use_document({"abc", "\x0C" "def", "ghi"}, 1, c.column);
+        use_document({"abc",
+                      "\x0C"
+                      "def",
+                      "ghi"},
+                     1, c.column);
         ScenarioResult r = scenario_snapshot();
         ASSERT_EQ(r.rows[0].substr(0, 5), "abc__");
-        EXPECT_EQ(r.rows[1].substr(0, 4), "\x15" "def");
+        EXPECT_EQ(r.rows[1].substr(0, 4), "\x15"
+                                          "def");
         r = run_keys(c.keys);
         EXPECT_EQ(document_lines(), (std::vector<std::string>{"abc", c.after, "ghi"}));
         EXPECT_EQ(trimmed(r.rows[0]), "abc");

@@ -18,13 +18,15 @@
 namespace {
 
 // Puts "line 1" .. "line count" in place of the empty document.
-std::vector<LineRecord*> fill_document(int count) {
+std::vector<LineRecord*> fill_document(int count)
+{
     std::vector<LineRecord*> lines;
     for (int i = 1; i <= count; ++i) {
         unsigned char text[32] = {};
         std::snprintf(reinterpret_cast<char*>(text), sizeof text, "line %d", i);
         LineRecord* line = make_line(text);
-        if (!lines.empty()) lines.back()->next = line;
+        if (!lines.empty())
+            lines.back()->next = line;
         lines.push_back(line);
     }
     first_line = top_line = cursor_line = lines.front();
@@ -34,14 +36,16 @@ std::vector<LineRecord*> fill_document(int count) {
     return lines;
 }
 
-void expect_window_from(const ScenarioResult& r, long first_number, int rows) {
+void expect_window_from(const ScenarioResult& r, long first_number, int rows)
+{
     for (int row = 1; row <= rows; ++row)
         EXPECT_EQ(trimmed(r.rows[row - 1]), "line " + std::to_string(first_number + row - 1)) << "row " << row;
 }
 
 }  // namespace
 
-TEST(WindowScenario, GeometryAndHighlightFollowTheDisplay) {
+TEST(WindowScenario, GeometryAndHighlightFollowTheDisplay)
+{
     struct Case {
         int columns;
         bool colour;
@@ -59,7 +63,8 @@ TEST(WindowScenario, GeometryAndHighlightFollowTheDisplay) {
     }
 }
 
-TEST(WindowScenario, StatusLineFollowsTheInsertSwitch) {
+TEST(WindowScenario, StatusLineFollowsTheInsertSwitch)
+{
     for (int columns : {80, 40}) {
         ScenarioOptions o;
         o.columns = columns;
@@ -76,7 +81,8 @@ TEST(WindowScenario, StatusLineFollowsTheInsertSwitch) {
     }
 }
 
-TEST(WindowScenario, PostedMessageOnANarrowScreenCoversOnlyTheLeftOfRowTwentyFive) {
+TEST(WindowScenario, PostedMessageOnANarrowScreenCoversOnlyTheLeftOfRowTwentyFive)
+{
     ScenarioOptions o;
     o.columns = 40;
     ScenarioResult r = run_scenario(o, "<Alt-A>");
@@ -94,7 +100,8 @@ TEST(WindowScenario, PostedMessageOnANarrowScreenCoversOnlyTheLeftOfRowTwentyFiv
     EXPECT_EQ(r.rows[24].substr(33, 6), " 100% ");
 }
 
-TEST(WindowScenario, RedrawInterruptedByATypedAheadKeyIsFinishedByTheMainLoop) {
+TEST(WindowScenario, RedrawInterruptedByATypedAheadKeyIsFinishedByTheMainLoop)
+{
     scenario_start();
     auto lines = fill_document(100);
     set_cursor_line(lines[59]);
@@ -114,7 +121,8 @@ TEST(WindowScenario, RedrawInterruptedByATypedAheadKeyIsFinishedByTheMainLoop) {
     EXPECT_EQ(r.cursor_column, 1);
 }
 
-TEST(WindowScenario, PagingAheadOfTheScreenEndsWithTheWholeWindowDrawn) {
+TEST(WindowScenario, PagingAheadOfTheScreenEndsWithTheWholeWindowDrawn)
+{
     scenario_start();
     fill_document(300);
     redraw_from(top_line);
@@ -129,14 +137,16 @@ TEST(WindowScenario, PagingAheadOfTheScreenEndsWithTheWholeWindowDrawn) {
 // A block that no command used is dropped by the screen update: its
 // reverse video goes with it. Here a repeat count in the BLOCK menu ends
 // with a cursor key, which leaves the menu and moves the cursor.
-TEST(WindowScenario, ABlockLeftByTheMenuLosesItsReverseVideo) {
+TEST(WindowScenario, ABlockLeftByTheMenuLosesItsReverseVideo)
+{
     scenario_start();
     fill_document(5);
     scenario_queue("<Esc><Down>3<Down>");
     ScenarioResult r = scenario_run_loop();
     EXPECT_EQ(mark_line, nullptr);
     for (int row = 0; row < 24; ++row)
-        for (uint8_t a : r.attributes[row]) ASSERT_NE(a, 0x70) << "row " << row + 1;
+        for (uint8_t a : r.attributes[row])
+            ASSERT_NE(a, 0x70) << "row " << row + 1;
     EXPECT_EQ(trimmed(r.rows[0]), "line 1");
     EXPECT_EQ(r.cursor_row, 3);
 }

@@ -17,8 +17,14 @@ namespace {
 // Runs the test body inside the scratch directory and goes back afterwards.
 struct InDirectory {
     std::filesystem::path previous = std::filesystem::current_path();
-    explicit InDirectory(const std::string& dir) { std::filesystem::current_path(dir); }
-    ~InDirectory() { std::filesystem::current_path(previous); }
+    explicit InDirectory(const std::string& dir)
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~InDirectory()
+    {
+        std::filesystem::current_path(previous);
+    }
 };
 
 // Points XDG_DATA_HOME somewhere for the test's time.
@@ -29,7 +35,8 @@ struct UserFolders {
     {
         const char* value = std::getenv("XDG_DATA_HOME");
         had = value != nullptr;
-        if (had) previous = value;
+        if (had)
+            previous = value;
         ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     }
     ~UserFolders()
@@ -43,11 +50,11 @@ struct UserFolders {
 
 struct DictionaryFiles : ::testing::Test {
     ScratchDirectory scratch;
-    std::string own = scratch.path + "/bin", work = scratch.path + "/work",
-                shared = scratch.path + "/shared dir";
+    std::string own = scratch.path + "/bin", work = scratch.path + "/work", shared = scratch.path + "/shared dir";
     void SetUp() override
     {
-        for (const std::string& d : {own, work, shared}) std::filesystem::create_directory(d);
+        for (const std::string& d : {own, work, shared})
+            std::filesystem::create_directory(d);
     }
 };
 
@@ -68,8 +75,7 @@ TEST_F(DictionaryFiles, AdditionsBesideProgramAndDictionaryEachOnce)
     write_whole_file(own + "/ADDDICT.SPL", "a\n");
     write_whole_file(work + "/ADDDICT.SPL", "b\n");  // not where the editor writes: not read
     std::string path_value = own;
-    std::vector<std::string> found =
-        find_additions_word_lists(own, own + "/DICTNARY.SPL", path_value.c_str());
+    std::vector<std::string> found = find_additions_word_lists(own, own + "/DICTNARY.SPL", path_value.c_str());
     EXPECT_EQ(found, std::vector<std::string>{own + "/ADDDICT.SPL"});
 }
 
@@ -84,8 +90,7 @@ TEST_F(DictionaryFiles, AdditionsWhereTheEditorWritesThem)
 
     // The editor finds the DICTNARY.SPL along PATH and writes beside it.
     std::string path_value = "/nonexistent:" + shared;
-    std::vector<std::string> found =
-        find_additions_word_lists(own, own + "/DICTNARY.SPL", path_value.c_str());
+    std::vector<std::string> found = find_additions_word_lists(own, own + "/DICTNARY.SPL", path_value.c_str());
     EXPECT_EQ(found, (std::vector<std::string>{own + "/ADDDICT.SPL", shared + "/ADDDICT.SPL"}));
 
     // Finding none, it writes in the current directory.
@@ -114,7 +119,8 @@ TEST_F(DictionaryFiles, UserListBesideTheMainList)
 // added words in the user's folder for words, made 0700 at the first need.
 TEST_F(DictionaryFiles, UserListInTheUserFolderWhenTheMainListsFolderIsReadOnly)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any directory";
     UserFolders data(scratch.path + "/data");
     std::string main_list = shared + "/DICTNARY.SPL", additions = work + "/ADDDICT.SPL";
     write_whole_file(main_list, "#\n");
@@ -164,7 +170,8 @@ TEST_F(DictionaryFiles, AddedWordsOutliveTheAdditionsFile)
 // caller hears why they could not be kept.
 TEST_F(DictionaryFiles, NoPlaceForTheUserListIsReported)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any directory";
     std::string main_list = shared + "/DICTNARY.SPL", additions = work + "/ADDDICT.SPL";
     write_whole_file(main_list, "#\n");
     write_whole_file(additions, "lazzy\r\n");

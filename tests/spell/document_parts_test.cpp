@@ -28,9 +28,11 @@ TEST(DocumentParts, TextEndsAtTheFirstEndMark)
     EXPECT_EQ(no_mark.text, "abc");
     EXPECT_TRUE(no_mark.tail.empty());
 
-    DocumentParts two_marks = split_document("a\x1A" "b\x1A");
+    DocumentParts two_marks = split_document("a\x1A"
+                                             "b\x1A");
     EXPECT_EQ(two_marks.text, "a");
-    EXPECT_EQ(two_marks.tail, "\x1A" "b\x1A");
+    EXPECT_EQ(two_marks.tail, "\x1A"
+                              "b\x1A");
 }
 
 TEST(DocumentParts, HandOffTrailerNeedsSignatureAndSpellingState)

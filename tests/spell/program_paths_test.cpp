@@ -41,9 +41,9 @@ TEST(ProgramPaths, OwnDirectoryHoldsTheRunningProgram)
 TEST(ProgramPaths, BesideFirstThenPathAndExecutableOnlyWhenAsked)
 {
     ScratchDirectory scratch;
-    std::string own = scratch.path + "/own", plain = scratch.path + "/plain",
-                runnable = scratch.path + "/run able";
-    for (const std::string& d : {own, plain, runnable}) std::filesystem::create_directory(d);
+    std::string own = scratch.path + "/own", plain = scratch.path + "/plain", runnable = scratch.path + "/run able";
+    for (const std::string& d : {own, plain, runnable})
+        std::filesystem::create_directory(d);
     write_whole_file(plain + "/quillet", "#!/bin/sh\n");
     write_whole_file(runnable + "/quillet", "#!/bin/sh\n");
     ::chmod((runnable + "/quillet").c_str(), 0755);
@@ -58,8 +58,7 @@ TEST(ProgramPaths, BesideFirstThenPathAndExecutableOnlyWhenAsked)
 
     write_whole_file(runnable + "/DICTNARY.SPL", "x\n");
     write_whole_file(own + "/DICTNARY.SPL", "x\n");
-    EXPECT_EQ(find_beside_or_on_path("DICTNARY.SPL", own, path_value.c_str(), false),
-              own + "/DICTNARY.SPL");
+    EXPECT_EQ(find_beside_or_on_path("DICTNARY.SPL", own, path_value.c_str(), false), own + "/DICTNARY.SPL");
 }
 
 // SPELL.EXE installed in PREFIX/libexec/quillet: quillet in PREFIX/bin

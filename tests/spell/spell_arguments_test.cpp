@@ -45,21 +45,22 @@ TEST_P(ArgumentTable, AcceptsOnlyTheHandOffForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ArgumentTable, ::testing::Values(
-    ArgumentCase{"hand-off form", {"SPELL.EXE", "-w\x10", "a.txt", "a.txt"}, true},
-    ArgumentCase{"one name", {"SPELL.EXE", "-w\x10", "a.txt"}, true},
-    ArgumentCase{"no arguments", {"SPELL.EXE"}, false},
-    ArgumentCase{"option only", {"SPELL.EXE", "-w\x10"}, false},
-    ArgumentCase{"too many names", {"SPELL.EXE", "-w\x10", "a", "b", "c"}, false},
-    ArgumentCase{"-w without mark", {"SPELL.EXE", "-w", "a.txt", "a.txt"}, false},
-    ArgumentCase{"two bytes after -w", {"SPELL.EXE", "-w\x10\x10", "a.txt", "a.txt"}, false},
-    ArgumentCase{"other option", {"SPELL.EXE", "-x\x10", "a.txt", "a.txt"}, false},
-    ArgumentCase{"no option", {"SPELL.EXE", "a.txt", "a.txt"}, false},
-    ArgumentCase{"letter as mark", {"SPELL.EXE", "-wq", "a.txt", "a.txt"}, false},
-    ArgumentCase{"space as mark", {"SPELL.EXE", "-w ", "a.txt", "a.txt"}, false},
-    ArgumentCase{"backslash as mark", {"SPELL.EXE", "-w\\", "a.txt", "a.txt"}, false},
-    ArgumentCase{"end mark as mark", {"SPELL.EXE", "-w\x1A", "a.txt", "a.txt"}, false},
-    ArgumentCase{"empty name", {"SPELL.EXE", "-w\x10", "", "a.txt"}, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentTable,
+    ::testing::Values(ArgumentCase{"hand-off form", {"SPELL.EXE", "-w\x10", "a.txt", "a.txt"}, true},
+                      ArgumentCase{"one name", {"SPELL.EXE", "-w\x10", "a.txt"}, true},
+                      ArgumentCase{"no arguments", {"SPELL.EXE"}, false},
+                      ArgumentCase{"option only", {"SPELL.EXE", "-w\x10"}, false},
+                      ArgumentCase{"too many names", {"SPELL.EXE", "-w\x10", "a", "b", "c"}, false},
+                      ArgumentCase{"-w without mark", {"SPELL.EXE", "-w", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"two bytes after -w", {"SPELL.EXE", "-w\x10\x10", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"other option", {"SPELL.EXE", "-x\x10", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"no option", {"SPELL.EXE", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"letter as mark", {"SPELL.EXE", "-wq", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"space as mark", {"SPELL.EXE", "-w ", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"backslash as mark", {"SPELL.EXE", "-w\\", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"end mark as mark", {"SPELL.EXE", "-w\x1A", "a.txt", "a.txt"}, false},
+                      ArgumentCase{"empty name", {"SPELL.EXE", "-w\x10", "", "a.txt"}, false}),
     [](const ::testing::TestParamInfo<ArgumentCase>& param) { return case_name(param.param.what); });
 
 TEST(SpellArguments, TakesMarkAndBothNames)

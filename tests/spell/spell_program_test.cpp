@@ -19,14 +19,13 @@ namespace {
 
 // Writes its argument count, each argument, and the contents of the file
 // named by its first argument into the directory "run" beside itself.
-const char fake_quillet[] =
-    "#!/bin/sh\n"
-    "log=\"${0%/*}/run\"\n"
-    "mkdir \"$log\" || exit 9\n"
-    "printf '%s' \"$#\" > \"$log/argc\"\n"
-    "i=0\n"
-    "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$log/arg$i\"; done\n"
-    "if [ \"$#\" -ge 1 ] && [ -f \"$1\" ]; then cat -- \"$1\" > \"$log/received\"; fi\n";
+const char fake_quillet[] = "#!/bin/sh\n"
+                            "log=\"${0%/*}/run\"\n"
+                            "mkdir \"$log\" || exit 9\n"
+                            "printf '%s' \"$#\" > \"$log/argc\"\n"
+                            "i=0\n"
+                            "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$log/arg$i\"; done\n"
+                            "if [ \"$#\" -ge 1 ] && [ -f \"$1\" ]; then cat -- \"$1\" > \"$log/received\"; fi\n";
 
 constexpr unsigned run_time_limit_seconds = 20;
 
@@ -49,7 +48,7 @@ struct RunResult {
 
 struct SpellProgram : ::testing::Test {
     ScratchDirectory scratch;
-    std::string bin = scratch.path + "/bin dir";    // SPELL.EXE, DICTNARY.SPL, quillet
+    std::string bin = scratch.path + "/bin dir";  // SPELL.EXE, DICTNARY.SPL, quillet
     std::string docs = scratch.path + "/my docs";
     std::string system_path = "/usr/bin:/bin";
     std::string document = "my docs/my letter.txt";  // relative to scratch.path
@@ -77,7 +76,8 @@ struct SpellProgram : ::testing::Test {
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         std::string path_entry = "PATH=" + path_value;
         char* envp[] = {path_entry.data(), nullptr};
@@ -87,7 +87,8 @@ struct SpellProgram : ::testing::Test {
             int in = ::open("/dev/null", O_RDONLY);
             int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || ::chdir(scratch.path.c_str()) != 0) ::_exit(126);
+            if (in < 0 || out < 0 || err < 0 || ::chdir(scratch.path.c_str()) != 0)
+                ::_exit(126);
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
@@ -102,7 +103,8 @@ struct SpellProgram : ::testing::Test {
         RunResult result;
         int status = 0;
         ::waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
         result.out = read_whole_file(out_file);
         result.err = read_whole_file(err_file);
         return result;
@@ -118,17 +120,20 @@ struct SpellProgram : ::testing::Test {
     static std::vector<std::string> quillet_arguments(const std::string& dir)
     {
         std::string log = dir + "/run";
-        if (!file_exists(log + "/argc")) return {"(not started)"};
+        if (!file_exists(log + "/argc"))
+            return {"(not started)"};
         int count = std::stoi(read_whole_file(log + "/argc"));
         std::vector<std::string> args;
-        for (int k = 1; k <= count; ++k) args.push_back(read_whole_file(log + "/arg" + std::to_string(k)));
+        for (int k = 1; k <= count; ++k)
+            args.push_back(read_whole_file(log + "/arg" + std::to_string(k)));
         return args;
     }
 
     std::vector<std::string> files_in_docs() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(docs)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(docs))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -149,14 +154,13 @@ TEST_F(SpellProgram, MarksTheDocumentAndStartsQuilletOnTheMarkedCopy)
     EXPECT_EQ(marked.substr(marked.size() - 4), ".TMP");
     EXPECT_LE(marked.size(), editor_name_limit);
 
-    std::string expected = handed_over_document(with_marks(
-        "@Teh quick brown fox\r\n\\<@recieve\\> don't 1990 txconfig\r\n\r\n"));
+    std::string expected =
+        handed_over_document(with_marks("@Teh quick brown fox\r\n\\<@recieve\\> don't 1990 txconfig\r\n\r\n"));
     EXPECT_EQ(read_whole_file(bin + "/run/received"), expected);
     EXPECT_EQ(read_whole_file(scratch.path + "/" + marked), expected);
     EXPECT_EQ(read_whole_file(scratch.path + "/" + document), original);
 
-    EXPECT_NE(result.out.find("Checking spelling of my docs/my letter.txt..."), std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("Checking spelling of my docs/my letter.txt..."), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("2 questionable words."), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
 }
@@ -190,8 +194,7 @@ TEST_F(SpellProgram, AdditionsBesideTheProgramAreAccepted)
     fs::remove_all(bin + "/run");
     fs::remove(bin + "/USERDICT.SPL");
     ASSERT_EQ(hand_over(handed_over_document(text)).status, 0);
-    EXPECT_EQ(read_whole_file(bin + "/run/received"),
-              handed_over_document(with_marks("@zorblax @frimble\r\n")));
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), handed_over_document(with_marks("@zorblax @frimble\r\n")));
 }
 
 // Three correction runs, words added in the first two: the word processor
@@ -227,8 +230,7 @@ TEST_F(SpellProgram, UserListThatCannotBeWrittenIsReported)
     write_whole_file(scratch.path + "/ADDDICT.SPL", "lazzy\r\n");
     RunResult result = hand_over(handed_over_document("lazzy\r\n"));
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("SPELL: Cannot keep the added words in"), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("SPELL: Cannot keep the added words in"), std::string::npos) << result.err;
     EXPECT_EQ(read_whole_file(bin + "/run/received"), handed_over_document("lazzy\r\n"));
     EXPECT_EQ(read_whole_file(scratch.path + "/ADDDICT.SPL"), "lazzy\r\n");
 }
@@ -255,8 +257,7 @@ TEST_F(SpellProgram, FailuresRestartQuilletOnTheDocumentAlone)
     };
     for (Failure f : {Failure{"document missing", "Cannot open my docs/my letter.txt"},
                       Failure{"no hand-off trailer", "was not handed over"},
-                      Failure{"ordinary trailer", "was not handed over"},
-                      Failure{"no DICTNARY.SPL", "DICTNARY.SPL"}}) {
+                      Failure{"ordinary trailer", "was not handed over"}, Failure{"no DICTNARY.SPL", "DICTNARY.SPL"}}) {
         SCOPED_TRACE(f.what);
         fs::remove_all(bin + "/run");
         fs::remove_all(docs);
@@ -264,8 +265,10 @@ TEST_F(SpellProgram, FailuresRestartQuilletOnTheDocumentAlone)
         fs::copy_file(SPELL_WORD_LIST_PATH, bin + "/DICTNARY.SPL", fs::copy_options::overwrite_existing);
         std::string what = f.what;
         std::string doc_path = scratch.path + "/" + document;
-        if (what == "no hand-off trailer") write_whole_file(doc_path, "teh\r\n\x1A");
-        if (what == "ordinary trailer") write_whole_file(doc_path, "teh\r\n\x1A" + settings_record(0));
+        if (what == "no hand-off trailer")
+            write_whole_file(doc_path, "teh\r\n\x1A");
+        if (what == "ordinary trailer")
+            write_whole_file(doc_path, "teh\r\n\x1A" + settings_record(0));
         if (what == "no DICTNARY.SPL") {
             write_whole_file(doc_path, handed_over_document("teh\r\n"));
             fs::remove(bin + "/DICTNARY.SPL");
@@ -295,8 +298,7 @@ TEST_F(SpellProgram, InputThatIsNotARegularFileIsRefusedAtOnce)
         fs::remove_all(bin + "/run");
         RunResult result = run({"-w\x10", input, input}, system_path);
         EXPECT_EQ(result.status, 0) << "killed or failed: " << result.err;
-        EXPECT_NE(result.err.find("Cannot read " + input + ": Not a regular file."), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find("Cannot read " + input + ": Not a regular file."), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("No spelling check performed."), std::string::npos) << result.err;
         EXPECT_EQ(quillet_arguments(bin), std::vector<std::string>{input});
     }
@@ -339,15 +341,13 @@ TEST_F(SpellProgram, LongDocumentNamesComeBackWholeBesideTheDocument)
 TEST_F(SpellProgram, ArgumentErrorsEndWithUsage)
 {
     write_whole_file(scratch.path + "/" + document, handed_over_document("teh\r\n"));
-    for (std::vector<std::string> args : {std::vector<std::string>{},
-                                          std::vector<std::string>{"-w\x10"},
-                                          std::vector<std::string>{document, document},
-                                          std::vector<std::string>{"-w", document, document},
-                                          std::vector<std::string>{"-w\x10", document, document, "x"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, std::vector<std::string>{"-w\x10"}, std::vector<std::string>{document, document},
+          std::vector<std::string>{"-w", document, document},
+          std::vector<std::string>{"-w\x10", document, document, "x"}}) {
         RunResult result = run(args, system_path);
         EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find("Usage: SPELL.EXE -w<mark> document [name]"), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find("Usage: SPELL.EXE -w<mark> document [name]"), std::string::npos) << result.err;
         EXPECT_FALSE(file_exists(bin + "/run"));
     }
 }

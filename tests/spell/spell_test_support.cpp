@@ -12,7 +12,8 @@ ScratchDirectory::ScratchDirectory()
     std::string base = std::filesystem::temp_directory_path().string() + "/spell test XXXXXX";
     std::vector<char> name(base.begin(), base.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(name.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     path = name.data();
 }
 
@@ -25,7 +26,8 @@ ScratchDirectory::~ScratchDirectory()
 std::string read_whole_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -33,7 +35,8 @@ void write_whole_file(const std::string& path, const std::string& contents)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }
 
 bool file_exists(const std::string& path)
@@ -45,7 +48,8 @@ std::string settings_record(unsigned spelling_state)
 {
     std::string record(610, '\0');
     const char pattern[] = "\x1A\x10\n\r\\<x\\>\xFF";
-    for (std::size_t k = 7; k < record.size(); ++k) record[k] = pattern[k % (sizeof pattern - 1)];
+    for (std::size_t k = 7; k < record.size(); ++k)
+        record[k] = pattern[k % (sizeof pattern - 1)];
     record.replace(0, 7, std::string("QL1.04\0", 7));
     record[53] = static_cast<char>(spelling_state & 0xFF);
     record[54] = static_cast<char>(spelling_state >> 8);

@@ -17,14 +17,20 @@ struct SpellingDictionaryTest : ::testing::Test {
         std::string error;
         ASSERT_TRUE(open_spelling_dictionary(dictionary, hunspell_directories(""), error)) << error;
     }
-    void TearDown() override { close_spelling_dictionary(dictionary); }
-    bool questionable(const char* word) { return is_questionable_word(dictionary, word); }
+    void TearDown() override
+    {
+        close_spelling_dictionary(dictionary);
+    }
+    bool questionable(const char* word)
+    {
+        return is_questionable_word(dictionary, word);
+    }
 };
 
 TEST_F(SpellingDictionaryTest, QuestionsUnknownWordsOnly)
 {
-    for (const char* word : {"hello", "Hello", "HELLO", "don't", "'hello'", "dogs'", "1st", "22nd",
-                             "123", "007", "''", "'"})
+    for (const char* word :
+         {"hello", "Hello", "HELLO", "don't", "'hello'", "dogs'", "1st", "22nd", "123", "007", "''", "'"})
         EXPECT_FALSE(questionable(word)) << word;
     for (const char* word : {"teh", "recieve", "wrold", "abc123", "1abc", "hELLO", "'teh'"})
         EXPECT_TRUE(questionable(word)) << word;
@@ -44,9 +50,11 @@ TEST_F(SpellingDictionaryTest, ShippedListCoversWordsHunspellLacks)
     std::vector<std::string> words;
     std::string error;
     ASSERT_TRUE(read_word_list(SPELL_WORD_LIST_PATH, words, error)) << error;
-    for (const char* word : {"txconfig", "Tabulex", "typestyle"}) EXPECT_TRUE(questionable(word)) << word;
+    for (const char* word : {"txconfig", "Tabulex", "typestyle"})
+        EXPECT_TRUE(questionable(word)) << word;
     add_accepted_words(dictionary, words);
-    for (const std::string& word : words) EXPECT_FALSE(questionable(word.c_str())) << word;
+    for (const std::string& word : words)
+        EXPECT_FALSE(questionable(word.c_str())) << word;
     EXPECT_FALSE(questionable("Txconfig"));
 }
 
@@ -72,8 +80,8 @@ TEST(SpellingDictionary, FirstDirectoryWithTheDictionaryWins)
     ScratchDirectory scratch;
     SpellingDictionary dictionary;
     std::string error;
-    ASSERT_TRUE(open_spelling_dictionary(
-        dictionary, {scratch.path, "/usr/share/hunspell", "/usr/share/myspell"}, error))
+    ASSERT_TRUE(
+        open_spelling_dictionary(dictionary, {scratch.path, "/usr/share/hunspell", "/usr/share/myspell"}, error))
         << error;
     EXPECT_EQ(dictionary.affix_path, "/usr/share/hunspell/en_US.aff");
     close_spelling_dictionary(dictionary);
@@ -87,7 +95,7 @@ TEST(SpellingLanguage, TheLocalesWhenItsDictionaryIsInstalled)
     ScratchDirectory scratch;
     write_whole_file(scratch.path + "/de_DE.aff", "SET UTF-8\n");
     write_whole_file(scratch.path + "/de_DE.dic", "1\nHund\n");
-    write_whole_file(scratch.path + "/fr_FR.aff", "SET UTF-8\n");   // no .dic
+    write_whole_file(scratch.path + "/fr_FR.aff", "SET UTF-8\n");  // no .dic
     struct Case {
         const char* lc_all;
         const char* lc_messages;
@@ -95,16 +103,12 @@ TEST(SpellingLanguage, TheLocalesWhenItsDictionaryIsInstalled)
         const char* language;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "de_DE.UTF-8", "de_DE"},
-        {nullptr, "de_DE@euro", "en_GB.UTF-8", "de_DE"},
-        {"de_DE", "en_GB", "en_GB", "de_DE"},
-        {"", "", "de_DE.ISO-8859-1", "de_DE"},
-        {nullptr, "fr_FR.UTF-8", "de_DE", "en_US"},    // the first one set decides; fr_FR lacks its .dic
-        {nullptr, nullptr, "en_GB.UTF-8", "en_US"},    // not installed here
-        {nullptr, nullptr, "C", "en_US"},
-        {nullptr, nullptr, "POSIX", "en_US"},
-        {nullptr, nullptr, nullptr, "en_US"},
-        {nullptr, nullptr, "../de_DE", "en_US"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de_DE"}, {nullptr, "de_DE@euro", "en_GB.UTF-8", "de_DE"},
+        {"de_DE", "en_GB", "en_GB", "de_DE"},       {"", "", "de_DE.ISO-8859-1", "de_DE"},
+        {nullptr, "fr_FR.UTF-8", "de_DE", "en_US"},  // the first one set decides; fr_FR lacks its .dic
+        {nullptr, nullptr, "en_GB.UTF-8", "en_US"},  // not installed here
+        {nullptr, nullptr, "C", "en_US"},           {nullptr, nullptr, "POSIX", "en_US"},
+        {nullptr, nullptr, nullptr, "en_US"},       {nullptr, nullptr, "../de_DE", "en_US"},
         {nullptr, nullptr, "de_DE_x", "en_US"},
     };
     for (const Case& c : cases)

@@ -100,7 +100,8 @@ TEST_F(AddToWordList, KeepsWhatTheListHeldCommentsAndLineEndsIncluded)
 TEST_F(AddToWordList, NothingWrittenWhenEveryWordIsThere)
 {
     write_whole_file(list, "lazzy\n");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(list.c_str(), &before), 0);
     ASSERT_TRUE(add({"lazzy"})) << last_error;
     ASSERT_TRUE(add({})) << last_error;
@@ -140,7 +141,8 @@ TEST_F(AddToWordList, FailuresLeaveTheListAlone)
 // the old one, which keeps every word.
 TEST_F(AddToWordList, UnwritableDirectoryKeepsTheOldList)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any directory";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any directory";
     write_whole_file(list, "lazzy\n");
     ASSERT_EQ(::chmod(dir.path.c_str(), 0555), 0);
     EXPECT_FALSE(add({"frimble"}));

@@ -36,7 +36,8 @@ std::string without_added_marks(const std::string& out)
 {
     std::string s;
     for (char c : out)
-        if (c != '\x10' && c != '\x90') s.push_back(c);
+        if (c != '\x10' && c != '\x90')
+            s.push_back(c);
     return s;
 }
 
@@ -76,33 +77,49 @@ TEST_P(MarkingTable, MarksExactlyTheQuestionableWords)
 
 const std::string s = "\\";  // one backslash, to keep the typestyle marks readable
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarkingTable, ::testing::Values(
-    MarkingCase{"plain words", "the teh cat wrold", "the @teh cat @wrold", 2, 0},
-    MarkingCase{"no questionable word", "the cat\r\n", "the cat\r\n", 0, 0},
-    MarkingCase{"empty text", "", "", 0, 0},
-    MarkingCase{"CR LF line ends kept", "teh\r\nok\r\nwrold\r\n\r\n", "@teh\r\nok\r\n@wrold\r\n\r\n", 2, 0},
-    MarkingCase{"punctuation ends a word", "(teh), wrold. teh!", "(@teh), @wrold. @teh!", 3, 0},
-    MarkingCase{"apostrophes belong to the word", "'teh' teh's don't", "@'teh' @teh's don't", 2, 0},
-    MarkingCase{"digits belong to the word", "teh2 teh", "teh2 @teh", 1, 0},
-    MarkingCase{"inside a bold run", s + "<teh" + s + "> x", s + "<@teh" + s + "> x", 1, 0},
-    MarkingCase{"second word of an underline run", s + "{a teh" + s + "}", s + "{a @teh" + s + "}", 1, 0},
-    MarkingCase{"style run carried over a line end", s + "<a\r\nteh" + s + ">", s + "<a\r\n@teh" + s + ">", 1, 0},
-    MarkingCase{"marks split no word", s + "<te" + s + ">" + s + "<h" + s + ">", s + "<@te" + s + ">" + s + "<h" + s + ">", 1, 0},
-    MarkingCase{"underline pair is text in a bold document", s + "<x" + s + "> " + s + "{teh" + s + "}", s + "<x" + s + "> " + s + "{@teh" + s + "}", 1, 0},
-    MarkingCase{"end pair without a run is text", s + ">teh", s + ">@teh", 1, 0},
-    MarkingCase{"backslash before a word", s + "teh " + s + s + "wrold", s + "@teh " + s + s + "@wrold", 2, 0},
-    MarkingCase{"backslash as last byte", "teh" + s, "@teh" + s, 1, 0},
-    MarkingCase{"CR inside a mark is dropped", s + "\r<teh" + s + ">", s + "\r<@teh" + s + ">", 1, 0},
-    MarkingCase{"CR inside a word is dropped", "te\rh", "@te\rh", 1, 0},
-    MarkingCase{"high bytes are styled letters", "\xF4\xE5\xE8 x", "~\xF4\xE5\xE8 x", 1, 0},
-    MarkingCase{"high byte inside a run", s + "<\xF4" "eh" + s + ">", s + "<@\xF4" "eh" + s + ">", 1, 0},
-    MarkingCase{"word of mixed style left unmarked", "caf\xE9 t" + s + "<eh" + s + ">", "caf\xE9 t" + s + "<eh" + s + ">", 0, 2},
-    MarkingCase{"NUL ends the line's text", std::string("ok\0teh\nteh", 10), std::string("ok\0teh\n@teh", 11), 1, 0},
-    MarkingCase{"NUL in a run is a styled character", s + "<a" + std::string(1, '\0') + "teh" + s + ">", s + "<a" + std::string(1, '\0') + "@teh" + s + ">", 1, 0},
-    MarkingCase{"leading tab", "\tteh", "\t@teh", 1, 0},
-    MarkingCase{"tab before the word", "ok\tteh", "ok\t@teh", 1, 0},
-    MarkingCase{"tab after the word", "teh\tok teh", "teh\tok @teh", 1, 1},
-    MarkingCase{"page break", "\fteh", "\f@teh", 1, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkingTable,
+    ::testing::Values(
+        MarkingCase{"plain words", "the teh cat wrold", "the @teh cat @wrold", 2, 0},
+        MarkingCase{"no questionable word", "the cat\r\n", "the cat\r\n", 0, 0},
+        MarkingCase{"empty text", "", "", 0, 0},
+        MarkingCase{"CR LF line ends kept", "teh\r\nok\r\nwrold\r\n\r\n", "@teh\r\nok\r\n@wrold\r\n\r\n", 2, 0},
+        MarkingCase{"punctuation ends a word", "(teh), wrold. teh!", "(@teh), @wrold. @teh!", 3, 0},
+        MarkingCase{"apostrophes belong to the word", "'teh' teh's don't", "@'teh' @teh's don't", 2, 0},
+        MarkingCase{"digits belong to the word", "teh2 teh", "teh2 @teh", 1, 0},
+        MarkingCase{"inside a bold run", s + "<teh" + s + "> x", s + "<@teh" + s + "> x", 1, 0},
+        MarkingCase{"second word of an underline run", s + "{a teh" + s + "}", s + "{a @teh" + s + "}", 1, 0},
+        MarkingCase{"style run carried over a line end", s + "<a\r\nteh" + s + ">", s + "<a\r\n@teh" + s + ">", 1, 0},
+        MarkingCase{"marks split no word", s + "<te" + s + ">" + s + "<h" + s + ">",
+                    s + "<@te" + s + ">" + s + "<h" + s + ">", 1, 0},
+        MarkingCase{"underline pair is text in a bold document", s + "<x" + s + "> " + s + "{teh" + s + "}",
+                    s + "<x" + s + "> " + s + "{@teh" + s + "}", 1, 0},
+        MarkingCase{"end pair without a run is text", s + ">teh", s + ">@teh", 1, 0},
+        MarkingCase{"backslash before a word", s + "teh " + s + s + "wrold", s + "@teh " + s + s + "@wrold", 2, 0},
+        MarkingCase{"backslash as last byte", "teh" + s, "@teh" + s, 1, 0},
+        MarkingCase{"CR inside a mark is dropped", s + "\r<teh" + s + ">", s + "\r<@teh" + s + ">", 1, 0},
+        MarkingCase{"CR inside a word is dropped", "te\rh", "@te\rh", 1, 0},
+        MarkingCase{"high bytes are styled letters", "\xF4\xE5\xE8 x", "~\xF4\xE5\xE8 x", 1, 0},
+        MarkingCase{"high byte inside a run",
+                    s +
+                        "<\xF4"
+                        "eh" +
+                        s + ">",
+                    s +
+                        "<@\xF4"
+                        "eh" +
+                        s + ">",
+                    1, 0},
+        MarkingCase{"word of mixed style left unmarked", "caf\xE9 t" + s + "<eh" + s + ">",
+                    "caf\xE9 t" + s + "<eh" + s + ">", 0, 2},
+        MarkingCase{"NUL ends the line's text", std::string("ok\0teh\nteh", 10), std::string("ok\0teh\n@teh", 11), 1,
+                    0},
+        MarkingCase{"NUL in a run is a styled character", s + "<a" + std::string(1, '\0') + "teh" + s + ">",
+                    s + "<a" + std::string(1, '\0') + "@teh" + s + ">", 1, 0},
+        MarkingCase{"leading tab", "\tteh", "\t@teh", 1, 0},
+        MarkingCase{"tab before the word", "ok\tteh", "ok\t@teh", 1, 0},
+        MarkingCase{"tab after the word", "teh\tok teh", "teh\tok @teh", 1, 1},
+        MarkingCase{"page break", "\fteh", "\f@teh", 1, 0}),
     [](const ::testing::TestParamInfo<MarkingCase>& param) { return case_name(param.param.what); });
 
 TEST(WordMarking, PassesTheWordsTheCorrectionModeTakes)
@@ -116,7 +133,8 @@ TEST(WordMarking, LineWithMarksNeverPassesTheLineLength)
 {
     // 63 words of 4 characters: 252 characters, room for three marks.
     std::string line;
-    for (int k = 0; k < 63; ++k) line += "teh ";
+    for (int k = 0; k < 63; ++k)
+        line += "teh ";
     MarkingResult result = mark(line + "\r\nteh");
     EXPECT_EQ(result.marked_words, 4u);
     EXPECT_EQ(result.unmarked_words, 60u);

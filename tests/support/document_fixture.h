@@ -26,8 +26,7 @@ Lines chain_lines(const LineRecord* line);
 // Replaces the document with these lines, the cursor at (line, column) and
 // the window's top at line `top` (0-based indexes), and brings the screen up
 // to date as the main loop would.
-void use_document(const Lines& lines, long line = 0, int column = 0, long top = 0,
-                  bool keep_trailing_blanks = true);
+void use_document(const Lines& lines, long line = 0, int column = 0, long top = 0, bool keep_trailing_blanks = true);
 
 // Queues keys and runs the main loop on them.
 ScenarioResult run_keys(const std::string& script);

@@ -24,7 +24,7 @@ namespace {
 
 struct ProcessStart {
     std::string folder;
-    std::vector<std::string> environment;   // NAME=value
+    std::vector<std::string> environment;  // NAME=value
 };
 
 ProcessStart capture_process_start()
@@ -53,7 +53,9 @@ void restore_process_start(const ProcessStart& start)
 
 class FreshProgramForEachTest : public testing::EmptyTestEventListener {
 public:
-    FreshProgramForEachTest() : start_(capture_process_start()) {}
+    FreshProgramForEachTest() : start_(capture_process_start())
+    {
+    }
 
     void OnTestStart(const testing::TestInfo&) override
     {

@@ -143,8 +143,8 @@ namespace {
 
 std::string unescape_html(std::string s)
 {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                            {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
     for (const auto& e : entities) {
         size_t at;
         while ((at = s.find(e.first)) != std::string::npos)
@@ -193,7 +193,7 @@ std::vector<std::vector<std::string>> layout_text(const std::string& pdf)
 {
     std::vector<std::vector<std::string>> pages;
     std::vector<std::string> texts = split(run_tool("pdftotext -layout -fixed 7.2 '" + pdf + "' - 2>/dev/null"), '\f');
-    texts.pop_back();   // after the last page's form feed
+    texts.pop_back();  // after the last page's form feed
     for (const std::string& text : texts) {
         pages.emplace_back();
         for (const std::string& line : split(text, '\n'))
@@ -217,8 +217,7 @@ std::string pdfinfo_page_size(Paper paper)
     return paper == paper_a4 ? "595.276 x 841.89 pts (A4)" : "612 x 792 pts (letter)";
 }
 
-void expect_pdf_of_spool(const std::string& pdf, const std::string& spool, size_t pages, Paper paper,
-                         bool bold_font)
+void expect_pdf_of_spool(const std::string& pdf, const std::string& spool, size_t pages, Paper paper, bool bold_font)
 {
     const std::vector<Grid> want = paper_of(spool);
     ASSERT_EQ(want.size(), pages) << "the test's own reading of the spool";
@@ -280,20 +279,27 @@ std::vector<Layout> layouts()
                      setup.body_lines = 0;
                      setup.sheet_wait = 1;
                  },
-                 {"First sheet", "", "\fSecond sheet", "\f", "Fourth... no, third sheet"}, 1, 3, false});
+                 {"First sheet", "", "\fSecond sheet", "\f", "Fourth... no, third sheet"},
+                 1,
+                 3,
+                 false});
     l.push_back({"bold words by striking three times",
                  [] { document_typestyle = Typestyle::bold; },
                  {"Plain start, then " + styled("bold words") + " and plain again.", styled("All bold"), "plain"},
-                 1, 1, true});
+                 1,
+                 1,
+                 true});
     l.push_back({"underline by underscores, a styled blank among them",
                  [] { document_typestyle = Typestyle::underline; },
-                 {"Some " + styled("underlined text") + " here."}, 1, 1, false});
+                 {"Some " + styled("underlined text") + " here."},
+                 1,
+                 1,
+                 false});
     l.push_back({"three copies of a layout with a footer: every copy full pages",
                  [] { std::strcpy(setup.footer_text, "Footer \x15"); }, numbered(70), 3, 6, false});
-    l.push_back({"triple spacing: pages of 64 lines run on as on a line printer",
-                 [] { setup.line_spacing = 3; }, numbered(40), 1, 3, false});
-    l.push_back({"A4 paper keeps the grid", [] { std::strcpy(setup.header_text, "On A4"); }, numbered(5), 1, 1,
-                 false, paper_a4});
+    l.push_back({"triple spacing: pages of 64 lines run on as on a line printer", [] { setup.line_spacing = 3; },
+                 numbered(40), 1, 3, false});
+    l.push_back({"A4 paper keeps the grid", [] { std::strcpy(setup.header_text, "On A4"); }, numbered(5), 1, 1, false,
+                 paper_a4});
     return l;
 }
-

@@ -18,11 +18,11 @@
 std::string run_tool(const std::string& command);
 bool have_poppler();
 
-#define NEED_POPPLER()                                                                  \
-    if (!have_poppler())                                                                \
-        GTEST_SKIP() << "pdftotext, pdfinfo and pdffonts are needed (Debian package poppler-utils)"
+#define NEED_POPPLER()                                                                                                 \
+    if (!have_poppler())                                                                                               \
+    GTEST_SKIP() << "pdftotext, pdfinfo and pdffonts are needed (Debian package poppler-utils)"
 
-using Grid = std::vector<std::string>;   // a page: its rows, trailing blanks cut
+using Grid = std::vector<std::string>;  // a page: its rows, trailing blanks cut
 
 // What the spool text shows on paper, worked out apart from the line
 // printer: lines split at LF, the passes of a line at CR, a later pass's
@@ -44,8 +44,7 @@ std::string pdfinfo_page_size(Paper paper);
 // and their size, every character at its line and column, the text as
 // pdftotext -layout lays it out, and DejaVu Sans Mono with a bold face
 // exactly when `bold_font`.
-void expect_pdf_of_spool(const std::string& pdf, const std::string& spool, size_t pages, Paper paper,
-                         bool bold_font);
+void expect_pdf_of_spool(const std::string& pdf, const std::string& spool, size_t pages, Paper paper, bool bold_font);
 
 Lines numbered(int n);
 
@@ -54,8 +53,8 @@ struct Layout {
     std::function<void()> settings;
     Lines document;
     int copies;
-    int pages;            // PDF pages expected
-    bool bold_font;       // pdffonts lists a bold face
+    int pages;       // PDF pages expected
+    bool bold_font;  // pdffonts lists a bold face
     Paper paper = paper_letter;
 };
 

@@ -18,22 +18,22 @@ struct ScenarioOptions {
     int columns = 80;
     int rows = 25;
     bool colour = false;
-    std::vector<std::string> args;   // command-line arguments after the program name
-    std::string directory;           // working directory for the run ("" = a fresh temp dir)
-    bool with_overlay = false;       // use the built QL.OVL (help pages) instead of a bare settings record
-    bool no_overlay_file = false;    // no QL.OVL at all
-    uint16_t menu_delay = 0;         // the menu delay of the QL.OVL the run finds (0 draws menus at once)
+    std::vector<std::string> args;  // command-line arguments after the program name
+    std::string directory;          // working directory for the run ("" = a fresh temp dir)
+    bool with_overlay = false;      // use the built QL.OVL (help pages) instead of a bare settings record
+    bool no_overlay_file = false;   // no QL.OVL at all
+    uint16_t menu_delay = 0;        // the menu delay of the QL.OVL the run finds (0 draws menus at once)
 };
 
 struct ScenarioResult {
-    std::vector<std::string> rows;          // rows 1..H (index 0 = row 1), characters as CP437 bytes
+    std::vector<std::string> rows;  // rows 1..H (index 0 = row 1), characters as CP437 bytes
     std::vector<std::vector<uint8_t>> attributes;
-    int cursor_row;                         // 1-based
-    int cursor_column;                      // 1-based
-    bool exited;                            // program_exit was called
+    int cursor_row;     // 1-based
+    int cursor_column;  // 1-based
+    bool exited;        // program_exit was called
     int exit_status;
     int bells;
-    std::string directory;                  // where the run took place
+    std::string directory;  // where the run took place
 };
 
 // Parses a key script: plain characters are typed as they are; <Name>

@@ -13,34 +13,45 @@ namespace {
 
 class PathSearch : public ::testing::Test {
 protected:
-    void SetUp() override { enter_scratch_dir(dir); }
-    void TearDown() override { leave_scratch_dir(dir); }
+    void SetUp() override
+    {
+        enter_scratch_dir(dir);
+    }
+    void TearDown() override
+    {
+        leave_scratch_dir(dir);
+    }
 
     // The name open_along_path opened, or "" when it found nothing.
-    std::string found(int flags = O_RDONLY) {
+    std::string found(int flags = O_RDONLY)
+    {
         std::string path;
         int fd = open_along_path("TX.OVL", flags, &path);
-        if (fd < 0) return "";
+        if (fd < 0)
+            return "";
         close(fd);
         return path;
     }
     ScratchDir dir;
 };
 
-TEST_F(PathSearch, CurrentDirectoryComesFirst) {
+TEST_F(PathSearch, CurrentDirectoryComesFirst)
+{
     write_file("TX.OVL", "here");
     write_file(dir.root + "/a/TX.OVL", "a");
     EXPECT_EQ(found(), "TX.OVL");
 }
 
-TEST_F(PathSearch, DirectoriesInOrderWithOneSlash) {
+TEST_F(PathSearch, DirectoriesInOrderWithOneSlash)
+{
     write_file(dir.root + "/a/TX.OVL", "a");
     write_file(dir.root + "/b/TX.OVL", "b");
     setenv("PATH", (dir.root + "/b/:" + dir.root + "/a").c_str(), 1);
     EXPECT_EQ(found(), dir.root + "/b/TX.OVL");
 }
 
-TEST_F(PathSearch, EmptyEntriesAndDirectoriesNamedLikeTheFileArePassedOver) {
+TEST_F(PathSearch, EmptyEntriesAndDirectoriesNamedLikeTheFileArePassedOver)
+{
     mkdir("TX.OVL", 0755);
     mkdir((dir.root + "/a/TX.OVL").c_str(), 0755);
     write_file(dir.root + "/b/TX.OVL", "b");
@@ -50,8 +61,10 @@ TEST_F(PathSearch, EmptyEntriesAndDirectoriesNamedLikeTheFileArePassedOver) {
 
 // Directory, '/', name and NUL must fit the 100-byte candidate buffer; a
 // longer directory is skipped whole, never shortened.
-TEST_F(PathSearch, OverlongDirectoryIsSkipped) {
-    if (dir.root.size() > 80) GTEST_SKIP() << "temporary directory name too long";
+TEST_F(PathSearch, OverlongDirectoryIsSkipped)
+{
+    if (dir.root.size() > 80)
+        GTEST_SKIP() << "temporary directory name too long";
     std::string fits = dir.root + "/" + std::string(91 - dir.root.size(), 'z');
     std::string too_long = fits + "z";
     ASSERT_EQ(fits.size() + 1 + 6 + 1, 100u);
@@ -66,7 +79,8 @@ TEST_F(PathSearch, OverlongDirectoryIsSkipped) {
     EXPECT_EQ(found(), fits + "/TX.OVL");
 }
 
-TEST_F(PathSearch, NothingFoundOrNoPath) {
+TEST_F(PathSearch, NothingFoundOrNoPath)
+{
     EXPECT_EQ(found(), "");
     unsetenv("PATH");
     EXPECT_EQ(found(), "");
@@ -74,7 +88,8 @@ TEST_F(PathSearch, NothingFoundOrNoPath) {
 
 // A FIFO, a device or a socket is refused, never waited on (a FIFO that
 // nobody writes would hold the open up for ever): the search ends there.
-TEST_F(PathSearch, WhatIsNotARegularFileIsRefusedAtOnce) {
+TEST_F(PathSearch, WhatIsNotARegularFileIsRefusedAtOnce)
+{
     alarm(20);  // a wait that never ends fails the test by its signal
     ASSERT_EQ(mkfifo((dir.root + "/a/TX.OVL").c_str(), 0644), 0);
     write_file(dir.root + "/b/TX.OVL", "b");
@@ -92,7 +107,8 @@ TEST_F(PathSearch, WhatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 // Opening for writing never creates the file, here or along PATH.
-TEST_F(PathSearch, WriteOpenNeverCreates) {
+TEST_F(PathSearch, WriteOpenNeverCreates)
+{
     EXPECT_EQ(open_along_path("TX.OVL", O_WRONLY | O_CREAT, nullptr), -1);
     bool exists_here = true, exists_a = true;
     read_file("TX.OVL", &exists_here);

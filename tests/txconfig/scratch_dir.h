@@ -6,7 +6,7 @@
 #include <string>
 
 struct ScratchDir {
-    std::string root;          // the current directory during the test
+    std::string root;  // the current directory during the test
     std::string saved_cwd;
     std::string saved_path;
     bool had_path = false;

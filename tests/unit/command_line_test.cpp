@@ -31,8 +31,8 @@ TEST(CommandLine, OptionsBeforeTheDocument)
     const Case cases[] = {
         {{}, CommandLineAction::edit, 1},
         {{"notes"}, CommandLineAction::edit, 1},
-        {{"notes", "--help"}, CommandLineAction::edit, 1},    // the checker's second name is no option
-        {{"-"}, CommandLineAction::edit, 1},                  // a lone "-" is a name
+        {{"notes", "--help"}, CommandLineAction::edit, 1},  // the checker's second name is no option
+        {{"-"}, CommandLineAction::edit, 1},                // a lone "-" is a name
         {{"--", "-x"}, CommandLineAction::edit, 2},
         {{"--", "--"}, CommandLineAction::edit, 2},
         {{"--"}, CommandLineAction::edit, 2},
@@ -67,6 +67,5 @@ TEST(CommandLine, AnswersAndExitStatuses)
     EXPECT_NE(usage.find("quillet [FILE]"), std::string::npos) << usage;
     testing::internal::CaptureStderr();
     EXPECT_EQ(answer_command_line({CommandLineAction::refuse, 3}, argv), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("quillet: unknown option -q\n") + usage_line);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("quillet: unknown option -q\n") + usage_line);
 }

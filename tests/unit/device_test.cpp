@@ -16,32 +16,51 @@ namespace {
 // whole width, in attribute 0x1E so that blanking (0x07) shows.
 constexpr uint8_t picture_attribute = 0x1E;
 
-char picture_letter(int row) { return char('a' + row - 1); }
+char picture_letter(int row)
+{
+    return char('a' + row - 1);
+}
 
-void fill_picture() {
+void fill_picture()
+{
     int w = screen_device.columns;
     std::vector<ScreenCell> cells(static_cast<size_t>(w));
     for (int r = 1; r <= screen_height(); ++r) {
-        for (auto& c : cells) c = ScreenCell(picture_attribute << 8 | uint8_t(picture_letter(r)));
+        for (auto& c : cells)
+            c = ScreenCell(picture_attribute << 8 | uint8_t(picture_letter(r)));
         put_cells(r - 1, 0, 1, w, cells.data());
     }
 }
 
-std::string picture_row(int row) { return std::string(size_t(screen_device.columns), picture_letter(row)); }
-std::string blank_row() { return std::string(size_t(screen_device.columns), ' '); }
+std::string picture_row(int row)
+{
+    return std::string(size_t(screen_device.columns), picture_letter(row));
+}
+std::string blank_row()
+{
+    return std::string(size_t(screen_device.columns), ' ');
+}
 
 // 1-based cursor position.
-int row_now() { return cursor_row + 1; }
-int col_now() { return cursor_col + 1; }
+int row_now()
+{
+    return cursor_row + 1;
+}
+int col_now()
+{
+    return cursor_col + 1;
+}
 
-void expect_attributes(int row, int first, int last, uint8_t attribute) {
+void expect_attributes(int row, int first, int last, uint8_t attribute)
+{
     for (int c = first; c <= last; ++c)
         EXPECT_EQ(headless_attribute(row, c), attribute) << "row " << row << " column " << c;
 }
 
 // What each row must show afterwards: the picture row it came from, or 0
 // for a blank row in attribute 0x07.
-void expect_rows(const std::vector<int>& sources) {
+void expect_rows(const std::vector<int>& sources)
+{
     for (int r = 1; r <= screen_height(); ++r) {
         int from = sources[size_t(r - 1)];
         if (from == 0) {
@@ -53,29 +72,35 @@ void expect_rows(const std::vector<int>& sources) {
     }
 }
 
-std::vector<int> unchanged_rows() {
+std::vector<int> unchanged_rows()
+{
     std::vector<int> v;
-    for (int r = 1; r <= screen_height(); ++r) v.push_back(r);
+    for (int r = 1; r <= screen_height(); ++r)
+        v.push_back(r);
     return v;
 }
 
 struct ScreenCase {
     const char* name;
     int columns;
-    int row, col;                        // cursor before (1-based)
+    int row, col;  // cursor before (1-based)
     std::function<void()> action;
-    int want_row, want_col;              // cursor after
-    std::function<void()> check;         // the screen after
+    int want_row, want_col;       // cursor after
+    std::function<void()> check;  // the screen after
 };
 
-void put_string(const std::string& s) {
-    for (unsigned char ch : s) console_put(ch);
+void put_string(const std::string& s)
+{
+    for (unsigned char ch : s)
+        console_put(ch);
 }
 
-TEST(DeviceScreen, EdgeCases) {
+TEST(DeviceScreen, EdgeCases)
+{
     const std::string eighty_one = [] {
         std::string s;
-        for (int i = 0; i < 81; ++i) s.push_back(char('0' + i % 10));
+        for (int i = 0; i < 81; ++i)
+            s.push_back(char('0' + i % 10));
         return s;
     }();
 
@@ -90,16 +115,15 @@ TEST(DeviceScreen, EdgeCases) {
              EXPECT_EQ(headless_attribute(3, 4), attr_normal);
              EXPECT_EQ(headless_attribute(3, 5), picture_attribute);
          }},
-        {"81 characters on an 80-column row stop in column 80", 80, 2, 1,
-         [&] { put_string(eighty_one); }, 2, 80,
+        {"81 characters on an 80-column row stop in column 80", 80, 2, 1, [&] { put_string(eighty_one); }, 2, 80,
          [&] {
              std::string want = eighty_one.substr(0, 79) + eighty_one[80];
              EXPECT_EQ(headless_row_text(2), want);
              EXPECT_EQ(headless_row_text(3), picture_row(3));
              expect_attributes(2, 1, 80, attr_normal);
          }},
-        {"41 characters on a 40-column row stop in column 40", 40, 25, 1,
-         [&] { put_string(eighty_one.substr(0, 41)); }, 25, 40,
+        {"41 characters on a 40-column row stop in column 40", 40, 25, 1, [&] { put_string(eighty_one.substr(0, 41)); },
+         25, 40,
          [&] {
              EXPECT_EQ(headless_row_text(25), eighty_one.substr(0, 39) + eighty_one[40]);
              EXPECT_EQ(headless_row_text(24), picture_row(24));
@@ -111,14 +135,16 @@ TEST(DeviceScreen, EdgeCases) {
         {"CR on row 25 scrolls the whole screen", 80, 25, 7, [] { console_put(0x0D); }, 25, 1,
          [] {
              std::vector<int> v;
-             for (int r = 2; r <= 25; ++r) v.push_back(r);
+             for (int r = 2; r <= 25; ++r)
+                 v.push_back(r);
              v.push_back(0);
              expect_rows(v);
          }},
         {"CR on row 25 of a 40-column screen", 40, 25, 1, [] { console_put(0x0D); }, 25, 1,
          [] {
              std::vector<int> v;
-             for (int r = 2; r <= 25; ++r) v.push_back(r);
+             for (int r = 2; r <= 25; ++r)
+                 v.push_back(r);
              v.push_back(0);
              expect_rows(v);
          }},
@@ -154,7 +180,8 @@ TEST(DeviceScreen, EdgeCases) {
         {"clear_to_screen_end from column 1 blanks rows to 25", 80, 20, 1, [] { clear_to_screen_end(); }, 20, 1,
          [] {
              auto v = unchanged_rows();
-             for (int r = 20; r <= 25; ++r) v[size_t(r - 1)] = 0;
+             for (int r = 20; r <= 25; ++r)
+                 v[size_t(r - 1)] = 0;
              expect_rows(v);
          }},
         {"clear_to_screen_end blanks a rectangle", 80, 24, 5, [] { clear_to_screen_end(); }, 24, 5,
@@ -172,7 +199,8 @@ TEST(DeviceScreen, EdgeCases) {
         {"delete_screen_row on row 10 pulls the rows below up", 80, 10, 3, [] { delete_screen_row(); }, 10, 3,
          [] {
              auto v = unchanged_rows();
-             for (int r = 10; r <= 24; ++r) v[size_t(r - 1)] = r + 1;
+             for (int r = 10; r <= 24; ++r)
+                 v[size_t(r - 1)] = r + 1;
              v[24] = 0;
              expect_rows(v);
          }},
@@ -186,13 +214,15 @@ TEST(DeviceScreen, EdgeCases) {
          [] {
              auto v = unchanged_rows();
              v[9] = 0;
-             for (int r = 11; r <= 25; ++r) v[size_t(r - 1)] = r - 1;
+             for (int r = 11; r <= 25; ++r)
+                 v[size_t(r - 1)] = r - 1;
              expect_rows(v);
          }},
         {"insert_screen_row on row 1 of 40 columns", 40, 1, 1, [] { insert_screen_row(); }, 1, 1,
          [] {
              std::vector<int> v{0};
-             for (int r = 2; r <= 25; ++r) v.push_back(r - 1);
+             for (int r = 2; r <= 25; ++r)
+                 v.push_back(r - 1);
              expect_rows(v);
          }},
         {"blanking in reverse video still fills with 0x07", 80, 25, 5,
@@ -222,7 +252,8 @@ TEST(DeviceScreen, EdgeCases) {
     }
 }
 
-TEST(DeviceScreen, ConsolePutUsesTheCurrentAttributeAndReturnsTheCharacter) {
+TEST(DeviceScreen, ConsolePutUsesTheCurrentAttributeAndReturnsTheCharacter)
+{
     headless_install(80, false);
     set_cursor(1, 1);
     EXPECT_EQ(console_put('A'), 'A');
@@ -230,13 +261,15 @@ TEST(DeviceScreen, ConsolePutUsesTheCurrentAttributeAndReturnsTheCharacter) {
     EXPECT_EQ(console_put(0xB3), 0xB3);
     reverse_video_off();
     console_put('C');
-    EXPECT_EQ(headless_row_text(1).substr(0, 3), "A\xB3" "C");
+    EXPECT_EQ(headless_row_text(1).substr(0, 3), "A\xB3"
+                                                 "C");
     EXPECT_EQ(headless_attribute(1, 1), attr_normal);
     EXPECT_EQ(headless_attribute(1, 2), attr_reverse);
     EXPECT_EQ(headless_attribute(1, 3), attr_normal);
 }
 
-TEST(DeviceScreen, ReverseVideo) {
+TEST(DeviceScreen, ReverseVideo)
+{
     struct Case {
         uint8_t start, reversed;
     };
@@ -259,7 +292,8 @@ TEST(DeviceScreen, ReverseVideo) {
     }
 }
 
-TEST(DeviceScreen, PutCellsWritesCellsAsTheyAreAndClipsAtTheEdge) {
+TEST(DeviceScreen, PutCellsWritesCellsAsTheyAreAndClipsAtTheEdge)
+{
     headless_install(80, false);
     set_cursor(7, 9);
     const ScreenCell cells[5] = {0x0F41, 0x7042, 0x0143, 0x0744, 0x7045};
@@ -276,7 +310,8 @@ TEST(DeviceScreen, PutCellsWritesCellsAsTheyAreAndClipsAtTheEdge) {
     EXPECT_EQ(headless_row_text(25), blank_row());
 }
 
-TEST(DeviceScreen, SetCursorKeepsTheCursorOnTheScreen) {
+TEST(DeviceScreen, SetCursorKeepsTheCursorOnTheScreen)
+{
     headless_install(40, false);
     set_cursor(0, 0);
     EXPECT_EQ(row_now(), 1);
@@ -288,7 +323,8 @@ TEST(DeviceScreen, SetCursorKeepsTheCursorOnTheScreen) {
     EXPECT_EQ(headless_row_text(25).back(), 'x');
 }
 
-TEST(DeviceScreen, DetectDisplayAsksTheBackEnd) {
+TEST(DeviceScreen, DetectDisplayAsksTheBackEnd)
+{
     headless_install(40, true);
     screen_device.columns = 0;
     detect_display();
@@ -305,7 +341,8 @@ TEST(DeviceScreen, DetectDisplayAsksTheBackEnd) {
     EXPECT_EQ(headless_attribute(1, 1), attr_normal);
 }
 
-TEST(DeviceKeys, KeyReadyTwiceThenReadOnce) {
+TEST(DeviceKeys, KeyReadyTwiceThenReadOnce)
+{
     headless_install(80, false);
     headless_queue_bytes({'k'});
     EXPECT_TRUE(key_ready());
@@ -317,13 +354,15 @@ TEST(DeviceKeys, KeyReadyTwiceThenReadOnce) {
     EXPECT_EQ(headless_exhausted_count(), 1);
 }
 
-TEST(DeviceKeys, KeyReadyNeverWaits) {
+TEST(DeviceKeys, KeyReadyNeverWaits)
+{
     headless_install(80, false);
     EXPECT_FALSE(key_ready());
     EXPECT_EQ(headless_exhausted_count(), 0);
 }
 
-TEST(DeviceKeys, UnreadKeyHoldsOneByte) {
+TEST(DeviceKeys, UnreadKeyHoldsOneByte)
+{
     headless_install(80, false);
     headless_queue_bytes({'q'});
     EXPECT_EQ(unread_key('u'), 'u');
@@ -335,7 +374,8 @@ TEST(DeviceKeys, UnreadKeyHoldsOneByte) {
     EXPECT_EQ(read_key(), 0xC8);
 }
 
-TEST(DeviceKeys, KeyReadyHoldsTheWaitingByte) {
+TEST(DeviceKeys, KeyReadyHoldsTheWaitingByte)
+{
     headless_install(80, false);
     headless_queue_bytes({'a', 'b'});
     ASSERT_TRUE(key_ready());
@@ -344,14 +384,17 @@ TEST(DeviceKeys, KeyReadyHoldsTheWaitingByte) {
     EXPECT_EQ(read_key(), 'b');
 }
 
-TEST(DeviceKeys, ExtendedKeysArriveAsPairs) {
+TEST(DeviceKeys, ExtendedKeysArriveAsPairs)
+{
     headless_install(80, false);
     headless_queue_keys({0xD0, 'x', 0x84, 0x0D});
     const int want[] = {0x00, 0x50, 'x', 0x00, 0x04, 0x0D};
-    for (int b : want) EXPECT_EQ(read_key(), b);
+    for (int b : want)
+        EXPECT_EQ(read_key(), b);
 }
 
-TEST(DeviceKeys, DiscardEmptiesQueueAndHeldByte) {
+TEST(DeviceKeys, DiscardEmptiesQueueAndHeldByte)
+{
     headless_install(80, false);
     headless_queue_bytes({'a', 'b', 'c'});
     ASSERT_TRUE(key_ready());
@@ -366,9 +409,13 @@ TEST(DeviceKeys, DiscardEmptiesQueueAndHeldByte) {
 // or, below the least size, the one line "Terminal too small" and the keys
 // kept until it grows.
 int size_changes = 0;
-void count_size_change() { ++size_changes; }
+void count_size_change()
+{
+    ++size_changes;
+}
 
-TEST(DeviceSize, TheGridTakesANewSizeOnlyWhenTheProgramWaits) {
+TEST(DeviceSize, TheGridTakesANewSizeOnlyWhenTheProgramWaits)
+{
     headless_install(132, false, 43);
     EXPECT_EQ(screen_width(), 132);
     EXPECT_EQ(screen_height(), 43);
@@ -384,7 +431,7 @@ TEST(DeviceSize, TheGridTakesANewSizeOnlyWhenTheProgramWaits) {
     headless_queue_bytes({'b'});
     EXPECT_EQ(read_key(), 'a');
     EXPECT_EQ(size_changes, 0);
-    EXPECT_EQ(read_key(), 'b');   // the wait before 'b' took the size
+    EXPECT_EQ(read_key(), 'b');  // the wait before 'b' took the size
     EXPECT_EQ(size_changes, 1);
     EXPECT_EQ(screen_width(), 60);
     EXPECT_EQ(screen_height(), 30);
@@ -397,7 +444,7 @@ TEST(DeviceSize, TheGridTakesANewSizeOnlyWhenTheProgramWaits) {
     headless_queue_resize(40, 24);
     headless_queue_bytes({'d'});
     EXPECT_EQ(read_key(), 'c');
-    EXPECT_EQ(size_changes, 2);   // drawn once, at the size that fits
+    EXPECT_EQ(size_changes, 2);  // drawn once, at the size that fits
     EXPECT_EQ(screen_height(), 24);
     EXPECT_EQ(read_key(), 'd');
 

@@ -96,7 +96,10 @@ protected:
         setup.remember_setup = 0;
     }
 
-    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string path(const std::string& name) const
+    {
+        return dir + "/" + name;
+    }
 
     // Reads the bytes as a whole document.
     std::vector<std::string> read_bytes(const std::string& data, const char* name = "in.txt")
@@ -146,7 +149,11 @@ TEST_F(DocumentFile, BytesInLinesOut)
         {"empty file", "", {""}, none},
         {"lone CR dropped", "a\rb\r\n", {"ab", ""}, none},
         {"LF alone ends a line", "a\nb", {"a", "b"}, none},
-        {"bytes after the end mark", "ab\x1a" "cd\r\nef", {"ab"}, none},
+        {"bytes after the end mark",
+         "ab\x1a"
+         "cd\r\nef",
+         {"ab"},
+         none},
         {"bold run", "x\\<bold\\> y", {"x" + styled("bold") + " y"}, bold},
         {"underline run", "\\{under\\}", {styled("under")}, underline},
         {"underline marks in a bold document stay text", "\\<b\\> \\{u\\}", {styled("b") + " \\{u\\}"}, bold},
@@ -202,7 +209,9 @@ TEST_F(DocumentFile, LinesInBytesOut)
         {"empty document", {""}, none, "\x1a"},
         {"bold run", {"x" + styled("bold") + " y"}, bold, "x\\<bold\\> y\r\n\x1a"},
         {"underline run", {styled("u")}, underline, "\\{u\\}\r\n\x1a"},
-        {"styled words across blanks are one run", {styled("ab") + "  " + styled("cd") + " e"}, bold,
+        {"styled words across blanks are one run",
+         {styled("ab") + "  " + styled("cd") + " e"},
+         bold,
          "\\<ab  cd\\> e\r\n\x1a"},
         {"run ends before blanks that lead to plain text", {styled("a") + "  b"}, underline, "\\{a\\}  b\r\n\x1a"},
         {"styled word at the line end", {"a " + styled("end")}, bold, "a \\<end\\>\r\n\x1a"},
@@ -258,7 +267,9 @@ TEST_F(DocumentFile, WrittenDocumentsReadBackTheSame)
 // character or lost everything after it.
 TEST_F(DocumentFile, StyledControlBytesSurviveWriteAndRead)
 {
-    std::vector<std::string> lines = {"abc\x9a" "def", "x\x8ay\x8dz", "more"};
+    std::vector<std::string> lines = {"abc\x9a"
+                                      "def",
+                                      "x\x8ay\x8dz", "more"};
     write_lines(lines, bold);
     std::vector<std::string> back = read_bytes(read_file(path("out.txt")));
     lines.push_back("");
@@ -270,10 +281,21 @@ TEST_F(DocumentFile, StyledControlBytesSurviveWriteAndRead)
 // was lost, and the next Write made the loss final.
 TEST_F(DocumentFile, PlainCtrlZKeepsTheTextAfterIt)
 {
-    std::string written = write_lines({"\x1a" "first", "mid\x1a" "dle", "last"}, none);
-    EXPECT_EQ(written, "\x9a" "first\r\nmid\x9a" "dle\r\nlast\r\n\x1a");
+    std::string written = write_lines({"\x1a"
+                                       "first",
+                                       "mid\x1a"
+                                       "dle",
+                                       "last"},
+                                      none);
+    EXPECT_EQ(written, "\x9a"
+                       "first\r\nmid\x9a"
+                       "dle\r\nlast\r\n\x1a");
     std::vector<std::string> back = read_bytes(written);
-    EXPECT_EQ(back, (std::vector<std::string>{"\x9a" "first", "mid\x9a" "dle", "last", ""}));
+    EXPECT_EQ(back, (std::vector<std::string>{"\x9a"
+                                              "first",
+                                              "mid\x9a"
+                                              "dle",
+                                              "last", ""}));
     EXPECT_EQ(document_typestyle, none);
 }
 
@@ -467,9 +489,9 @@ TEST_F(DocumentFile, DeviceNames)
         const char* name;
         const char* path;
     } cases[] = {
-        {"PRN:", "/dev/lp0"}, {"LPT1:", "/dev/lp0"}, {"lpt3:", "/dev/lp2"}, {"COM1:", "/dev/ttyS0"},
-        {"Com4:", "/dev/ttyS3"}, {"NUL:", "/dev/null"}, {"A:", nullptr}, {"NUL", nullptr},
-        {"LPT4:", nullptr}, {"COM:", nullptr},
+        {"PRN:", "/dev/lp0"},    {"LPT1:", "/dev/lp0"}, {"lpt3:", "/dev/lp2"}, {"COM1:", "/dev/ttyS0"},
+        {"Com4:", "/dev/ttyS3"}, {"NUL:", "/dev/null"}, {"A:", nullptr},       {"NUL", nullptr},
+        {"LPT4:", nullptr},      {"COM:", nullptr},
     };
     for (const Case& c : cases) {
         const char* p = device_path(c.name);
@@ -503,7 +525,7 @@ TEST_F(DocumentFile, WritingReplacesTheFileAndKeepsItsPermissions)
     struct stat after;
     ASSERT_EQ(stat(path("keep.txt").c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_NE(after.st_ino, before.st_ino);   // a new file took the old one's place
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the old one's place
     EXPECT_EQ(directory_entries(dir).size(), 2u) << "QL.OVL and keep.txt, no temporary file";
 
     // A new file gets the usual permissions.
@@ -612,7 +634,10 @@ TEST_F(DocumentFile, FullDiskLeavesTheOldFileUntouched)
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     struct Unmount {
         std::string where;
-        ~Unmount() { umount2(where.c_str(), MNT_DETACH); }
+        ~Unmount()
+        {
+            umount2(where.c_str(), MNT_DETACH);
+        }
     } unmount{disk};
     const std::string old = "old\r\n\x1a";
     write_file(disk + "/doc.txt", old);
@@ -666,11 +691,11 @@ const char* const end_mark_message = "Text after an end-of-file mark (Ctrl-Z) wa
 // is remembered as part of that file.
 TEST_F(DocumentFile, TextLostInReadingIsToldAndRemembered)
 {
-    const std::string record = record_of(setup);   // the settings in force: no question
+    const std::string record = record_of(setup);  // the settings in force: no question
     struct Case {
         const char* what;
         std::string file;
-        const char* message;   // "" when nothing is lost
+        const char* message;  // "" when nothing is lost
     } cases[] = {
         {"whole", "a\r\nb\r\n", ""},
         {"end mark padding", "a\r\n\x1a\x1a\x1a", ""},
@@ -682,8 +707,15 @@ TEST_F(DocumentFile, TextLostInReadingIsToldAndRemembered)
         {"a tab that pushes a character past the end", std::string(250, 'x') + "\t\ty", cut_message},
         {"a NUL", bytes("ab\0cd\r\nef", 9), nul_message},
         {"a NUL at the line's end", bytes("ab\0\r\n", 5), nul_message},
-        {"text after the end mark", "a\r\n\x1a" "more", end_mark_message},
-        {"text after the end mark, then the record", "a\x1a" "more" + record, end_mark_message},
+        {"text after the end mark",
+         "a\r\n\x1a"
+         "more",
+         end_mark_message},
+        {"text after the end mark, then the record",
+         "a\x1a"
+         "more" +
+             record,
+         end_mark_message},
         {"a long line and a NUL: the cut is told", std::string(300, 'x') + bytes("\n\0", 2), cut_message},
     };
     for (const Case& c : cases) {
@@ -736,7 +768,7 @@ TEST_F(DocumentFile, InsertTellsWhatItLostButLeavesTheDocumentWhole)
 // a blank screen. Whatever is not a regular file is refused at once.
 TEST_F(DocumentFile, PipesAndDevicesAreRefusedForReadingAtOnce)
 {
-    alarm(20);   // the old opening waited for a writer for ever
+    alarm(20);  // the old opening waited for a writer for ever
     ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", path("zero.txt").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", path("null.txt").c_str()), 0);
@@ -747,9 +779,9 @@ TEST_F(DocumentFile, PipesAndDevicesAreRefusedForReadingAtOnce)
         bool opens;
         bool refused;
     } cases[] = {
-        {"fifo.txt", false, true},   {"zero.txt", false, true}, {"null.txt", false, true},
-        {"/dev/zero", false, true},  {"folder.txt", false, true}, {"missing.txt", false, false},
-        {"plain.txt", true, false},  {"NUL:", true, false},     {"COM1:", false, true},
+        {"fifo.txt", false, true},  {"zero.txt", false, true},   {"null.txt", false, true},
+        {"/dev/zero", false, true}, {"folder.txt", false, true}, {"missing.txt", false, false},
+        {"plain.txt", true, false}, {"NUL:", true, false},       {"COM1:", false, true},
         {"LPT1:", false, true},
     };
     for (const Case& c : cases) {
@@ -790,14 +822,14 @@ TEST_F(DocumentFile, NextWriteRemovesTheTemporariesOfAKilledOne)
     for (const std::string& name : leftovers)
         write_file(path(name), std::string(1000, 'z'));
     const std::vector<std::string> others = {
-        ".doc.txt.quillet-AbC12",     // not the length of the pattern
+        ".doc.txt.quillet-AbC12",  // not the length of the pattern
         ".doc.txt.quillet-AbC1234",
         ".doc.txt.quillet-AbC-12",    // not a character mkostemp makes
         ".other.txt.quillet-AbC123",  // another document's
         "doc.txt.quillet-AbC123",
-        ".doc.txt.quillet-Lnk123",    // a link, not a file
-        ".doc.txt.quillet-Dir123",    // a folder
-        ".doc.txt.quillet-Oth123",    // somebody else's
+        ".doc.txt.quillet-Lnk123",  // a link, not a file
+        ".doc.txt.quillet-Dir123",  // a folder
+        ".doc.txt.quillet-Oth123",  // somebody else's
     };
     for (const std::string& name : others)
         if (name.find("Lnk") == std::string::npos && name.find("Dir") == std::string::npos)
@@ -814,7 +846,7 @@ TEST_F(DocumentFile, NextWriteRemovesTheTemporariesOfAKilledOne)
         EXPECT_NE(access(path(name).c_str(), F_OK), 0) << name << " is left";
     for (const std::string& name : others) {
         if (name.find("Oth") != std::string::npos && geteuid() != 0)
-            continue;   // only the super-user can make a file somebody else's
+            continue;  // only the super-user can make a file somebody else's
         struct stat st;
         EXPECT_EQ(lstat(path(name).c_str(), &st), 0) << name << " was removed";
     }
@@ -865,18 +897,20 @@ TEST_F(DocumentFile, WriteMethodKeepsWhatARenameWouldChange)
     struct Case {
         const char* name;
         int method;
-    } cases[] = {
-        {"own.txt", write_by_rename},
-        {"to-own.txt", write_by_rename},
-        {"missing.txt", write_by_rename},
-        {"linked.txt", write_in_place},
-        {"backed.txt", write_by_rename},   // the backup's second name is meant to keep the old text
-        {"fifo.txt", write_directly},
-        {"NUL:", write_directly},
-        {"folder.txt", write_refused},
-        {"no/such/folder.txt", write_refused},
-        {"A:", write_refused},
-    };
+    } cases
+        [] =
+            {
+                {"own.txt", write_by_rename},
+                {"to-own.txt", write_by_rename},
+                {"missing.txt", write_by_rename},
+                {"linked.txt", write_in_place},
+                {"backed.txt", write_by_rename},  // the backup's second name is meant to keep the old text
+                {"fifo.txt", write_directly},
+                {"NUL:", write_directly},
+                {"folder.txt", write_refused},
+                {"no/such/folder.txt", write_refused},
+                {"A:", write_refused},
+            };
     for (const Case& c : cases)
         EXPECT_EQ(document_write_method(c.name), c.method) << c.name;
 
@@ -994,7 +1028,10 @@ TEST_F(DocumentFile, FullDiskLeavesAFileWrittenInPlaceUntouched)
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     struct Unmount {
         std::string where;
-        ~Unmount() { umount2(where.c_str(), MNT_DETACH); }
+        ~Unmount()
+        {
+            umount2(where.c_str(), MNT_DETACH);
+        }
     } unmount{disk};
     const std::string old = std::string(2000, 'o') + "\r\n\x1a";
     write_file(disk + "/doc.txt", old);

@@ -12,11 +12,14 @@
 
 TEST(CommandIndex, KeysOfTheTable)
 {
-    struct { int key; int index; } cases[] = {
-        {key::down, 0}, {key::bktab, 9}, {key::ctrl_pgup, 10}, {key::ctrl_enter, 16},
-        {key::enter, 17}, {0x0D, 17}, {0x08, 18}, {key::esc, 21}, {key::f1, 22},
-        {key::f1 + 9, 31}, {key::shift_f1, 32}, {key::shift_f1 + 9, 41}, {0xAD, 42},
-        {0x07, 42}, {0x00, 42},
+    struct {
+        int key;
+        int index;
+    } cases[] = {
+        {key::down, 0},   {key::bktab, 9},   {key::ctrl_pgup, 10}, {key::ctrl_enter, 16},
+        {key::enter, 17}, {0x0D, 17},        {0x08, 18},           {key::esc, 21},
+        {key::f1, 22},    {key::f1 + 9, 31}, {key::shift_f1, 32},  {key::shift_f1 + 9, 41},
+        {0xAD, 42},       {0x07, 42},        {0x00, 42},
     };
     for (auto& c : cases)
         EXPECT_EQ(command_index(c.key), c.index) << std::hex << c.key;
@@ -60,7 +63,7 @@ TEST(NextKey, PlaybackRepeatsAndEscStopsBetweenPasses)
         got.push_back(static_cast<char>(next_key()));
     EXPECT_EQ(got, "abcabcabcabc");
     scenario_queue("z");
-    EXPECT_EQ(next_key(), 'z');   // playback over: the keyboard again
+    EXPECT_EQ(next_key(), 'z');  // playback over: the keyboard again
     EXPECT_EQ(macro_state, MacroState::idle);
 
     macro_state = MacroState::playing;
@@ -69,7 +72,7 @@ TEST(NextKey, PlaybackRepeatsAndEscStopsBetweenPasses)
     for (int i = 0; i < 3; i++)
         next_key();
     scenario_queue("<Esc>q");
-    EXPECT_EQ(next_key(), 'q');   // Esc between passes stops and is not returned
+    EXPECT_EQ(next_key(), 'q');  // Esc between passes stops and is not returned
     EXPECT_EQ(macro_state, MacroState::idle);
     EXPECT_STREQ(pending_message, "Esc detected -- macro stopped.");
 }
@@ -98,7 +101,7 @@ TEST(NextKey, RecordingStopsAtTheTwoHundredFiftySixthKey)
         next_key();
     EXPECT_EQ(macro_position, 255);
     EXPECT_EQ(macro_state, MacroState::recording);
-    EXPECT_EQ(next_key(), 'y');   // still returned and carried out
+    EXPECT_EQ(next_key(), 'y');  // still returned and carried out
     EXPECT_EQ(macro_state, MacroState::idle);
     EXPECT_STREQ(pending_message, "Too many keys for a macro.");
 }

@@ -90,7 +90,7 @@ struct PrinterCase {
     const char* name;
     std::string bytes;
     Pages text;
-    Pages styles;   // empty: not checked
+    Pages styles;  // empty: not checked
     int columns = 10;
     int lines = 4;
 };
@@ -112,7 +112,11 @@ const PrinterCase printer_cases[] = {
     {"a tab goes to the next multiple of 8", "a\tb\n", {"a       b"}, {}, 20},
     // Control characters.
     {"the pause mark and other control characters print nothing and do not move",
-     "a\x13" "b\x01\x1b" "c\x7f" "d\x0b", {"abcd"}},
+     "a\x13"
+     "b\x01\x1b"
+     "c\x7f"
+     "d\x0b",
+     {"abcd"}},
     // Pages.
     {"a form feed ends the page", "a\n\fb\n", {"a", "b"}},
     {"a form feed mid-line: the rest prints at the top of the next page", "ab\fcd", {"ab", "cd"}},
@@ -126,26 +130,30 @@ const PrinterCase printer_cases[] = {
     {"a full page and the end", "1\n2\n3\n4\n", {"1\n2\n3\n4"}},
     {"a form feed after a full page ends nothing more", "1\n2\n3\n4\n\fx", {"1\n2\n3\n4", "x"}},
     {"a second form feed there is a blank page", "1\n2\n3\n4\n\f\fx", {"1\n2\n3\n4", "", "x"}},
-    {"a form feed once something is on the overflow page ends it", "1\n2\n3\n4\n5\fx",
-     {"1\n2\n3\n4", "5", "x"}},
+    {"a form feed once something is on the overflow page ends it", "1\n2\n3\n4\n5\fx", {"1\n2\n3\n4", "5", "x"}},
     // Lines wider than the page.
-    {"a long line continues on the next row", "abcdefghijklmnopqrstuvwx\nz",
-     {"abcdefghij\nklmnopqrst\nuvwx\nz"}},
+    {"a long line continues on the next row", "abcdefghijklmnopqrstuvwx\nz", {"abcdefghij\nklmnopqrst\nuvwx\nz"}},
     {"blanks after the last character wrap nothing", "abcdefghij     \nz", {"abcdefghij\nz"}},
-    {"a wrapped line's overprint falls on its own characters", "abcdefghijkl\r          kl\r          kl\n",
-     {"abcdefghij\nkl"}, {"..........\nbb"}},
+    {"a wrapped line's overprint falls on its own characters",
+     "abcdefghijkl\r          kl\r          kl\n",
+     {"abcdefghij\nkl"},
+     {"..........\nbb"}},
     {"a wrapped line runs onto the next page", "1\n2\n3\nabcdefghijklm\n", {"1\n2\n3\nabcdefghij", "klm"}},
     // Characters.
-    {"UTF-8 is one character", "caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80", {"caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80"}},
-    {"a byte that is not UTF-8 is its code page 437 glyph", "\x82\x9c\xdb",
-     {utf8(0xE9) + utf8(0xA3) + utf8(0x2588)}},
+    {"UTF-8 is one character",
+     "caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80",
+     {"caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80"}},
+    {"a byte that is not UTF-8 is its code page 437 glyph", "\x82\x9c\xdb", {utf8(0xE9) + utf8(0xA3) + utf8(0x2588)}},
     {"a lead byte followed by no continuation", "\xc3(", {utf8(0x251C) + "("}},
     {"an overlong form is two glyphs", "\xc0\xaf", {utf8(0x2514) + utf8(0xBB)}},
     {"a surrogate is three glyphs", "\xed\xa0\x80", {utf8(0x03C6) + utf8(0xE1) + utf8(0xC7)}},
     {"past U+10FFFF is glyphs", "\xf4\x90\x80\x80", {utf8(0x2320) + utf8(0xC9) + utf8(0xC7) + utf8(0xC7)}},
     {"a character cut short at the end prints its bytes", "ab\xe2\x82", {"ab" + utf8(0x0393) + utf8(0xE9)}},
     {"a character cut short by a line end", "\xe2\x82\nx", {utf8(0x0393) + utf8(0xE9) + "\nx"}},
-    {"C1 control characters print nothing", "a\xc2\x85" "b", {"ab"}},
+    {"C1 control characters print nothing",
+     "a\xc2\x85"
+     "b",
+     {"ab"}},
     {"a UTF-8 character struck again is bold", "\xc3\xa9\r\xc3\xa9\n", {"\xc3\xa9"}, {"b"}},
 };
 

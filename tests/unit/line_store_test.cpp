@@ -21,20 +21,25 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-LineRecord* record_of(const std::string& text) {
+LineRecord* record_of(const std::string& text)
+{
     unsigned char buffer[256] = {};
     std::memcpy(buffer, text.data(), text.size() < 255 ? text.size() : 255);
     return make_line(buffer);
 }
 
 // Replaces the document by the given lines, cursor and window at the first.
-void set_document(const Lines& lines) {
+void set_document(const Lines& lines)
+{
     LineRecord* head = nullptr;
     LineRecord* tail = nullptr;
     for (const std::string& text : lines) {
         LineRecord* line = record_of(text);
         ASSERT_NE(line, nullptr);
-        if (tail == nullptr) head = line; else tail->next = line;
+        if (tail == nullptr)
+            head = line;
+        else
+            tail->next = line;
         tail = line;
     }
     free_lines(first_line);
@@ -44,53 +49,67 @@ void set_document(const Lines& lines) {
     load_line(cursor_line);
 }
 
-Lines document() {
+Lines document()
+{
     Lines out;
     for (LineRecord* p = first_line; p != nullptr; p = p->next)
         out.emplace_back(reinterpret_cast<const char*>(line_text(p)));
     return out;
 }
 
-Lines chain(const LineRecord* p) {
+Lines chain(const LineRecord* p)
+{
     Lines out;
-    for (; p != nullptr; p = p->next) out.emplace_back(reinterpret_cast<const char*>(p->text));
+    for (; p != nullptr; p = p->next)
+        out.emplace_back(reinterpret_cast<const char*>(p->text));
     return out;
 }
 
-LineRecord* nth(int n) {
+LineRecord* nth(int n)
+{
     LineRecord* p = first_line;
-    while (p != nullptr && --n > 0) p = p->next;
+    while (p != nullptr && --n > 0)
+        p = p->next;
     return p;
 }
 
-std::string buffer_text() {
+std::string buffer_text()
+{
     return reinterpret_cast<const char*>(edit_buffer);
 }
 
-void load_buffer(const std::string& text) {
+void load_buffer(const std::string& text)
+{
     set_document({text});
 }
 
-bool out_of_memory_posted() {
+bool out_of_memory_posted()
+{
     return pending_message != nullptr && std::string(pending_message) == "Out of Memory!";
 }
 
 class LineStore : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // The store reports running out of memory on the message line.
         install_screen_hooks();
         headless_install(80, false);
-        if (screen_device.columns != 80) detect_display();
+        if (screen_device.columns != 80)
+            detect_display();
         window_rows = 24;
         setup = default_setup_record();
         reset_document(DocumentReset::start_up);
         pending_message = nullptr;
     }
-    void TearDown() override { EXPECT_TRUE(line_store_consistent()); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(line_store_consistent());
+    }
 };
 
-TEST_F(LineStore, StartsAsOneEmptyLineInAFreshPool) {
+TEST_F(LineStore, StartsAsOneEmptyLineInAFreshPool)
+{
     EXPECT_EQ(document(), Lines{""});
     EXPECT_EQ(cursor_line, first_line);
     EXPECT_EQ(top_line, first_line);
@@ -101,7 +120,8 @@ TEST_F(LineStore, StartsAsOneEmptyLineInAFreshPool) {
     EXPECT_EQ(memory_unit, pool_capacity / 100);
 }
 
-TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept) {
+TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept)
+{
     unsigned char text[256] = "abc   ";
     const uint32_t before = pool_free_bytes();
     LineRecord* line = make_line(text);
@@ -139,17 +159,20 @@ TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept) {
 // Found by fuzzing (Center on an empty line): the blanks cut from the edit
 // buffer stayed behind its end, so a character put further right was
 // hidden behind the NUL.
-TEST_F(LineStore, BlanksCutByWriteBackLeaveNothingBehindTheBufferEnd) {
+TEST_F(LineStore, BlanksCutByWriteBackLeaveNothingBehindTheBufferEnd)
+{
     std::memset(edit_buffer, ' ', 32);
     buffer_dirty = 1;
     ASSERT_NE(write_back(cursor_line, nullptr), nullptr);
     EXPECT_EQ(buffer_text(), "");
-    for (int i = 0; i < 256; i++) ASSERT_EQ(edit_buffer[i], 0) << i;
+    for (int i = 0; i < 256; i++)
+        ASSERT_EQ(edit_buffer[i], 0) << i;
     EXPECT_EQ(buffer_put('x', 5), 1);
     EXPECT_EQ(buffer_text(), "     x");
 }
 
-TEST_F(LineStore, BufferPutFillsGapsAndDropsBlanksAtTheEnd) {
+TEST_F(LineStore, BufferPutFillsGapsAndDropsBlanksAtTheEnd)
+{
     struct Case {
         const char* text;
         int ch;
@@ -157,15 +180,9 @@ TEST_F(LineStore, BufferPutFillsGapsAndDropsBlanksAtTheEnd) {
         int result;
         const char* expected;
     } cases[] = {
-        {"ab", 'x', 5, 1, "ab   x"},
-        {"ab", ' ', 5, 1, "ab"},
-        {"abc", ' ', 2, 1, "ab"},
-        {"abc", ' ', 1, 1, "a c"},
-        {"abc", 'X', 1, 1, "aXc"},
-        {"abc", 0xA0, 2, 1, "ab"},     // a typestyled blank on the last character too
-        {"", 'x', 0, 1, "x"},
-        {"ab", 'x', 255, 0, "ab"},
-        {"ab", 'x', 300, 0, "ab"},
+        {"ab", 'x', 5, 1, "ab   x"}, {"ab", ' ', 5, 1, "ab"},   {"abc", ' ', 2, 1, "ab"},  {"abc", ' ', 1, 1, "a c"},
+        {"abc", 'X', 1, 1, "aXc"},   {"abc", 0xA0, 2, 1, "ab"},  // a typestyled blank on the last character too
+        {"", 'x', 0, 1, "x"},        {"ab", 'x', 255, 0, "ab"}, {"ab", 'x', 300, 0, "ab"},
     };
     for (const Case& c : cases) {
         load_buffer(c.text);
@@ -178,7 +195,8 @@ TEST_F(LineStore, BufferPutFillsGapsAndDropsBlanksAtTheEnd) {
     EXPECT_EQ(edit_buffer[255], 0);
 }
 
-TEST_F(LineStore, BufferInsertStopsAtAFullLine) {
+TEST_F(LineStore, BufferInsertStopsAtAFullLine)
+{
     load_buffer("abc");
     EXPECT_EQ(buffer_insert('X', 1), 1);
     EXPECT_EQ(buffer_text(), "aXbc");
@@ -197,7 +215,8 @@ TEST_F(LineStore, BufferInsertStopsAtAFullLine) {
     EXPECT_EQ(edit_buffer[255], 0);
 }
 
-TEST_F(LineStore, WriteBackMakesANewRecordOnlyForAChangedEditedLine) {
+TEST_F(LineStore, WriteBackMakesANewRecordOnlyForAChangedEditedLine)
+{
     set_document({"one", "two", "three"});
     LineRecord* second = nth(2);
     ASSERT_EQ(set_cursor_line(second), second);
@@ -221,7 +240,8 @@ TEST_F(LineStore, WriteBackMakesANewRecordOnlyForAChangedEditedLine) {
     EXPECT_EQ(document(), (Lines{"one", "two  !", "three"}));
 }
 
-TEST_F(LineStore, AnEmptyRecordReplacedBecomesTheSpareAndIsReusedWithoutMemory) {
+TEST_F(LineStore, AnEmptyRecordReplacedBecomesTheSpareAndIsReusedWithoutMemory)
+{
     set_document({"a", "", "b"});
     LineRecord* empty = nth(2);
     set_cursor_line(empty);
@@ -245,7 +265,8 @@ TEST_F(LineStore, AnEmptyRecordReplacedBecomesTheSpareAndIsReusedWithoutMemory) 
     release_line(fresh);
 }
 
-TEST_F(LineStore, LoadLineWritesBackTheLineBeingLeft) {
+TEST_F(LineStore, LoadLineWritesBackTheLineBeingLeft)
+{
     set_document({"one", "two"});
     buffer_put('!', 3);
     ASSERT_EQ(load_line(nth(2)), 1);
@@ -260,16 +281,15 @@ TEST_F(LineStore, LoadLineWritesBackTheLineBeingLeft) {
     EXPECT_EQ(document(), (Lines{"one!", "?wo"}));
 }
 
-TEST_F(LineStore, SplitLineKeepsTheBlanksBeforeTheColumn) {
+TEST_F(LineStore, SplitLineKeepsTheBlanksBeforeTheColumn)
+{
     struct Case {
         const char* text;
         int column;
         Lines expected;
     } cases[] = {
-        {"hello world", 6, {"hello ", "world"}},
-        {"hello world", 20, {"hello world         ", ""}},
-        {"hello world", 11, {"hello world", ""}},
-        {"hello world", 0, {"", "hello world"}},
+        {"hello world", 6, {"hello ", "world"}},           {"hello world", 20, {"hello world         ", ""}},
+        {"hello world", 11, {"hello world", ""}},          {"hello world", 0, {"", "hello world"}},
         {"abc", 255, {"abc" + std::string(252, ' '), ""}},
     };
     for (const Case& c : cases) {
@@ -292,7 +312,8 @@ TEST_F(LineStore, SplitLineKeepsTheBlanksBeforeTheColumn) {
     release_line(line);
 }
 
-TEST_F(LineStore, SplitLineOfTheCursorLineMovesTheCursorReference) {
+TEST_F(LineStore, SplitLineOfTheCursorLineMovesTheCursorReference)
+{
     set_document({"top", "hello world"});
     set_cursor_line(nth(2));
     mark_line = nth(2);
@@ -304,13 +325,14 @@ TEST_F(LineStore, SplitLineOfTheCursorLineMovesTheCursorReference) {
     mark_line = nullptr;
 }
 
-TEST_F(LineStore, JoinLineAppendsTheSuccessorUpTo255Characters) {
+TEST_F(LineStore, JoinLineAppendsTheSuccessorUpTo255Characters)
+{
     set_document({"abc", "def", "ghi"});
     set_cursor_line(nth(2));
     EXPECT_EQ(join_line(first_line), 3);
     EXPECT_EQ(document(), (Lines{"abcdef", "ghi"}));
-    EXPECT_EQ(cursor_line, first_line);   // the cursor was on the line that went away
-    EXPECT_EQ(join_line(nth(2)), -1);     // the last line
+    EXPECT_EQ(cursor_line, first_line);  // the cursor was on the line that went away
+    EXPECT_EQ(join_line(nth(2)), -1);    // the last line
 
     set_document({std::string(200, 'a'), std::string(100, 'b')});
     EXPECT_EQ(join_line(first_line), 200);
@@ -321,7 +343,8 @@ TEST_F(LineStore, JoinLineAppendsTheSuccessorUpTo255Characters) {
     EXPECT_EQ(document(), (Lines{"abc"}));
 }
 
-TEST_F(LineStore, ReplaceAndDeleteMoveEveryReference) {
+TEST_F(LineStore, ReplaceAndDeleteMoveEveryReference)
+{
     set_document({"a", "b", "c"});
     LineRecord* b = nth(2);
     cursor_line = top_line = mark_line = b;
@@ -364,7 +387,8 @@ TEST_F(LineStore, ReplaceAndDeleteMoveEveryReference) {
 LineRecord* outside_reference = nullptr;
 const bool outside_reference_registered = (register_line_reference(&outside_reference), true);
 
-TEST_F(LineStore, RegisteredReferencesMoveWithTheirRecord) {
+TEST_F(LineStore, RegisteredReferencesMoveWithTheirRecord)
+{
     set_document({"a", "b", "c"});
     LineRecord* b = nth(2);
     outside_reference = pending_redraw = resume_top = append_hint = b;
@@ -380,7 +404,8 @@ TEST_F(LineStore, RegisteredReferencesMoveWithTheirRecord) {
     outside_reference = pending_redraw = resume_top = append_hint = nullptr;
 }
 
-TEST_F(LineStore, DetachLinesTakesARangeOutOfTheDocument) {
+TEST_F(LineStore, DetachLinesTakesARangeOutOfTheDocument)
+{
     set_document({"1", "2", "3", "4", "5"});
     set_cursor_line(nth(5));
     document_modified = false;
@@ -402,7 +427,8 @@ TEST_F(LineStore, DetachLinesTakesARangeOutOfTheDocument) {
     free_lines(taken);
 }
 
-TEST_F(LineStore, DetachingEveryLineLeavesANewEmptyDocument) {
+TEST_F(LineStore, DetachingEveryLineLeavesANewEmptyDocument)
+{
     set_document({"1", "2", "3"});
     LineRecord* old_first = first_line;
     LineRecord* taken = detach_lines(3, first_line);
@@ -412,11 +438,12 @@ TEST_F(LineStore, DetachingEveryLineLeavesANewEmptyDocument) {
     EXPECT_EQ(cursor_line, first_line);
     EXPECT_EQ(top_line, first_line);
     EXPECT_TRUE(document_modified);
-    paste_buffer = taken;   // kept like a cut block, so the books balance
+    paste_buffer = taken;  // kept like a cut block, so the books balance
     EXPECT_TRUE(line_store_consistent());
 }
 
-TEST_F(LineStore, DetachingAChangedEditedLineTakesItsNewText) {
+TEST_F(LineStore, DetachingAChangedEditedLineTakesItsNewText)
+{
     set_document({"1", "2", "3"});
     set_cursor_line(nth(2));
     load_line(nth(2));
@@ -430,7 +457,8 @@ TEST_F(LineStore, DetachingAChangedEditedLineTakesItsNewText) {
 
 // A 10-line document; a window row of 0 means the line lies outside the
 // window, so the backward search starts at the first line.
-TEST_F(LineStore, MoveLinesStopsAtEitherEndOfTheDocument) {
+TEST_F(LineStore, MoveLinesStopsAtEitherEndOfTheDocument)
+{
     set_document({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
     struct Case {
         int top;
@@ -438,9 +466,8 @@ TEST_F(LineStore, MoveLinesStopsAtEitherEndOfTheDocument) {
         long count;
         int expected;
     } cases[] = {
-        {1, 3, -5, 1},  {1, 3, -2, 1},   {1, 3, -1, 2}, {1, 7, -2, 5},  {5, 7, -2, 5},
-        {6, 7, -2, 5},  {8, 7, -3, 4},   {1, 10, -9, 1}, {1, 10, -10, 1}, {1, 1, -1, 1},
-        {1, 4, 50, 10}, {1, 10, 1, 10},  {1, 2, 3, 5},  {1, 6, 0, 6},
+        {1, 3, -5, 1},  {1, 3, -2, 1},   {1, 3, -1, 2}, {1, 7, -2, 5},  {5, 7, -2, 5},  {6, 7, -2, 5}, {8, 7, -3, 4},
+        {1, 10, -9, 1}, {1, 10, -10, 1}, {1, 1, -1, 1}, {1, 4, 50, 10}, {1, 10, 1, 10}, {1, 2, 3, 5},  {1, 6, 0, 6},
     };
     for (const Case& c : cases) {
         top_line = nth(c.top);
@@ -451,7 +478,8 @@ TEST_F(LineStore, MoveLinesStopsAtEitherEndOfTheDocument) {
     EXPECT_EQ(move_lines(nullptr, -3), nullptr);
 }
 
-TEST_F(LineStore, LineNumbersCountPastThe16BitRange) {
+TEST_F(LineStore, LineNumbersCountPastThe16BitRange)
+{
     const int count = 40000;
     Lines lines(count, "x");
     set_document(lines);
@@ -471,7 +499,8 @@ TEST_F(LineStore, LineNumbersCountPastThe16BitRange) {
     EXPECT_EQ(line_number(paste_buffer), 0);
 }
 
-TEST_F(LineStore, LastWindowLineIsRowNOrNone) {
+TEST_F(LineStore, LastWindowLineIsRowNOrNone)
+{
     set_document(Lines(30, "x"));
     top_line = nth(2);
     EXPECT_EQ(last_window_line(), nth(25));
@@ -481,7 +510,8 @@ TEST_F(LineStore, LastWindowLineIsRowNOrNone) {
     EXPECT_EQ(last_window_line(), nth(30));
 }
 
-TEST_F(LineStore, PreviousLineSearchesFromTheWindowOrTheStart) {
+TEST_F(LineStore, PreviousLineSearchesFromTheWindowOrTheStart)
+{
     set_document(Lines(50, "x"));
     top_line = nth(20);
     EXPECT_EQ(previous_line(nth(25)), nth(24));
@@ -490,7 +520,8 @@ TEST_F(LineStore, PreviousLineSearchesFromTheWindowOrTheStart) {
     EXPECT_EQ(previous_line(first_line), nullptr);
 }
 
-TEST_F(LineStore, SetCursorLineAndAppendLine) {
+TEST_F(LineStore, SetCursorLineAndAppendLine)
+{
     set_document({"a", "b"});
     buffer_put('!', 1);
     EXPECT_EQ(set_cursor_line(nth(2)), nth(2));
@@ -502,7 +533,8 @@ TEST_F(LineStore, SetCursorLineAndAppendLine) {
     EXPECT_EQ(document(), (Lines{"a!", "b", "c"}));
 }
 
-TEST_F(LineStore, OpenLineBeforeCursorLinksAnEmptyCursorLineInFront) {
+TEST_F(LineStore, OpenLineBeforeCursorLinksAnEmptyCursorLineInFront)
+{
     // In front of the first line: the new line becomes the first.
     set_document({"a", "b"});
     buffer_put('!', 1);
@@ -519,7 +551,8 @@ TEST_F(LineStore, OpenLineBeforeCursorLinksAnEmptyCursorLineInFront) {
     EXPECT_EQ(document(), (Lines{"", "a!", "", "b"}));
 }
 
-TEST_F(LineStore, OpenLineBeforeCursorWithNoMemoryLeavesTheDocument) {
+TEST_F(LineStore, OpenLineBeforeCursorWithNoMemoryLeavesTheDocument)
+{
     set_document({"a", "b"});
     ASSERT_EQ(spare_line, nullptr);
     leave_free(0);
@@ -530,7 +563,8 @@ TEST_F(LineStore, OpenLineBeforeCursorWithNoMemoryLeavesTheDocument) {
     EXPECT_EQ(cursor_line, first_line);
 }
 
-TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory) {
+TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory)
+{
     set_document({"a", "b"});
     paste_buffer = record_of("pasted");
     pool_set_capacity(pool_capacity / 2);
@@ -544,10 +578,11 @@ TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory) 
 }
 
 // After a whole-pool reset nothing may point into the discarded records.
-TEST_F(LineStore, ResetForgetsEveryReferenceIntoTheOldDocument) {
+TEST_F(LineStore, ResetForgetsEveryReferenceIntoTheOldDocument)
+{
     set_document({"a", "b", "c"});
     set_cursor_line(nth(3));
-    ASSERT_EQ(advance_line(0), 1);   // appends, and remembers the predecessor
+    ASSERT_EQ(advance_line(0), 1);  // appends, and remembers the predecessor
     ASSERT_NE(append_hint, nullptr);
     mark_line = nth(2);
     mark_column = 1;
@@ -565,7 +600,8 @@ TEST_F(LineStore, ResetForgetsEveryReferenceIntoTheOldDocument) {
 
 // An open file's buffer lives in the pool too (a print job's streams): the
 // document's lines then go one by one and the paste buffer stays.
-TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne) {
+TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne)
+{
     set_document({"a", "b"});
     paste_buffer = record_of("pasted");
     void* file_buffer = pool_alloc(4096);
@@ -586,10 +622,11 @@ TEST_F(LineStore, ResetWithAnOpenFileBufferReleasesLinesOneByOne) {
     EXPECT_NE(paste_buffer, nullptr);
 }
 
-TEST_F(LineStore, AFailedWriteBackKeepsTheCursorAndTheChanges) {
+TEST_F(LineStore, AFailedWriteBackKeepsTheCursorAndTheChanges)
+{
     set_document({"one", "two"});
     buffer_put('!', 3);
-    leave_free(4);   // "one!" needs 11
+    leave_free(4);  // "one!" needs 11
     EXPECT_EQ(write_back(cursor_line, nullptr), nullptr);
     EXPECT_TRUE(out_of_memory_posted());
     EXPECT_EQ(set_cursor_line(nth(2)), first_line);
@@ -606,9 +643,10 @@ TEST_F(LineStore, AFailedWriteBackKeepsTheCursorAndTheChanges) {
     EXPECT_EQ(document(), (Lines{"one!", "two"}));
 }
 
-TEST_F(LineStore, OutOfMemoryLeavesSplitAndJoinUndone) {
+TEST_F(LineStore, OutOfMemoryLeavesSplitAndJoinUndone)
+{
     set_document({"hello world", "x"});
-    leave_free(6 + 5 + 1 + 3);   // room for "world" but not for "hello " too
+    leave_free(6 + 5 + 1 + 3);  // room for "world" but not for "hello " too
     EXPECT_EQ(split_line(first_line, 6), nullptr);
     EXPECT_TRUE(out_of_memory_posted());
     EXPECT_EQ(document(), (Lines{"hello world", "x"}));
@@ -629,11 +667,12 @@ TEST_F(LineStore, OutOfMemoryLeavesSplitAndJoinUndone) {
     EXPECT_TRUE(out_of_memory_posted());
     unsigned char text[256] = "abc  ";
     EXPECT_EQ(make_line(text), nullptr);
-    EXPECT_STREQ(reinterpret_cast<char*>(text), "abc  ");   // left as it was
+    EXPECT_STREQ(reinterpret_cast<char*>(text), "abc  ");  // left as it was
     pool_set_capacity(pool_capacity);
 }
 
-TEST_F(LineStore, DetachingEveryLineWithNoMemoryChangesNothing) {
+TEST_F(LineStore, DetachingEveryLineWithNoMemoryChangesNothing)
+{
     set_document({"1", "2"});
     leave_free(0);
     LineRecord* old_first = first_line;
@@ -644,7 +683,8 @@ TEST_F(LineStore, DetachingEveryLineWithNoMemoryChangesNothing) {
     pool_set_capacity(pool_capacity);
 }
 
-TEST_F(LineStore, ConsistencyCheckFindsLostAndMalformedRecords) {
+TEST_F(LineStore, ConsistencyCheckFindsLostAndMalformedRecords)
+{
     set_document({"a", "bb", "ccc"});
     EXPECT_TRUE(line_store_consistent());
 
@@ -665,7 +705,8 @@ TEST_F(LineStore, ConsistencyCheckFindsLostAndMalformedRecords) {
     EXPECT_TRUE(line_store_consistent());
 }
 
-TEST_F(LineStore, ReleasingTheEditedLineUnbindsTheBuffer) {
+TEST_F(LineStore, ReleasingTheEditedLineUnbindsTheBuffer)
+{
     set_document({"a", "b"});
     LineRecord* taken = detach_lines(1, nth(2));
     load_line(taken);

@@ -35,11 +35,10 @@ TEST(WordTests, TheFullStopBelongsToAWordOnlyForMovement)
         int ch;
         bool word, spelling_word;
     } cases[] = {
-        {'a', true, true},        {'Z', true, true},          {'0', true, true},
-        {'9', true, true},        {'\'', true, true},         {'.', true, false},
-        {marked('e'), true, true}, {marked('.'), true, false}, {' ', false, false},
-        {',', false, false},      {'-', false, false},        {'_', false, false},
-        {0, false, false},        {marked(' '), false, false}, {0x7F, false, false},
+        {'a', true, true},   {'Z', true, true},           {'0', true, true},         {'9', true, true},
+        {'\'', true, true},  {'.', true, false},          {marked('e'), true, true}, {marked('.'), true, false},
+        {' ', false, false}, {',', false, false},         {'-', false, false},       {'_', false, false},
+        {0, false, false},   {marked(' '), false, false}, {0x7F, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_word_char(c.ch), c.word) << c.ch;
@@ -54,9 +53,8 @@ TEST(Highlight, ForEachTypestyleAndDisplay)
         bool colour;
         uint16_t highlight;
     } cases[] = {
-        {Typestyle::none, false, 0x0100},      {Typestyle::none, true, 0x0F00},
-        {Typestyle::bold, false, 0x0F00},      {Typestyle::bold, true, 0x0F00},
-        {Typestyle::underline, false, 0x0100}, {Typestyle::underline, true, 0x0F00},
+        {Typestyle::none, false, 0x0100}, {Typestyle::none, true, 0x0F00},       {Typestyle::bold, false, 0x0F00},
+        {Typestyle::bold, true, 0x0F00},  {Typestyle::underline, false, 0x0100}, {Typestyle::underline, true, 0x0F00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(highlight_for(c.style, c.colour), c.highlight)

@@ -8,13 +8,14 @@
 namespace {
 
 struct Decoded {
-    std::string text;   // every character given, LF and TAB included
+    std::string text;  // every character given, LF and TAB included
     Typestyle typestyle;
     int runs_begun;
 };
 
 // Feeds the input and ends the data; checks the rules every output keeps.
-Decoded decode(const std::string& input, Typestyle typestyle) {
+Decoded decode(const std::string& input, Typestyle typestyle)
+{
     MarkDecoder d;
     mark_decoder_reset(&d, typestyle);
     Decoded out{"", typestyle, 0};
@@ -40,16 +41,19 @@ Decoded decode(const std::string& input, Typestyle typestyle) {
         }
         out.typestyle = d.typestyle;
     };
-    for (unsigned char b : input) take(mark_decoder_feed(&d, b));
+    for (unsigned char b : input)
+        take(mark_decoder_feed(&d, b));
     take(mark_decoder_finish(&d));
     EXPECT_FALSE(d.backslash);
     return out;
 }
 
 // A styled character.
-std::string s(const std::string& text) {
+std::string s(const std::string& text)
+{
     std::string out;
-    for (unsigned char c : text) out += static_cast<char>(c | 0x80);
+    for (unsigned char c : text)
+        out += static_cast<char>(c | 0x80);
     return out;
 }
 
@@ -62,7 +66,8 @@ struct MarkCase {
     int want_runs;
 };
 
-TEST(MarkDecoder, MarksOpenAndCloseRuns) {
+TEST(MarkDecoder, MarksOpenAndCloseRuns)
+{
     const Typestyle none = Typestyle::none, bold = Typestyle::bold, under = Typestyle::underline;
     const MarkCase cases[] = {
         {"plain text", "ab c", none, "ab c", none, 0},
@@ -102,7 +107,8 @@ TEST(MarkDecoder, MarksOpenAndCloseRuns) {
     }
 }
 
-TEST(MarkDecoder, ResetClosesTheRunAndForgetsAWaitingBackslash) {
+TEST(MarkDecoder, ResetClosesTheRunAndForgetsAWaitingBackslash)
+{
     MarkDecoder d;
     mark_decoder_reset(&d, Typestyle::none);
     mark_decoder_feed(&d, '\\');

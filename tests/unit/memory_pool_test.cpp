@@ -11,12 +11,14 @@
 
 namespace {
 
-void fresh_pool() {
+void fresh_pool()
+{
     pool_set_capacity(pool_capacity);
     pool_reset();
 }
 
-TEST(MemoryPool, CountsExactlyTheSizesAskedFor) {
+TEST(MemoryPool, CountsExactlyTheSizesAskedFor)
+{
     fresh_pool();
     ASSERT_EQ(pool_free_bytes(), pool_capacity);
     const uint32_t sizes[] = {1, 7, 8, 9, 17, 262, 4096, 5000, pool_max_block};
@@ -42,12 +44,14 @@ TEST(MemoryPool, CountsExactlyTheSizesAskedFor) {
     pool_release_line(line, 10);
     EXPECT_EQ(pool_line_bytes(), 0u);
 
-    for (size_t i = 0; i < blocks.size(); ++i) pool_release(blocks[i], sizes[i]);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        pool_release(blocks[i], sizes[i]);
     EXPECT_EQ(pool_free_bytes(), pool_capacity);
     EXPECT_EQ(pool_other_bytes(), 0u);
 }
 
-TEST(MemoryPool, RefusesBlocksLargerThanItsLargest) {
+TEST(MemoryPool, RefusesBlocksLargerThanItsLargest)
+{
     fresh_pool();
     EXPECT_EQ(pool_alloc(pool_max_block + 1), nullptr);
     EXPECT_EQ(pool_alloc(pool_capacity + 1), nullptr);
@@ -57,11 +61,13 @@ TEST(MemoryPool, RefusesBlocksLargerThanItsLargest) {
 // The whole 16 MiB filled with the smallest line records (an empty line
 // counts 7 bytes): exactly capacity / 7 of them fit, whatever the records
 // really take in storage.
-TEST(MemoryPool, FillsTheWholeCapacityWithTheSmallestRecords) {
+TEST(MemoryPool, FillsTheWholeCapacityWithTheSmallestRecords)
+{
     fresh_pool();
     void* last = nullptr;
     size_t count = 0;
-    for (void* block; (block = pool_alloc_line(7)) != nullptr; ++count) last = block;
+    for (void* block; (block = pool_alloc_line(7)) != nullptr; ++count)
+        last = block;
     EXPECT_EQ(count, pool_capacity / 7);
     EXPECT_EQ(pool_free_bytes(), pool_capacity % 7);
     EXPECT_EQ(pool_alloc_line(7), nullptr);
@@ -74,9 +80,10 @@ TEST(MemoryPool, FillsTheWholeCapacityWithTheSmallestRecords) {
 
 // Blocks given back in one size serve other sizes: a pool filled with small
 // records and emptied again holds as many large ones as a fresh pool.
-TEST(MemoryPool, GivenBackBlocksServeOtherSizes) {
+TEST(MemoryPool, GivenBackBlocksServeOtherSizes)
+{
     fresh_pool();
-    pool_set_capacity(pool_capacity / 4);   // keeps the test quick
+    pool_set_capacity(pool_capacity / 4);  // keeps the test quick
     const uint32_t total = pool_total_bytes();
     const uint32_t sizes[] = {7, 100, 262, 4000, 19};
     for (uint32_t size : sizes) {
@@ -86,14 +93,17 @@ TEST(MemoryPool, GivenBackBlocksServeOtherSizes) {
             blocks.push_back(block);
         }
         EXPECT_EQ(blocks.size(), total / size) << size;
-        for (void* block : blocks) pool_release(block, size);
+        for (void* block : blocks)
+            pool_release(block, size);
         ASSERT_EQ(pool_free_bytes(), total) << size;
     }
 }
 
-TEST(MemoryPool, ResetMakesEverythingFreeAtOnce) {
+TEST(MemoryPool, ResetMakesEverythingFreeAtOnce)
+{
     fresh_pool();
-    for (int i = 0; i < 1000; ++i) ASSERT_NE(pool_alloc_line(100), nullptr);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NE(pool_alloc_line(100), nullptr);
     ASSERT_NE(pool_alloc(4000), nullptr);
     ASSERT_EQ(pool_free_bytes(), pool_capacity - 100000 - 4000);
     pool_reset();
@@ -104,7 +114,8 @@ TEST(MemoryPool, ResetMakesEverythingFreeAtOnce) {
 
 // A capacity made small for a test: allocation fails at the counted limit,
 // whatever the sizes, and a block given back can be taken again.
-TEST(MemoryPool, SmallCapacityRunsOutAtTheCountedLimit) {
+TEST(MemoryPool, SmallCapacityRunsOutAtTheCountedLimit)
+{
     fresh_pool();
     pool_set_capacity(1000);
     EXPECT_EQ(pool_total_bytes(), 1000u);

@@ -20,11 +20,13 @@
 
 namespace {
 
-void start_screen(int width, bool colour = false) {
+void start_screen(int width, bool colour = false)
+{
     // The text layer draws through the screen's hooks.
     install_screen_hooks();
     headless_install(width, colour);
-    if (screen_device.columns != width) detect_display();
+    if (screen_device.columns != width)
+        detect_display();
     window_rows = width >= 80 ? 24 : 23;
     highlight_attribute = colour ? 0x0F00 : 0x0100;
     setup = default_setup_record();
@@ -34,13 +36,20 @@ void start_screen(int width, bool colour = false) {
 }
 
 // Columns from..to (1-based, inclusive) of a row.
-std::string cols(int row, int from, int to) { return row_text(row).substr(from - 1, to - from + 1); }
+std::string cols(int row, int from, int to)
+{
+    return row_text(row).substr(from - 1, to - from + 1);
+}
 
-uint8_t attr(int row, int column) { return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8); }
+uint8_t attr(int row, int column)
+{
+    return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8);
+}
 
 }  // namespace
 
-TEST(FormattedOutput, FormatStopsAtEachConversionUntilItsArgumentComes) {
+TEST(FormattedOutput, FormatStopsAtEachConversionUntilItsArgumentComes)
+{
     start_screen(80);
     show_text("Margin set at column %u");
     EXPECT_EQ(trimmed(row_text(25)), "Margin set at column");
@@ -68,7 +77,8 @@ TEST(FormattedOutput, FormatStopsAtEachConversionUntilItsArgumentComes) {
     EXPECT_EQ(trimmed(row_text(2)), "[Q][][end]");
 }
 
-TEST(FormattedOutput, PercentInsideAStringArgumentIsAnOrdinaryCharacter) {
+TEST(FormattedOutput, PercentInsideAStringArgumentIsAnOrdinaryCharacter)
+{
     start_screen(80);
     show_text(" %s ");
     print_arg("50% off %u");
@@ -78,12 +88,17 @@ TEST(FormattedOutput, PercentInsideAStringArgumentIsAnOrdinaryCharacter) {
 
 // The reverse-video switches belong to the program's own strings: in a
 // string argument (a name) 0xFE and 0xFF are characters of one column each.
-TEST(FormattedOutput, VideoSwitchBytesOfAStringArgumentShowAsCharacters) {
+TEST(FormattedOutput, VideoSwitchBytesOfAStringArgumentShowAsCharacters)
+{
     start_screen(80);
     show_text("[%s]");
-    print_arg("a\xFE" "b\xFF" "c");
-    EXPECT_EQ(cols(25, 1, 7), "[a~b\x7f" "c]");
-    for (int column : {1, 2, 4, 6, 7}) EXPECT_EQ(attr(25, column), 0x07) << column;
+    print_arg("a\xFE"
+              "b\xFF"
+              "c");
+    EXPECT_EQ(cols(25, 1, 7), "[a~b\x7f"
+                              "c]");
+    for (int column : {1, 2, 4, 6, 7})
+        EXPECT_EQ(attr(25, column), 0x07) << column;
     EXPECT_EQ(attr(25, 3), 0x01) << "shown like any byte with bit 7 set";
     EXPECT_EQ(attr(25, 5), 0x01);
     EXPECT_EQ(output_column, 8);
@@ -105,7 +120,8 @@ TEST(FormattedOutput, VideoSwitchBytesOfAStringArgumentShowAsCharacters) {
     EXPECT_EQ(trimmed(row_text(25)).substr(0, 36), std::string(30, 'n') + std::string(6, '~'));
 }
 
-TEST(FormattedOutput, PrintUnsignedHasNoPaddingAndUsesSixteenBits) {
+TEST(FormattedOutput, PrintUnsignedHasNoPaddingAndUsesSixteenBits)
+{
     start_screen(80);
     set_output_position(3, 1);
     print_unsigned(0);
@@ -123,7 +139,8 @@ TEST(FormattedOutput, PrintUnsignedHasNoPaddingAndUsesSixteenBits) {
     EXPECT_EQ(trimmed(row_text(4)), "Line 40000 of 123456");
 }
 
-TEST(FormattedOutput, NarrowScreenBreaksBeforeTheFirstWordThatWouldPassTheEdge) {
+TEST(FormattedOutput, NarrowScreenBreaksBeforeTheFirstWordThatWouldPassTheEdge)
+{
     const char* message = "Cannot write the file because the disk is full now";
     ASSERT_EQ(std::strlen(message), 50u);
 
@@ -140,17 +157,20 @@ TEST(FormattedOutput, NarrowScreenBreaksBeforeTheFirstWordThatWouldPassTheEdge) 
     EXPECT_EQ(trimmed(row_text(25)), "    because the disk is full now");
 }
 
-TEST(FormattedOutput, NarrowScreenContinuesAtTheFormatsStartColumnUpToTwelve) {
+TEST(FormattedOutput, NarrowScreenContinuesAtTheFormatsStartColumnUpToTwelve)
+{
     start_screen(40);
     show_text_at(10, "Replace the old text with the new one everywhere?", 0);
     EXPECT_EQ(trimmed(row_text(24)), "         Replace the old text with the");
     EXPECT_EQ(trimmed(row_text(25)), "         new one everywhere?");
 }
 
-TEST(FormattedOutput, WideScreenDropsTextPastTheRightEdge) {
+TEST(FormattedOutput, WideScreenDropsTextPastTheRightEdge)
+{
     start_screen(80);
     std::string message;
-    for (int i = 0; message.size() < 100; ++i) message += static_cast<char>('a' + i % 26);
+    for (int i = 0; message.size() < 100; ++i)
+        message += static_cast<char>('a' + i % 26);
     show_text(message.c_str());
     EXPECT_EQ(row_text(25), message.substr(0, 80));
     EXPECT_EQ(trimmed(row_text(24)), "");
@@ -159,14 +179,16 @@ TEST(FormattedOutput, WideScreenDropsTextPastTheRightEdge) {
     EXPECT_EQ(cursor_col, 79);
 }
 
-TEST(PutChar, TabMovesToTheNextMultipleOfEightWithinTheScreen) {
+TEST(PutChar, TabMovesToTheNextMultipleOfEightWithinTheScreen)
+{
     struct Case {
         int from, to;
     };
     for (Case c : std::vector<Case>{{1, 8}, {7, 8}, {8, 16}, {15, 16}, {77, 80}, {80, 80}}) {
         start_screen(80);
         set_output_position(5, 1);
-        for (int i = 1; i < c.from; ++i) put_char('x');
+        for (int i = 1; i < c.from; ++i)
+            put_char('x');
         put_char('\t');
         EXPECT_EQ(output_column, c.to) << "from " << c.from;
         EXPECT_EQ(cursor_col + 1, c.to) << "from " << c.from;
@@ -175,9 +197,12 @@ TEST(PutChar, TabMovesToTheNextMultipleOfEightWithinTheScreen) {
     }
 }
 
-TEST(PutChar, ReverseVideoSwitchesTakeNoColumn) {
+TEST(PutChar, ReverseVideoSwitchesTakeNoColumn)
+{
     start_screen(80);
-    show_text("a\xFE" "bc\xFF" "d");
+    show_text("a\xFE"
+              "bc\xFF"
+              "d");
     EXPECT_EQ(trimmed(row_text(25)), "abcd");
     EXPECT_EQ(attr(25, 1), 0x07);
     EXPECT_EQ(attr(25, 2), 0x70);
@@ -186,14 +211,15 @@ TEST(PutChar, ReverseVideoSwitchesTakeNoColumn) {
     EXPECT_EQ(output_column, 5);
 }
 
-TEST(PutChar, TypestyledByteShowsItsLowBitsInTheHighlightAttribute) {
+TEST(PutChar, TypestyledByteShowsItsLowBitsInTheHighlightAttribute)
+{
     start_screen(80);
     set_output_position(3, 79);
     put_char(0x80 | 'B');
     EXPECT_EQ(cursor_col, 79);  // moved one right
     put_char(0x80 | 'C');       // in column 80 the cursor stays
     EXPECT_EQ(cursor_col, 79);
-    put_char('d');              // column 81: dropped
+    put_char('d');  // column 81: dropped
     EXPECT_EQ(grid_cells[2][78], 0x0100 | 'B');
     EXPECT_EQ(grid_cells[2][79], 0x0100 | 'C');
 
@@ -206,7 +232,8 @@ TEST(PutChar, TypestyledByteShowsItsLowBitsInTheHighlightAttribute) {
     EXPECT_EQ(attr(4, 2), 0x07);
 }
 
-TEST(PutChar, BellBarBackspaceAndLineFeed) {
+TEST(PutChar, BellBarBackspaceAndLineFeed)
+{
     start_screen(80);
     const int bells = headless_bell_count();
     set_output_position(2, 1);
@@ -239,7 +266,8 @@ TEST(PutChar, BellBarBackspaceAndLineFeed) {
     EXPECT_EQ(output_row, 24);
 }
 
-TEST(MessageLine, ShowTextAtWithNegativeCursorModeReturnsToColumnOne) {
+TEST(MessageLine, ShowTextAtWithNegativeCursorModeReturnsToColumnOne)
+{
     start_screen(40);
     show_text_at(8, "Choose", -1);
     EXPECT_EQ(output_row, 24);
@@ -250,7 +278,8 @@ TEST(MessageLine, ShowTextAtWithNegativeCursorModeReturnsToColumnOne) {
     EXPECT_EQ(trimmed(row_text(25)), "");  // the status line went with it
 }
 
-TEST(MessageLine, ShowTextAndStatusPutsTheCursorBackOnTheText) {
+TEST(MessageLine, ShowTextAndStatusPutsTheCursorBackOnTheText)
+{
     start_screen(80);
     cursor_column = 4;
     show_text_and_status("New File");
@@ -262,7 +291,8 @@ TEST(MessageLine, ShowTextAndStatusPutsTheCursorBackOnTheText) {
     EXPECT_EQ(cursor_col, 4);
 }
 
-TEST(MessageLine, ClearBottomRowsBlanksRowsTwentyFourAndTwentyFive) {
+TEST(MessageLine, ClearBottomRowsBlanksRowsTwentyFourAndTwentyFive)
+{
     start_screen(80);
     set_output_position(24, 1);
     print_format("row 24");
@@ -277,14 +307,16 @@ TEST(MessageLine, ClearBottomRowsBlanksRowsTwentyFourAndTwentyFive) {
     EXPECT_FALSE(screen_device.reversed);
 }
 
-TEST(MessageLine, MessageRowDependsOnTheWidth) {
+TEST(MessageLine, MessageRowDependsOnTheWidth)
+{
     start_screen(80);
     EXPECT_EQ(message_row(), 25);
     start_screen(40);
     EXPECT_EQ(message_row(), 24);
 }
 
-TEST(StatusLine, FieldColumnsAndAttributes) {
+TEST(StatusLine, FieldColumnsAndAttributes)
+{
     struct Case {
         int width;
         bool insert, wrap;
@@ -293,12 +325,10 @@ TEST(StatusLine, FieldColumnsAndAttributes) {
         int wrap_column, insert_column;
     };
     const std::vector<Case> cases = {
-        {80, true, true, 5, 52, 65, 70},   {80, false, false, 100, 0, 0, 0},
-        {80, true, false, 5, 57, 0, 70},   {80, false, true, 5, 56, 69, 0},
-        {80, false, false, 5, 61, 0, 0},   {80, true, true, 50, 0, 65, 70},
-        {80, false, false, 9, 61, 0, 0},   {80, false, false, 10, 0, 0, 0},
-        {40, true, true, 5, 12, 25, 30},   {40, false, false, 100, 0, 0, 0},
-        {40, true, false, 9, 17, 0, 30},   {40, false, true, 10, 0, 29, 0},
+        {80, true, true, 5, 52, 65, 70},  {80, false, false, 100, 0, 0, 0}, {80, true, false, 5, 57, 0, 70},
+        {80, false, true, 5, 56, 69, 0},  {80, false, false, 5, 61, 0, 0},  {80, true, true, 50, 0, 65, 70},
+        {80, false, false, 9, 61, 0, 0},  {80, false, false, 10, 0, 0, 0},  {40, true, true, 5, 12, 25, 30},
+        {40, false, false, 100, 0, 0, 0}, {40, true, false, 9, 17, 0, 30},  {40, false, true, 10, 0, 29, 0},
     };
     for (const Case& c : cases) {
         start_screen(c.width);
@@ -311,35 +341,42 @@ TEST(StatusLine, FieldColumnsAndAttributes) {
         std::string reverse(c.width, '.');
         auto place = [&](int column, const std::string& text, bool reversed) {
             expected.replace(column - 1, text.size(), text);
-            if (reversed) reverse.replace(column - 1, text.size(), std::string(text.size(), 'r'));
+            if (reversed)
+                reverse.replace(column - 1, text.size(), std::string(text.size(), 'r'));
         };
         const int k = c.width - 6;
         std::string percent_field = " ";
         percent_field += std::to_string(c.percent);
         percent_field += "% ";
         place(k, percent_field, true);
-        if (c.insert) place(c.insert_column, " Ins", true);
-        if (c.wrap) place(c.wrap_column, " Wrap", true);
-        if (c.low_column) place(c.low_column, "Low Memory!", false);
+        if (c.insert)
+            place(c.insert_column, " Ins", true);
+        if (c.wrap)
+            place(c.wrap_column, " Wrap", true);
+        if (c.low_column)
+            place(c.low_column, "Low Memory!", false);
 
         std::string shown_reverse;
-        for (int col = 1; col <= c.width; ++col) shown_reverse += attr(25, col) == 0x70 ? 'r' : '.';
-        const std::string label = std::to_string(c.width) + " cols, ins " + std::to_string(c.insert) +
-                                  ", wrap " + std::to_string(c.wrap) + ", " + std::to_string(c.percent) + "%";
+        for (int col = 1; col <= c.width; ++col)
+            shown_reverse += attr(25, col) == 0x70 ? 'r' : '.';
+        const std::string label = std::to_string(c.width) + " cols, ins " + std::to_string(c.insert) + ", wrap " +
+                                  std::to_string(c.wrap) + ", " + std::to_string(c.percent) + "%";
         EXPECT_EQ(row_text(25), expected) << label;
         EXPECT_EQ(shown_reverse, reverse) << label;
         EXPECT_FALSE(screen_device.reversed) << label;
     }
 }
 
-TEST(StatusLine, UnmeasuredPoolDoesNotDivideByZero) {
+TEST(StatusLine, UnmeasuredPoolDoesNotDivideByZero)
+{
     start_screen(80);
     memory_unit = 0;
     restore_message_line();
     EXPECT_EQ(cols(25, 74, 79), " 100% ");
 }
 
-TEST(StatusLine, RulerTakesTheStatusLinesPlace) {
+TEST(StatusLine, RulerTakesTheStatusLinesPlace)
+{
     start_screen(80);
     show_text("leftover");
     setup.ruler_on = 1;
@@ -348,7 +385,8 @@ TEST(StatusLine, RulerTakesTheStatusLinesPlace) {
     EXPECT_NE(cols(25, 74, 79), " 100% ");
 }
 
-TEST(PostedMessage, ShownOnceWithOneBellAndGoneAfterTheNextUpdate) {
+TEST(PostedMessage, ShownOnceWithOneBellAndGoneAfterTheNextUpdate)
+{
     start_screen(80);
     const int bells = headless_bell_count();
     post_message("First message");
@@ -358,7 +396,8 @@ TEST(PostedMessage, ShownOnceWithOneBellAndGoneAfterTheNextUpdate) {
     EXPECT_EQ(headless_bell_count(), bells + 1);
     EXPECT_EQ(cols(25, 1, 8), " Second ");
     EXPECT_EQ(cols(25, 9, 15), "       ");
-    for (int col = 1; col <= 8; ++col) EXPECT_EQ(attr(25, col), 0x70) << col;
+    for (int col = 1; col <= 8; ++col)
+        EXPECT_EQ(attr(25, col), 0x70) << col;
     EXPECT_EQ(attr(25, 9), 0x07);
     EXPECT_TRUE(message_shown);
     EXPECT_EQ(pending_message[0], 0);
@@ -371,7 +410,8 @@ TEST(PostedMessage, ShownOnceWithOneBellAndGoneAfterTheNextUpdate) {
     EXPECT_EQ(headless_bell_count(), bells + 1);
 }
 
-TEST(PostedMessage, NarrowScreenShowsItOnRowTwentyFiveUnbroken) {
+TEST(PostedMessage, NarrowScreenShowsItOnRowTwentyFiveUnbroken)
+{
     start_screen(40);
     post_message("Cannot write the file because the disk is full");
     update_screen();
@@ -379,7 +419,8 @@ TEST(PostedMessage, NarrowScreenShowsItOnRowTwentyFiveUnbroken) {
     EXPECT_EQ(trimmed(row_text(24)), "");
 }
 
-TEST(PostedMessage, KeepsItsOwnCopyAndEndsMacroRecordingAndPlayback) {
+TEST(PostedMessage, KeepsItsOwnCopyAndEndsMacroRecordingAndPlayback)
+{
     start_screen(80);
     char buffer[32];
     std::strcpy(buffer, "Disk full");

@@ -27,7 +27,7 @@ TEST(PathSearch, PlainNameFirstThenEachPathEntryInOrder)
     int fd = find_on_path("FILE.DAT", O_RDONLY, buffer, sizeof buffer);
     ASSERT_GE(fd, 0);
     close(fd);
-    EXPECT_EQ(std::string(buffer), top + "/two/FILE.DAT");   // no doubled slash
+    EXPECT_EQ(std::string(buffer), top + "/two/FILE.DAT");  // no doubled slash
 
     write_file(top + "/FILE.DAT", "here");
     fd = find_on_path("FILE.DAT", O_RDONLY, buffer, sizeof buffer);
@@ -85,8 +85,8 @@ TEST(FindProgram, NeverTheCurrentFolderUnlessPathNamesIt)
     program_folder[0] = 0;
     char buffer[program_path_size];
     // Neither the plain name nor an empty entry of PATH leads here.
-    for (std::string path : {elsewhere, ":" + elsewhere, elsewhere + ":", elsewhere + "::" + elsewhere,
-                             std::string()}) {
+    for (std::string path :
+         {elsewhere, ":" + elsewhere, elsewhere + ":", elsewhere + "::" + elsewhere, std::string()}) {
         setenv("PATH", path.c_str(), 1);
         EXPECT_FALSE(find_program("PROG", buffer, sizeof buffer)) << "PATH=" << path;
     }

@@ -91,14 +91,16 @@ TEST(PdfOutput, NonAsciiCharactersPrintAsThemselves)
     const std::string pdf = dir + "/unicode.pdf";
     // UTF-8 as it comes, and a byte that is no UTF-8 (0x82) as its code
     // page 437 glyph.
-    const std::string spool = "\n\n        Caf\xc3\xa9 cr\xc3\xa8me, \xce\xb1\xce\xb2\xce\xb3, \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 "
-                              "\x82t\xc3\xa9\n\f";
+    const std::string spool =
+        "\n\n        Caf\xc3\xa9 cr\xc3\xa8me, \xce\xb1\xce\xb2\xce\xb3, \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 "
+        "\x82t\xc3\xa9\n\f";
     ASSERT_EQ(write_pdf(pdf, spool).status, pdf_ok);
     const std::vector<Grid> pages = grid_of_pdf(pdf);
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].size(), 3u);
-    EXPECT_EQ(pages[0][2], "        Caf\xc3\xa9 cr\xc3\xa8me, \xce\xb1\xce\xb2\xce\xb3, \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 "
-                           "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(pages[0][2],
+              "        Caf\xc3\xa9 cr\xc3\xa8me, \xce\xb1\xce\xb2\xce\xb3, \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 "
+              "\xc3\xa9t\xc3\xa9");
 }
 
 TEST(PdfOutput, PagesAreWrittenAsTheyComplete)
@@ -156,11 +158,10 @@ TEST(PdfOutput, ADescriptorOpenedWithoutWaitingGetsTheWholeFile)
         std::string pages;
         for (int i = 0; i < 300; i++)
             pages += "        Page " + std::to_string(i) + " of a printout that goes to a pipe.\n\f";
-        EXPECT_EQ(pdf_output_feed(out, reinterpret_cast<const uint8_t*>(pages.data()), pages.size()).status,
-                  pdf_ok);
+        EXPECT_EQ(pdf_output_feed(out, reinterpret_cast<const uint8_t*>(pages.data()), pages.size()).status, pdf_ok);
         EXPECT_EQ(pdf_output_finish(out).status, pdf_ok);
     }
-    reader.join();   // the output has closed the pipe's end, failed or not
+    reader.join();  // the output has closed the pipe's end, failed or not
     close(p[0]);
     EXPECT_EQ(received.substr(0, 5), "%PDF-");
     EXPECT_NE(received.find("%%EOF", received.size() - 8), std::string::npos);

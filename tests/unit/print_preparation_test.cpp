@@ -112,45 +112,49 @@ struct SpoolCase {
 std::vector<SpoolCase> spool_cases()
 {
     std::vector<SpoolCase> cases;
-    cases.push_back({"60 lines, initial settings: the end is a forced break with a form feed",
-                     [] {}, numbered(60),
+    cases.push_back({"60 lines, initial settings: the end is a forced break with a form feed", [] {}, numbered(60),
                      block() + numbered_text(1, 56) + block() + block() + numbered_text(57, 60) + ff});
-    cases.push_back({"60 lines with a footer text: page 2 padded to 66 lines, no form feed",
-                     [] { std::strcpy(setup.footer_text, "F"); }, numbered(60),
-                     block() + numbered_text(1, 56) + block("F") + block() + numbered_text(57, 60) +
-                         lf(52) + block("F")});
-    cases.push_back({"double spacing: 28 text lines a page, a break after 10 padded with 36 LFs",
-                     [] {
-                         setup.line_spacing = 2;
-                         std::strcpy(setup.footer_text, "F");
-                     },
-                     [] {
-                         Lines l = numbered(10);
-                         l.push_back("\fX");
-                         return l;
-                     }(),
-                     block() + numbered_text(1, 10, 2) + lf(36) + block("F") + block() +
-                         text_line("X", 2) + lf(54) + block("F")});
-    cases.push_back({"double spacing fills a page with 28 lines", [] { setup.line_spacing = 2; },
-                     numbered(30),
+    cases.push_back(
+        {"60 lines with a footer text: page 2 padded to 66 lines, no form feed",
+         [] { std::strcpy(setup.footer_text, "F"); }, numbered(60),
+         block() + numbered_text(1, 56) + block("F") + block() + numbered_text(57, 60) + lf(52) + block("F")});
+    cases.push_back(
+        {"double spacing: 28 text lines a page, a break after 10 padded with 36 LFs",
+         [] {
+             setup.line_spacing = 2;
+             std::strcpy(setup.footer_text, "F");
+         },
+         [] {
+             Lines l = numbered(10);
+             l.push_back("\fX");
+             return l;
+         }(),
+         block() + numbered_text(1, 10, 2) + lf(36) + block("F") + block() + text_line("X", 2) + lf(54) + block("F")});
+    cases.push_back({"double spacing fills a page with 28 lines", [] { setup.line_spacing = 2; }, numbered(30),
                      block() + numbered_text(1, 28, 2) + block() + block() + numbered_text(29, 30, 2) + ff});
     cases.push_back({"triple spacing: 18 text lines, the page 2 lines short", [] { setup.line_spacing = 3; },
                      numbered(20),
                      block() + numbered_text(1, 18, 3) + block() + block() + numbered_text(19, 20, 3) + ff});
-    cases.push_back({"forced break with an empty footer text: a form feed, no footer block", [] {},
-                     {"a", "\fb"}, block() + text_line("a") + ff + block() + text_line("b") + ff});
-    cases.push_back({"a forced break's line without text after the form feed", [] {},
-                     {"a", "\f", "b"}, block() + text_line("a") + ff + block() + lf(1) + text_line("b") + ff});
-    cases.push_back({"a form feed inside a line is passed on", [] {}, {"a\fb"},
-                     block() + text_line("a\fb") + ff});
+    cases.push_back({"forced break with an empty footer text: a form feed, no footer block",
+                     [] {},
+                     {"a", "\fb"},
+                     block() + text_line("a") + ff + block() + text_line("b") + ff});
+    cases.push_back({"a forced break's line without text after the form feed",
+                     [] {},
+                     {"a", "\f", "b"},
+                     block() + text_line("a") + ff + block() + lf(1) + text_line("b") + ff});
+    cases.push_back({"a form feed inside a line is passed on", [] {}, {"a\fb"}, block() + text_line("a\fb") + ff});
     cases.push_back({"bold: struck three times, the overlay without trailing blanks",
-                     [] { document_typestyle = bold; }, {"x " + styled("yz") + " w"},
+                     [] { document_typestyle = bold; },
+                     {"x " + styled("yz") + " w"},
                      block() + sp(8) + "x yz w" + "\r" + sp(8) + "  yz" + "\r" + sp(8) + "  yz" + lf(1) + ff});
-    cases.push_back({"underline: one underscore stroke", [] { document_typestyle = underline; },
+    cases.push_back({"underline: one underscore stroke",
+                     [] { document_typestyle = underline; },
                      {"x " + styled("yz") + " w"},
                      block() + sp(8) + "x yz w" + "\r" + sp(8) + "  __" + lf(1) + ff});
     cases.push_back({"styled text without a typestyle prints underscores",
-                     [] { document_typestyle = Typestyle::none; }, {styled("ab")},
+                     [] { document_typestyle = Typestyle::none; },
+                     {styled("ab")},
                      block() + sp(8) + "ab\r" + sp(8) + "__" + lf(1) + ff});
     cases.push_back({"header page numbers: each page one line, Page 1 to Page 3",
                      [] {
@@ -166,7 +170,8 @@ std::vector<SpoolCase> spool_cases()
                          setup.page_indent = 0;
                          std::strcpy(setup.header_text, "\x15-\x15");
                      },
-                     numbered(12), [] {
+                     numbered(12),
+                     [] {
                          std::string s;
                          for (int p = 1; p <= 12; p++) {
                              std::string n = std::to_string(p);
@@ -186,19 +191,23 @@ std::vector<SpoolCase> spool_cases()
                      text_line("a") + lf(1) + ff + pause + text_line("b") + text_line("c") + ff});
     cases.push_back({"one empty line, empty footer text", [] {}, {""}, block() + lf(1) + ff});
     cases.push_back({"one empty line with a footer text: padding and the footer",
-                     [] { std::strcpy(setup.footer_text, "F"); }, {""}, block() + lf(1) + lf(55) + block("F")});
+                     [] { std::strcpy(setup.footer_text, "F"); },
+                     {""},
+                     block() + lf(1) + lf(55) + block("F")});
     cases.push_back({"sheet wait: a pause mark between pages, none before the first",
                      [] {
                          setup.body_lines = 1;
                          setup.sheet_wait = 1;
                      },
-                     {"a", "b"}, block() + text_line("a") + block() + pause + block() + text_line("b") + ff});
+                     {"a", "b"},
+                     block() + text_line("a") + block() + pause + block() + text_line("b") + ff});
     cases.push_back({"2 body lines with triple spacing: one text line on each page",
                      [] {
                          setup.body_lines = 2;
                          setup.line_spacing = 3;
                      },
-                     {"a", "b"}, block() + text_line("a", 3) + block() + block() + text_line("b", 3) + ff});
+                     {"a", "b"},
+                     block() + text_line("a", 3) + block() + block() + text_line("b", 3) + ff});
     cases.push_back({"other gaps and indent; the indent only on lines with text",
                      [] {
                          setup.header_above = 1;
@@ -211,8 +220,8 @@ std::vector<SpoolCase> spool_cases()
                          std::strcpy(setup.footer_text, "F");
                      },
                      {"a", "", "b"},
-                     lf(1) + "  H" + lf(1) + "  a\n" + lf(1) + lf(3) + "  F" + lf(2) + lf(1) + "  H" + lf(1) +
-                         "  b\n" + lf(1) + lf(3) + "  F" + lf(2)});
+                     lf(1) + "  H" + lf(1) + "  a\n" + lf(1) + lf(3) + "  F" + lf(2) + lf(1) + "  H" + lf(1) + "  b\n" +
+                         lf(1) + lf(3) + "  F" + lf(2)});
     return cases;
 }
 
@@ -319,7 +328,7 @@ TEST(PrintFailures, WhatStandsForTheSpoolFileIsNeitherFollowedNorWaitedOn)
     struct Case {
         const char* name;
         void (*make)();
-        mode_t type;   // of what stands under the name afterwards
+        mode_t type;  // of what stands under the name afterwards
     } cases[] = {
         {"a link to a file", [] { ASSERT_EQ(symlink("victim.txt", spool_file_name), 0); }, S_IFLNK},
         {"a link to no file", [] { ASSERT_EQ(symlink("absent.txt", spool_file_name), 0); }, S_IFLNK},

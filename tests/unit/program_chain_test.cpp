@@ -39,9 +39,13 @@ std::string recording_program()
 {
     std::string path = folder + "/record args";
     write_file(path, "#!/bin/sh\n"
-                     "printf '%s\\0' \"$0\" \"$@\" > \"" + folder + "/arguments\"\n"
-                     "[ -e \"" + folder + "/restored\" ] || exit 5\n"
-                     "exit 7\n");
+                     "printf '%s\\0' \"$0\" \"$@\" > \"" +
+                         folder +
+                         "/arguments\"\n"
+                         "[ -e \"" +
+                         folder +
+                         "/restored\" ] || exit 5\n"
+                         "exit 7\n");
     chmod(path.c_str(), 0755);
     return path;
 }

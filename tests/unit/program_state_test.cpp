@@ -38,7 +38,7 @@ namespace {
 
 struct RecordCase {
     const char* name;
-    std::function<void()> change;     // puts a value no start has
+    std::function<void()> change;  // puts a value no start has
     std::function<bool()> at_start;
 };
 
@@ -51,40 +51,37 @@ bool setup_at_start()
 const std::vector<RecordCase>& record_cases()
 {
     static const std::vector<RecordCase> cases = {
-        {"device", [] { cursor_row = 7; },
-         [] { return device_state == DeviceState{}; }},
-        {"key input", [] { key_pending = true; },
-         [] { return key_input_state == KeyInputState{}; }},
-        {"macro recorder", [] { macro_state = MacroState::recording; record_buffer[3] = 'x'; },
+        {"device", [] { cursor_row = 7; }, [] { return device_state == DeviceState{}; }},
+        {"key input", [] { key_pending = true; }, [] { return key_input_state == KeyInputState{}; }},
+        {"macro recorder",
+         [] {
+             macro_state = MacroState::recording;
+             record_buffer[3] = 'x';
+         },
          [] { return macro_recorder == MacroRecorder{}; }},
         {"setup", [] { setup.right_margin = 12; }, setup_at_start},
         {"program folder", [] { std::strcpy(program_folder, "/opt/"); },
          [] { return path_search_state == PathSearchState{}; }},
         {"program exit", [] { std::strcpy(exit_message, "gone"); },
          [] { return program_exit_state == ProgramExitState{}; }},
-        {"line store", [] { document_modified = true; },
-         [] { return line_store_state == LineStoreState{}; }},
-        {"window", [] { first_column = 20; },
-         [] { return window_state == WindowState{}; }},
-        {"repeat count", [] { repeat_count = 9; },
-         [] { return repeat_count_state == RepeatCountState{}; }},
+        {"line store", [] { document_modified = true; }, [] { return line_store_state == LineStoreState{}; }},
+        {"window", [] { first_column = 20; }, [] { return window_state == WindowState{}; }},
+        {"repeat count", [] { repeat_count = 9; }, [] { return repeat_count_state == RepeatCountState{}; }},
         {"document name", [] { std::strcpy(document_name, "letter.txt"); },
          [] { return document_name_state == DocumentNameState{}; }},
         {"message line", [] { menu_shown = true; },
-         [] { return message_line_state.output_row == 1 && message_line_state.output_column == 1 &&
-                     format_next == nullptr && format_start_column == 1 && !stop_at_percent &&
-                     pending_message != nullptr && pending_message[0] == 0 && !message_shown &&
-                     !menu_shown && message_line_state.posted_text[0] == 0; }},
-        {"text window", [] { highlight_attribute = 0x0F00; },
-         [] { return text_window_state == TextWindowState{}; }},
+         [] {
+             return message_line_state.output_row == 1 && message_line_state.output_column == 1 &&
+                    format_next == nullptr && format_start_column == 1 && !stop_at_percent &&
+                    pending_message != nullptr && pending_message[0] == 0 && !message_shown && !menu_shown &&
+                    message_line_state.posted_text[0] == 0;
+         }},
+        {"text window", [] { highlight_attribute = 0x0F00; }, [] { return text_window_state == TextWindowState{}; }},
         {"paragraph format", [] { justify_from_left = 1; },
          [] { return paragraph_format_state == ParagraphFormatState{}; }},
-        {"search", [] { std::strcpy(remembered_string, "cat"); },
-         [] { return search_state == SearchState{}; }},
-        {"overlay", [] { help_page_offsets[5] = 500; },
-         [] { return overlay_state == OverlayState{}; }},
-        {"background print", [] { copies_left = 3; },
-         [] { return background_print_state == BackgroundPrintState{}; }},
+        {"search", [] { std::strcpy(remembered_string, "cat"); }, [] { return search_state == SearchState{}; }},
+        {"overlay", [] { help_page_offsets[5] = 500; }, [] { return overlay_state == OverlayState{}; }},
+        {"background print", [] { copies_left = 3; }, [] { return background_print_state == BackgroundPrintState{}; }},
         {"print preparation", [] { page_number = 4; },
          [] { return print_preparation_state == PrintPreparationState{}; }},
         {"file menu", [] { std::strcpy(other_file_name, "other.txt"); },

@@ -35,14 +35,14 @@ TEST(SetupRecordImage, DefaultsMatchTheStoredLayout)
     ASSERT_EQ(b.size(), 610u);
     EXPECT_EQ(std::string(b.data(), 7), std::string("QL1.04\0", 7));
     auto word = [&](int offset) { return (uint8_t)b[offset] | ((uint8_t)b[offset + 1] << 8); };
-    EXPECT_EQ(word(11), 64);     // right margin
-    EXPECT_EQ(word(41), 8);      // page indent
-    EXPECT_EQ(word(45), 56);     // body lines
+    EXPECT_EQ(word(11), 64);  // right margin
+    EXPECT_EQ(word(41), 8);   // page indent
+    EXPECT_EQ(word(45), 56);  // body lines
     EXPECT_EQ(std::string(b.data() + 55), "LPT1:");
-    EXPECT_EQ(word(119), 500);   // menu delay
-    EXPECT_EQ(word(123), 1);     // remember setup
+    EXPECT_EQ(word(119), 500);  // menu delay
+    EXPECT_EQ(word(123), 1);    // remember setup
     EXPECT_EQ(std::string(b.data() + 125), "txt");
-    EXPECT_EQ(word(141), 1);     // line spacing
+    EXPECT_EQ(word(141), 1);  // line spacing
     for (int gap = 143; gap <= 149; gap += 2)
         EXPECT_EQ(word(gap), 2);
     EXPECT_EQ(word(608), 610);
@@ -119,7 +119,7 @@ TEST_P(OverlaySize, HelpTableNeedsRoomBeforeTheRecord)
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_STREQ(exit_message, "Bad overlay file.  Try again using a backup copy.\n");
     } else if (c.columns == 80) {
-        EXPECT_EQ(help_page_offsets[0], 0x0100);   // bytes 0, 1 of the file
+        EXPECT_EQ(help_page_offsets[0], 0x0100);  // bytes 0, 1 of the file
     }
 }
 
@@ -183,7 +183,8 @@ SetupRecord foreign_record()
     r.right_margin = 40;
     std::memset(r.print_device, 0, sizeof r.print_device);
     std::strcpy(r.print_device, "victim.txt");
-    const char keys[] = "\x1b" "FWvictim2.txt\r";
+    const char keys[] = "\x1b"
+                        "FWvictim2.txt\r";
     r.macro_starts[0] = 1;
     std::memcpy(r.macro_pool + 1, keys, sizeof keys);
     return r;

@@ -9,41 +9,39 @@
 
 namespace {
 
-const char lpstat_raw[] =
-    "printer raw1 is idle.  enabled since Thu Dec 31 10:04:03 2026\n"
-    "\tForm mounted:\n"
-    "\tContent types: any\n"
-    "\tPrinter types: unknown\n"
-    "\tDescription: raw1\n"
-    "\tAlerts: none\n"
-    "\tLocation: \n"
-    "\tConnection: direct\n"
-    "\tOn fault: no alert\n"
-    "\tAfter fault: continue\n"
-    "\tUsers allowed:\n"
-    "\t\t(all)\n"
-    "\tForms allowed:\n"
-    "\t\t(none)\n"
-    "\tBanner required\n"
-    "\tCharset sets:\n"
-    "\t\t(none)\n"
-    "\tDefault pitch:\n"
-    "\tDefault page size:\n"
-    "\tDefault port settings:\n";
+const char lpstat_raw[] = "printer raw1 is idle.  enabled since Thu Dec 31 10:04:03 2026\n"
+                          "\tForm mounted:\n"
+                          "\tContent types: any\n"
+                          "\tPrinter types: unknown\n"
+                          "\tDescription: raw1\n"
+                          "\tAlerts: none\n"
+                          "\tLocation: \n"
+                          "\tConnection: direct\n"
+                          "\tOn fault: no alert\n"
+                          "\tAfter fault: continue\n"
+                          "\tUsers allowed:\n"
+                          "\t\t(all)\n"
+                          "\tForms allowed:\n"
+                          "\t\t(none)\n"
+                          "\tBanner required\n"
+                          "\tCharset sets:\n"
+                          "\t\t(none)\n"
+                          "\tDefault pitch:\n"
+                          "\tDefault page size:\n"
+                          "\tDefault port settings:\n";
 
-const char lpstat_pdf[] =
-    "printer pdf1 disabled since Thu Dec 31 10:11:33 2026 -\n"
-    "\tPaused\n"
-    "\tForm mounted:\n"
-    "\tContent types: any\n"
-    "\tPrinter types: unknown\n"
-    "\tDescription: pdf1\n"
-    "\tAlerts: none\n"
-    "\tLocation: \n"
-    "\tConnection: direct\n"
-    "\tInterface: /etc/cups/ppd/pdf1.ppd\n"
-    "\tOn fault: no alert\n"
-    "\tAfter fault: continue\n";
+const char lpstat_pdf[] = "printer pdf1 disabled since Thu Dec 31 10:11:33 2026 -\n"
+                          "\tPaused\n"
+                          "\tForm mounted:\n"
+                          "\tContent types: any\n"
+                          "\tPrinter types: unknown\n"
+                          "\tDescription: pdf1\n"
+                          "\tAlerts: none\n"
+                          "\tLocation: \n"
+                          "\tConnection: direct\n"
+                          "\tInterface: /etc/cups/ppd/pdf1.ppd\n"
+                          "\tOn fault: no alert\n"
+                          "\tAfter fault: continue\n";
 
 const char lpoptions_raw[] =
     "copies=1 device-uri=file:/dev/null finishings=3 job-cancel-after=10800 job-hold-until=no-hold "
@@ -61,11 +59,10 @@ const char lpoptions_pdf[] =
     "printer-make-and-model='Generic PDF Printer' printer-state=3 printer-state-change-time=1798711448 "
     "printer-state-reasons=none printer-type=135196 printer-uri-supported=ipp://localhost:23631/printers/pdf1\n";
 
-const char lpoptions_l_pdf[] =
-    "PageSize/Page Size: *Letter Letter.Fullbleed A4 A4.Fullbleed A5\n"
-    "manualfeed/Manual Feed of Paper: *off on\n"
-    "Duplex/Double-Sided Printing: *None DuplexNoTumble DuplexTumble\n"
-    "Resolution/Resolution: 300dpi *600dpi 1200dpi\n";
+const char lpoptions_l_pdf[] = "PageSize/Page Size: *Letter Letter.Fullbleed A4 A4.Fullbleed A5\n"
+                               "manualfeed/Manual Feed of Paper: *off on\n"
+                               "Duplex/Double-Sided Printing: *None DuplexNoTumble DuplexTumble\n"
+                               "Resolution/Resolution: 300dpi *600dpi 1200dpi\n";
 
 }  // namespace
 
@@ -126,8 +123,8 @@ TEST(SpoolerQueue, KindFromLpoptions)
         {"-l: a driver's options", lpoptions_l_pdf, queue_pdf},
         {"-l: an option named raw", "PageSize/Media Size: *Letter\nraw/Raw output: *True False\n", queue_raw},
         {"-l: no driver at all", "lpoptions: Unable to get PPD file for raw1: Not Found\n", queue_raw},
-        {"-l: a queue that does not exist",
-         "lpoptions: Unable to get PPD file for nosuch: No such file or directory\n", queue_unknown},
+        {"-l: a queue that does not exist", "lpoptions: Unable to get PPD file for nosuch: No such file or directory\n",
+         queue_unknown},
         {"a queue that does not exist prints nothing", "", queue_unknown},
     };
     for (const Case& c : cases) {
@@ -204,7 +201,7 @@ namespace {
 
 // Answers from a table; the questions asked, in order.
 struct Answers {
-    const char* default_queue;   // nullptr: the question cannot be asked
+    const char* default_queue;  // nullptr: the question cannot be asked
     const char* attributes;
     const char* options;
     const char* status;
@@ -240,32 +237,93 @@ TEST(SpoolerQueue, ChoiceAsksOnlyWhatItNeeds)
         QueueKind kind;
         const char* asked;
     } cases[] = {
-        {"raw by make and model", spooler_default_queue, nullptr, {shop, lpoptions_raw, nullptr, nullptr, ""},
-         false, "shop", queue_raw, "lpstat -d;lpoptions -p shop;"},
-        {"a driver: its options are looked at for raw too", spooler_default_queue, nullptr,
-         {shop, lpoptions_pdf, lpoptions_l_pdf, nullptr, ""}, false, "shop", queue_pdf,
+        {"raw by make and model",
+         spooler_default_queue,
+         nullptr,
+         {shop, lpoptions_raw, nullptr, nullptr, ""},
+         false,
+         "shop",
+         queue_raw,
+         "lpstat -d;lpoptions -p shop;"},
+        {"a driver: its options are looked at for raw too",
+         spooler_default_queue,
+         nullptr,
+         {shop, lpoptions_pdf, lpoptions_l_pdf, nullptr, ""},
+         false,
+         "shop",
+         queue_pdf,
          "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
-        {"a driver with an option raw", spooler_default_queue, nullptr,
-         {shop, lpoptions_pdf, "raw/Raw: *True\n", nullptr, ""}, false, "shop", queue_raw,
+        {"a driver with an option raw",
+         spooler_default_queue,
+         nullptr,
+         {shop, lpoptions_pdf, "raw/Raw: *True\n", nullptr, ""},
+         false,
+         "shop",
+         queue_raw,
          "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
-        {"no make and model, no driver", spooler_default_queue, nullptr, {shop, "", no_driver, nullptr, ""}, false,
-         "shop", queue_raw, "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
-        {"a driver's options alone", spooler_default_queue, nullptr, {shop, nullptr, lpoptions_l_pdf, nullptr, ""},
-         false, "shop", queue_pdf, "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
-        {"lpstat tells when lpoptions cannot", spooler_default_queue, nullptr,
-         {"system default destination: pdf1\n", nullptr, nullptr, lpstat_pdf, ""}, false, "pdf1", queue_pdf,
+        {"no make and model, no driver",
+         spooler_default_queue,
+         nullptr,
+         {shop, "", no_driver, nullptr, ""},
+         false,
+         "shop",
+         queue_raw,
+         "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
+        {"a driver's options alone",
+         spooler_default_queue,
+         nullptr,
+         {shop, nullptr, lpoptions_l_pdf, nullptr, ""},
+         false,
+         "shop",
+         queue_pdf,
+         "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;"},
+        {"lpstat tells when lpoptions cannot",
+         spooler_default_queue,
+         nullptr,
+         {"system default destination: pdf1\n", nullptr, nullptr, lpstat_pdf, ""},
+         false,
+         "pdf1",
+         queue_pdf,
          "lpstat -d;lpoptions -p pdf1;lpoptions -p -l pdf1;lpstat -l -p pdf1;"},
-        {"nothing tells: raw", spooler_default_queue, nullptr, {shop, "", "", "", ""}, false, "shop", queue_raw,
+        {"nothing tells: raw",
+         spooler_default_queue,
+         nullptr,
+         {shop, "", "", "", ""},
+         false,
+         "shop",
+         queue_raw,
          "lpstat -d;lpoptions -p shop;lpoptions -p -l shop;lpstat -l -p shop;"},
-        {"no default: no printer", spooler_default_queue, nullptr, {none, nullptr, nullptr, nullptr, ""}, true, "",
-         queue_raw, "lpstat -d;"},
-        {"no lpstat: lp's own default, raw", spooler_default_queue, nullptr, {nullptr, nullptr, nullptr, nullptr, ""},
-         false, "", queue_raw, "lpstat -d;"},
-        {"an answer that cannot be read: lp's own default", spooler_default_queue, nullptr,
-         {"lpstat: Bad file descriptor\n", lpoptions_pdf, nullptr, nullptr, ""}, false, "", queue_raw,
+        {"no default: no printer",
+         spooler_default_queue,
+         nullptr,
+         {none, nullptr, nullptr, nullptr, ""},
+         true,
+         "",
+         queue_raw,
          "lpstat -d;"},
-        {"a named queue: no default asked for", spooler_named_queue, "office/draft",
-         {shop, lpoptions_pdf, lpoptions_l_pdf, nullptr, ""}, false, "office/draft", queue_pdf,
+        {"no lpstat: lp's own default, raw",
+         spooler_default_queue,
+         nullptr,
+         {nullptr, nullptr, nullptr, nullptr, ""},
+         false,
+         "",
+         queue_raw,
+         "lpstat -d;"},
+        {"an answer that cannot be read: lp's own default",
+         spooler_default_queue,
+         nullptr,
+         {"lpstat: Bad file descriptor\n", lpoptions_pdf, nullptr, nullptr, ""},
+         false,
+         "",
+         queue_raw,
+         "lpstat -d;"},
+        {"a named queue: no default asked for",
+         spooler_named_queue,
+         "office/draft",
+         {shop, lpoptions_pdf, lpoptions_l_pdf, nullptr, ""},
+         false,
+         "office/draft",
+         queue_pdf,
          "lpoptions -p office/draft;lpoptions -p -l office/draft;"},
     };
     for (Case& c : cases) {

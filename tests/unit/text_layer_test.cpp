@@ -66,7 +66,7 @@ TEST(TextLayerAlone, TypingEnterAndBackspaceEditTheDocumentWithNothingDrawn)
     EXPECT_EQ(cursor_column, 2);
 
     line_start();
-    backspace_key();   // at the start of a line: joins it to the one above
+    backspace_key();  // at the start of a line: joins it to the one above
     EXPECT_EQ(lines_of_document(), (Lines{"abcd"}));
     EXPECT_EQ(cursor_column, 2);
     EXPECT_TRUE(document_modified);
@@ -98,7 +98,7 @@ TEST(TextLayerAlone, WordWrapAndMovementWorkOnTheViewAlone)
     EXPECT_EQ(cursor_column, 4);
     cursor_down();
     EXPECT_EQ(cursor_line, first_line->next);
-    EXPECT_EQ(top_line, first_line);   // both lines are in the window
+    EXPECT_EQ(top_line, first_line);  // both lines are in the window
     EXPECT_TRUE(screen_is_blank());
 }
 
@@ -112,7 +112,7 @@ TEST(TextLayerAlone, CutAndPasteMoveLinesThroughThePasteBuffer)
     type("third");
     document_start();
     repeat_count = 1;
-    cut_command();   // no block marked: the cursor line goes
+    cut_command();  // no block marked: the cursor line goes
     EXPECT_EQ(lines_of_document(), (Lines{"second", "third"}));
     cursor_down();
     paste_command();

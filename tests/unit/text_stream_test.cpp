@@ -22,7 +22,10 @@ protected:
         pool_reset();
         dir = scenario_temp_dir();
     }
-    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string path(const char* name) const
+    {
+        return dir + "/" + name;
+    }
 
     std::string read_all(const std::string& file, int mode)
     {
@@ -76,7 +79,9 @@ TEST_F(Stream, TextModeReading)
     } cases[] = {
         {"a\r\nb\r\n", "a\nb\n"},
         {"a\rb", "ab"},
-        {"ab\x1a" "cd", "ab"},
+        {"ab\x1a"
+         "cd",
+         "ab"},
         {"\x1a", ""},
         {"", ""},
         {long_data(), without_cr(long_data())},

@@ -23,11 +23,13 @@
 
 namespace {
 
-void start_screen(int width, bool colour = false) {
+void start_screen(int width, bool colour = false)
+{
     // The text layer draws through the screen's hooks.
     install_screen_hooks();
     headless_install(width, colour);
-    if (screen_device.columns != width) detect_display();
+    if (screen_device.columns != width)
+        detect_display();
     window_rows = width >= 80 ? 24 : 23;
     highlight_attribute = colour ? 0x0F00 : 0x0100;
     setup = default_setup_record();
@@ -35,16 +37,22 @@ void start_screen(int width, bool colour = false) {
     memory_unit = pool_free_bytes() / 100;  // "100%" whatever the empty line cost
 }
 
-uint8_t attr(int row, int column) { return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8); }
+uint8_t attr(int row, int column)
+{
+    return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8);
+}
 
 // 'r' for each reverse-video cell of columns 1..count of a row, '.' otherwise.
-std::string reverse_map(int row, int count) {
+std::string reverse_map(int row, int count)
+{
     std::string s;
-    for (int c = 1; c <= count; ++c) s += attr(row, c) == 0x70 ? 'r' : '.';
+    for (int c = 1; c <= count; ++c)
+        s += attr(row, c) == 0x70 ? 'r' : '.';
     return s;
 }
 
-LineRecord* make_text_line(const std::string& text) {
+LineRecord* make_text_line(const std::string& text)
+{
     unsigned char buffer[256] = {};
     std::memcpy(buffer, text.data(), text.size() < 255 ? text.size() : 255);
     LineRecord* line = make_line(buffer);
@@ -53,11 +61,13 @@ LineRecord* make_text_line(const std::string& text) {
 }
 
 // Replaces the document by these lines; cursor and window at the first.
-std::vector<LineRecord*> set_document(const std::vector<std::string>& texts) {
+std::vector<LineRecord*> set_document(const std::vector<std::string>& texts)
+{
     std::vector<LineRecord*> lines;
     for (const std::string& t : texts) {
         LineRecord* line = make_text_line(t);
-        if (!lines.empty()) lines.back()->next = line;
+        if (!lines.empty())
+            lines.back()->next = line;
         lines.push_back(line);
     }
     first_line = top_line = cursor_line = lines.front();
@@ -70,19 +80,24 @@ std::vector<LineRecord*> set_document(const std::vector<std::string>& texts) {
     return lines;
 }
 
-std::vector<LineRecord*> numbered_document(int count) {
+std::vector<LineRecord*> numbered_document(int count)
+{
     std::vector<std::string> texts;
-    for (int i = 1; i <= count; ++i) texts.push_back("line " + std::to_string(i));
+    for (int i = 1; i <= count; ++i)
+        texts.push_back("line " + std::to_string(i));
     return set_document(texts);
 }
 
-void drain_keys() {
-    while (key_ready()) read_key();
+void drain_keys()
+{
+    while (key_ready())
+        read_key();
 }
 
 }  // namespace
 
-TEST(TextWindow, WindowHeightFollowsTheWidth) {
+TEST(TextWindow, WindowHeightFollowsTheWidth)
+{
     for (int w : {80, 40}) {
         start_screen(w);
         auto lines = numbered_document(30);
@@ -98,7 +113,8 @@ TEST(TextWindow, WindowHeightFollowsTheWidth) {
     }
 }
 
-TEST(TextWindow, WindowRowAndVisibility) {
+TEST(TextWindow, WindowRowAndVisibility)
+{
     start_screen(80);
     auto lines = numbered_document(40);
     top_line = lines[5];
@@ -115,16 +131,20 @@ TEST(TextWindow, WindowRowAndVisibility) {
     EXPECT_EQ(is_visible(lines[2], 30), 0);
 }
 
-TEST(DrawLine, FormFeedShowsTheSectionSignThenTheText) {
+TEST(DrawLine, FormFeedShowsTheSectionSignThenTheText)
+{
     start_screen(80);
-    set_document({"\x0C" "Chapter 2", "after"});
+    set_document({"\x0C"
+                  "Chapter 2",
+                  "after"});
     redraw_from(top_line);
     EXPECT_EQ(grid_cells[0][0], 0x0715);
     EXPECT_EQ(trimmed(row_text(1)).substr(1), "Chapter 2");
     EXPECT_EQ(trimmed(row_text(2)), "after");
 }
 
-TEST(DrawLine, TypestyledCharactersUseTheHighlightAttribute) {
+TEST(DrawLine, TypestyledCharactersUseTheHighlightAttribute)
+{
     for (bool colour : {false, true}) {
         start_screen(80, colour);
         std::string text = "a";
@@ -141,7 +161,8 @@ TEST(DrawLine, TypestyledCharactersUseTheHighlightAttribute) {
     }
 }
 
-TEST(DrawLine, EditedLineIsDrawnFromTheEditBuffer) {
+TEST(DrawLine, EditedLineIsDrawnFromTheEditBuffer)
+{
     start_screen(80);
     auto lines = set_document({"record text"});
     load_line(lines[0]);
@@ -151,10 +172,12 @@ TEST(DrawLine, EditedLineIsDrawnFromTheEditBuffer) {
     EXPECT_EQ(trimmed(row_text(1)), "buffer text");
 }
 
-TEST(DrawLine, ShiftedViewShowsFromFirstColumnAndCutsAtTheEdge) {
+TEST(DrawLine, ShiftedViewShowsFromFirstColumnAndCutsAtTheEdge)
+{
     start_screen(40);
     std::string text;
-    for (int i = 0; i < 200; ++i) text += static_cast<char>('A' + i % 26);
+    for (int i = 0; i < 200; ++i)
+        text += static_cast<char>('A' + i % 26);
     set_document({text, "short"});
     first_column = 60;
     redraw_from(top_line);
@@ -162,7 +185,8 @@ TEST(DrawLine, ShiftedViewShowsFromFirstColumnAndCutsAtTheEdge) {
     EXPECT_EQ(trimmed(row_text(2)), "");  // nothing of it is visible
 }
 
-TEST(DrawLine, RedrawAtTheLastColumnBlanksTheCellLeftBehind) {
+TEST(DrawLine, RedrawAtTheLastColumnBlanksTheCellLeftBehind)
+{
     start_screen(80);
     auto lines = set_document({std::string(80, 'x')});
     draw_line(lines[0], false);
@@ -175,7 +199,8 @@ TEST(DrawLine, RedrawAtTheLastColumnBlanksTheCellLeftBehind) {
     EXPECT_EQ(row_text(1), std::string(79, 'x') + " ");
 }
 
-TEST(Selection, SpanOfOneLineAndOfLinesAroundTheEnds) {
+TEST(Selection, SpanOfOneLineAndOfLinesAroundTheEnds)
+{
     start_screen(80);
     auto lines = numbered_document(6);
     int s = -99, e = -99;
@@ -210,11 +235,7 @@ TEST(Selection, SpanOfOneLineAndOfLinesAroundTheEnds) {
         int line;
         int result, s, e;
     };
-    for (Case c : std::vector<Case>{{0, 0, 0, 0},
-                                    {1, 1, 3, 0x7FFF},
-                                    {2, 1, 0, 0x7FFF},
-                                    {4, 1, 0, -1},
-                                    {5, 0, 0, 0}}) {
+    for (Case c : std::vector<Case>{{0, 0, 0, 0}, {1, 1, 3, 0x7FFF}, {2, 1, 0, 0x7FFF}, {4, 1, 0, -1}, {5, 0, 0, 0}}) {
         s = e = -99;
         EXPECT_EQ(selection_span(lines[c.line], &s, &e), c.result) << c.line;
         if (c.result) {
@@ -233,7 +254,8 @@ TEST(Selection, SpanOfOneLineAndOfLinesAroundTheEnds) {
     EXPECT_EQ(selection_span(lines[2], &s, &e), 0);
 }
 
-TEST(Selection, BlockAcrossThreeLinesIsDrawnReversed) {
+TEST(Selection, BlockAcrossThreeLinesIsDrawnReversed)
+{
     for (bool mark_first : {true, false}) {
         start_screen(80);
         auto lines = set_document({"first line text", "middle", "last line", "after"});
@@ -261,7 +283,8 @@ TEST(Selection, BlockAcrossThreeLinesIsDrawnReversed) {
     EXPECT_EQ(reverse_map(1, 16), std::string(16, '.'));
 }
 
-TEST(Selection, EmptyLineInsideTheBlockShowsOneReversedBlank) {
+TEST(Selection, EmptyLineInsideTheBlockShowsOneReversedBlank)
+{
     start_screen(80);
     auto lines = set_document({"abc", "", "def"});
     mark_line = lines[0];
@@ -276,7 +299,8 @@ TEST(Selection, EmptyLineInsideTheBlockShowsOneReversedBlank) {
     EXPECT_EQ(reverse_map(3, 4), "rr..");
 }
 
-TEST(Selection, TypestyledCharactersInTheBlockShowReversed) {
+TEST(Selection, TypestyledCharactersInTheBlockShowReversed)
+{
     start_screen(80, true);
     std::string text = "x";
     text += static_cast<char>(0x80 | 'y');
@@ -289,7 +313,8 @@ TEST(Selection, TypestyledCharactersInTheBlockShowReversed) {
     EXPECT_EQ(grid_cells[0][1], 0x7000 | 'y');
 }
 
-TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds) {
+TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds)
+{
     start_screen(80);
     setup.body_lines = 56;
     setup.line_spacing = 2;
@@ -304,13 +329,16 @@ TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds) {
     {
         // A form-feed line starts a new page; the line before it ends one.
         std::vector<std::string> texts;
-        for (int i = 1; i <= 84; ++i) texts.push_back(i == 40 ? "\x0C" "break" : "line " + std::to_string(i));
+        for (int i = 1; i <= 84; ++i)
+            texts.push_back(i == 40 ? "\x0C"
+                                      "break"
+                                    : "line " + std::to_string(i));
         auto lines = set_document(texts);
         EXPECT_EQ(page_end_number(lines[27]), 1);
         EXPECT_EQ(page_end_number(lines[38]), 2);
         EXPECT_EQ(page_end_number(lines[39 + 27]), 3);  // 28th line of the page begun by the break
         EXPECT_EQ(page_end_number(lines[55]), 0);
-        EXPECT_EQ(page_end_number(lines[83]), 0);       // the last line never carries a mark
+        EXPECT_EQ(page_end_number(lines[83]), 0);  // the last line never carries a mark
     }
     {
         auto lines = numbered_document(56);
@@ -327,7 +355,8 @@ TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds) {
     }
 }
 
-TEST(PageEnd, PreviewRowShowsUnderscoresAndThePageNumber) {
+TEST(PageEnd, PreviewRowShowsUnderscoresAndThePageNumber)
+{
     start_screen(80);
     setup.body_lines = 56;
     setup.line_spacing = 2;
@@ -353,13 +382,15 @@ TEST(PageEnd, PreviewRowShowsUnderscoresAndThePageNumber) {
     std::vector<std::string> many(1300, "");
     set_document(many);
     top_line = cursor_line = first_line;
-    for (int i = 0; i < 1250; ++i) top_line = top_line->next;
+    for (int i = 0; i < 1250; ++i)
+        top_line = top_line->next;
     cursor_line = top_line;
     redraw_from(top_line);
     EXPECT_EQ(row_text(1), std::string(76, '_') + "1251");
 }
 
-TEST(EnsureCursorVisible, JumpFromOutsideTheWindowCentresTheCursorLine) {
+TEST(EnsureCursorVisible, JumpFromOutsideTheWindowCentresTheCursorLine)
+{
     for (int w : {80, 40}) {
         start_screen(w);
         auto lines = numbered_document(300);
@@ -380,7 +411,8 @@ TEST(EnsureCursorVisible, JumpFromOutsideTheWindowCentresTheCursorLine) {
     EXPECT_EQ(top_line, lines[0]);
 }
 
-TEST(EnsureCursorVisible, SidewaysShiftInStepsOfTwentyWithinLimits) {
+TEST(EnsureCursorVisible, SidewaysShiftInStepsOfTwentyWithinLimits)
+{
     struct Case {
         int width, start_first, column;
         int first, cursor;
@@ -396,7 +428,8 @@ TEST(EnsureCursorVisible, SidewaysShiftInStepsOfTwentyWithinLimits) {
                                     {80, 40, -3, 40, 40}}) {
         start_screen(c.width);
         std::string text(255, '.');
-        for (int i = 0; i < 255; i += 10) text[i] = static_cast<char>('0' + (i / 10) % 10);
+        for (int i = 0; i < 255; i += 10)
+            text[i] = static_cast<char>('0' + (i / 10) % 10);
         auto lines = set_document({text});
         first_column = c.start_first;
         cursor_column = c.column;
@@ -413,7 +446,8 @@ TEST(EnsureCursorVisible, SidewaysShiftInStepsOfTwentyWithinLimits) {
     }
 }
 
-TEST(EnsureCursorVisible, ShiftViewLimits) {
+TEST(EnsureCursorVisible, ShiftViewLimits)
+{
     start_screen(80);
     first_column = 170;
     shift_view_right(4);  // 174 + 80 = 254: allowed
@@ -426,7 +460,8 @@ TEST(EnsureCursorVisible, ShiftViewLimits) {
     EXPECT_EQ(first_column, 0);
 }
 
-TEST(Redraw, GivesWayToAQueuedKeyAndResumesWhenIdle) {
+TEST(Redraw, GivesWayToAQueuedKeyAndResumesWhenIdle)
+{
     start_screen(80);
     auto lines = numbered_document(50);
     headless_queue_keys({'x'});
@@ -442,13 +477,15 @@ TEST(Redraw, GivesWayToAQueuedKeyAndResumesWhenIdle) {
     EXPECT_EQ(read_key(), 'x');
     update_screen();
     EXPECT_EQ(pending_redraw, nullptr);
-    for (int r = 1; r <= 24; ++r) EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(r)) << r;
+    for (int r = 1; r <= 24; ++r)
+        EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(r)) << r;
     EXPECT_FALSE(trimmed(row_text(25)).empty());  // status line restored
     EXPECT_EQ(cursor_row, 0);
     EXPECT_EQ(cursor_col, 0);
 }
 
-TEST(Redraw, ResumedRedrawStartsAgainFromTheTopWhenTheViewMoved) {
+TEST(Redraw, ResumedRedrawStartsAgainFromTheTopWhenTheViewMoved)
+{
     start_screen(80);
     auto lines = numbered_document(60);
     headless_queue_keys({'x'});
@@ -460,10 +497,12 @@ TEST(Redraw, ResumedRedrawStartsAgainFromTheTopWhenTheViewMoved) {
     update_screen();
     EXPECT_EQ(top_line, lines[4]);
     EXPECT_EQ(resume_top, lines[4]);
-    for (int r = 1; r <= 24; ++r) EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(r + 4)) << r;
+    for (int r = 1; r <= 24; ++r)
+        EXPECT_EQ(trimmed(row_text(r)), "line " + std::to_string(r + 4)) << r;
 }
 
-TEST(Redraw, ResumeAfterTheStoppingLineWasReplacedKeepsTheView) {
+TEST(Redraw, ResumeAfterTheStoppingLineWasReplacedKeepsTheView)
+{
     start_screen(80);
     auto lines = numbered_document(60);
     cursor_line = lines[19];
@@ -487,7 +526,8 @@ TEST(Redraw, ResumeAfterTheStoppingLineWasReplacedKeepsTheView) {
     EXPECT_EQ(trimmed(row_text(24)), "line 24");
 }
 
-TEST(Redraw, ShortDocumentClearsTheRestEvenWithAKeyWaiting) {
+TEST(Redraw, ShortDocumentClearsTheRestEvenWithAKeyWaiting)
+{
     start_screen(80);
     for (int r = 2; r <= 24; ++r) {
         set_output_position(r, 1);
@@ -499,11 +539,13 @@ TEST(Redraw, ShortDocumentClearsTheRestEvenWithAKeyWaiting) {
     redraw_from(top_line);
     EXPECT_EQ(pending_redraw, nullptr);
     EXPECT_EQ(trimmed(row_text(1)), "only line");
-    for (int r = 2; r <= 24; ++r) EXPECT_EQ(trimmed(row_text(r)), "") << r;
+    for (int r = 2; r <= 24; ++r)
+        EXPECT_EQ(trimmed(row_text(r)), "") << r;
     EXPECT_EQ(row_text(25).substr(73, 6), " 100% ");
 }
 
-TEST(UpdateScreen, PlacesTheCursorAndResetsThePerCommandState) {
+TEST(UpdateScreen, PlacesTheCursorAndResetsThePerCommandState)
+{
     start_screen(80);
     auto lines = numbered_document(10);
     redraw_from(top_line);
@@ -522,7 +564,8 @@ TEST(UpdateScreen, PlacesTheCursorAndResetsThePerCommandState) {
     EXPECT_EQ(mark_line, nullptr);
 }
 
-TEST(GoTo, RedrawsTheSelectionWhenTheViewStays) {
+TEST(GoTo, RedrawsTheSelectionWhenTheViewStays)
+{
     start_screen(80);
     auto lines = numbered_document(30);
     redraw_from(top_line);
@@ -536,16 +579,19 @@ TEST(GoTo, RedrawsTheSelectionWhenTheViewStays) {
     EXPECT_EQ(reverse_map(3, 7), "rr.....");
 }
 
-TEST(RowScrolling, RowsBelowTheWindowStayWhereTheyWere) {
+TEST(RowScrolling, RowsBelowTheWindowStayWhereTheyWere)
+{
     for (int w : {80, 40}) {
         start_screen(w);
         const int n = window_rows;
         auto lines = numbered_document(40);
         redraw_from(top_line);
-        if (w < 80) show_text("prompt on the message row");
+        if (w < 80)
+            show_text("prompt on the message row");
         draw_status_line();
         std::vector<std::string> below;  // the message and status rows
-        for (int r = n + 1; r <= 25; ++r) below.push_back(row_text(r));
+        for (int r = n + 1; r <= 25; ++r)
+            below.push_back(row_text(r));
         auto expect_below = [&](const char* what) {
             for (int r = n + 1; r <= 25; ++r)
                 EXPECT_EQ(row_text(r), below[r - n - 1]) << what << ", " << w << " cols, row " << r;
@@ -572,7 +618,8 @@ TEST(RowScrolling, RowsBelowTheWindowStayWhereTheyWere) {
         EXPECT_EQ(cursor_line, lines[n - 1]) << "the top line is the first: nothing moved";
         top_line = lines[1];
         redraw_from(top_line);
-        if (w < 80) show_text("prompt on the message row");
+        if (w < 80)
+            show_text("prompt on the message row");
         draw_status_line();
         cursor_line = lines[n];
         scroll_window_down(1);
@@ -602,7 +649,8 @@ TEST(RowScrolling, RowsBelowTheWindowStayWhereTheyWere) {
     }
 }
 
-TEST(RowScrolling, ScrollUpStopsAtTheLastLine) {
+TEST(RowScrolling, ScrollUpStopsAtTheLastLine)
+{
     start_screen(80);
     auto lines = numbered_document(5);
     redraw_from(top_line);

@@ -11,21 +11,27 @@
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes_of(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // Decodes a whole buffer the plain way, one character after another: the
 // reference for the whole-buffer check.
-bool decodes_to_the_end(const std::vector<uint8_t>& b) {
+bool decodes_to_the_end(const std::vector<uint8_t>& b)
+{
     size_t at = 0;
     while (at < b.size()) {
         Utf8Char c = utf8_decode(b.data() + at, b.size() - at);
-        if (c.status != Utf8Status::valid) return false;
+        if (c.status != Utf8Status::valid)
+            return false;
         at += size_t(c.length);
     }
     return true;
 }
 
-TEST(Utf8, DecodesTheFirstCharacterOfABuffer) {
+TEST(Utf8, DecodesTheFirstCharacterOfABuffer)
+{
     struct Case {
         const char* what;
         std::string bytes;
@@ -65,12 +71,24 @@ TEST(Utf8, DecodesTheFirstCharacterOfABuffer) {
         {"byte FF", "\xFF", S::invalid, 1, 0},
         // Continuation bytes where a character should start.
         {"stray continuation", "\x80", S::invalid, 1, 0},
-        {"stray continuation BF", "\xBF" "A", S::invalid, 1, 0},
+        {"stray continuation BF",
+         "\xBF"
+         "A",
+         S::invalid, 1, 0},
         // A sequence broken before its end: the well-formed start is
         // skipped, the byte that broke it is read again.
-        {"lead then ASCII", "\xC3" "A", S::invalid, 1, 0},
-        {"three-byte broken at the third", "\xE4\xB8" "A", S::invalid, 2, 0},
-        {"four-byte broken at the fourth", "\xF0\x9F\x98" "A", S::invalid, 3, 0},
+        {"lead then ASCII",
+         "\xC3"
+         "A",
+         S::invalid, 1, 0},
+        {"three-byte broken at the third",
+         "\xE4\xB8"
+         "A",
+         S::invalid, 2, 0},
+        {"four-byte broken at the fourth",
+         "\xF0\x9F\x98"
+         "A",
+         S::invalid, 3, 0},
         {"four-byte broken by a new lead", "\xF0\x9F\xC3\xA9", S::invalid, 2, 0},
         // Cut by the end of the buffer: a reader may wait for more.
         {"empty", "", S::incomplete, 0, 0},
@@ -98,18 +116,31 @@ TEST(Utf8, DecodesTheFirstCharacterOfABuffer) {
     }
 }
 
-TEST(Utf8, EncodesScalarValuesAndRefusesOthers) {
+TEST(Utf8, EncodesScalarValuesAndRefusesOthers)
+{
     struct Case {
         uint32_t code_point;
-        std::string bytes;   // empty: refused
+        std::string bytes;  // empty: refused
     };
     const Case cases[] = {
-        {0x00, std::string(1, '\0')}, {0x41, "A"}, {0x7F, "\x7F"},
-        {0x80, "\xC2\x80"}, {0xE9, "\xC3\xA9"}, {0x7FF, "\xDF\xBF"},
-        {0x800, "\xE0\xA0\x80"}, {0x20AC, "\xE2\x82\xAC"}, {0xD7FF, "\xED\x9F\xBF"},
-        {0xE000, "\xEE\x80\x80"}, {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"},
-        {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0xD800, ""}, {0xDFFF, ""}, {0x110000, ""}, {0xFFFFFFFF, ""},
+        {0x00, std::string(1, '\0')},
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xD7FF, "\xED\x9F\xBF"},
+        {0xE000, "\xEE\x80\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, ""},
+        {0xDFFF, ""},
+        {0x110000, ""},
+        {0xFFFFFFFF, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code_point);
@@ -126,9 +157,11 @@ TEST(Utf8, EncodesScalarValuesAndRefusesOthers) {
     }
 }
 
-TEST(Utf8, EveryScalarValueEncodesAndDecodesBack) {
+TEST(Utf8, EveryScalarValueEncodesAndDecodesBack)
+{
     for (uint32_t cp = 0; cp <= max_code_point; ++cp) {
-        if (!is_scalar_value(cp)) continue;
+        if (!is_scalar_value(cp))
+            continue;
         uint8_t out[utf8_max_length];
         int n = utf8_encode(cp, out);
         Utf8Char back = utf8_decode(out, size_t(n));
@@ -156,7 +189,10 @@ const BufferCase buffer_cases[] = {
     {"a character then long ASCII", "\xC3\xA9" + std::string(100, 'a'), true},
     {"legacy high-bit byte", "Caf\xE9 au lait", false},
     {"overlong in the middle", std::string(40, 'x') + "\xC0\xAF" + std::string(40, 'x'), false},
-    {"surrogate in the middle", "ab\xED\xA0\x80" "cd", false},
+    {"surrogate in the middle",
+     "ab\xED\xA0\x80"
+     "cd",
+     false},
     {"above 10FFFF", "ab\xF4\x90\x80\x80", false},
     {"continuation byte mid-buffer", std::string(20, 'x') + "\x80" + std::string(20, 'x'), false},
     {"continuation after a whole character", "\xC3\xA9\xA9", false},
@@ -165,7 +201,8 @@ const BufferCase buffer_cases[] = {
     {"invalid in the last word", std::string(31, 'x') + "\xFF", false},
 };
 
-TEST(Utf8, WholeBufferCheck) {
+TEST(Utf8, WholeBufferCheck)
+{
     for (const BufferCase& c : buffer_cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> b = bytes_of(c.bytes);
@@ -174,7 +211,8 @@ TEST(Utf8, WholeBufferCheck) {
     }
 }
 
-TEST(Utf8, ChunkedCheckAgreesWithTheWholeAtEverySplit) {
+TEST(Utf8, ChunkedCheckAgreesWithTheWholeAtEverySplit)
+{
     for (const BufferCase& c : buffer_cases) {
         SCOPED_TRACE(c.what);
         for (size_t split = 0; split <= c.bytes.size(); ++split) {
@@ -198,7 +236,8 @@ TEST(Utf8, ChunkedCheckAgreesWithTheWholeAtEverySplit) {
     }
 }
 
-TEST(Utf8, ChunkedCheckStopsAtTheFirstFault) {
+TEST(Utf8, ChunkedCheckStopsAtTheFirstFault)
+{
     const std::vector<uint8_t> bad = bytes_of("ab\xFF");
     const std::vector<uint8_t> good = bytes_of("\xC3\xA9");
     Utf8Check check;
@@ -214,7 +253,8 @@ TEST(Utf8, ChunkedCheckStopsAtTheFirstFault) {
     EXPECT_FALSE(utf8_check_end(&check));
 }
 
-TEST(Unicode, DisplayWidth) {
+TEST(Unicode, DisplayWidth)
+{
     struct Case {
         const char* what;
         uint32_t code_point;
@@ -254,7 +294,8 @@ TEST(Unicode, DisplayWidth) {
     }
 }
 
-TEST(Unicode, CaseAndSimpleFolding) {
+TEST(Unicode, CaseAndSimpleFolding)
+{
     struct Case {
         const char* what;
         uint32_t code_point;
@@ -296,27 +337,26 @@ TEST(Unicode, CaseAndSimpleFolding) {
     }
 }
 
-TEST(Unicode, FoldingIsStable) {
+TEST(Unicode, FoldingIsStable)
+{
     for (uint32_t cp = 0; cp <= max_code_point; ++cp) {
         uint32_t f = fold_case(cp);
         ASSERT_EQ(fold_case(f), f) << cp;
     }
 }
 
-TEST(Unicode, ALowerCasePatternLetterMatchesEitherCase) {
+TEST(Unicode, ALowerCasePatternLetterMatchesEitherCase)
+{
     struct Case {
         uint32_t pattern;
         uint32_t text;
         bool matches;
     };
     const Case cases[] = {
-        {'a', 'a', true}, {'a', 'A', true}, {'A', 'a', false}, {'A', 'A', true},
-        {0xE9, 0xC9, true}, {0xC9, 0xE9, false}, {0xE9, 'e', false},
-        {0x3C3, 0x3A3, true}, {0x3C3, 0x3C2, true}, {0x3C2, 0x3A3, true}, {0x3A3, 0x3C2, false},
-        {0xDF, 0x1E9E, true}, {0xDF, 's', false},
-        {0x131, 'I', false}, {'i', 0x130, false}, {'i', 'I', true},
-        {0x436, 0x416, true},
-        {'-', '-', true}, {'-', '_', false},
+        {'a', 'a', true},      {'a', 'A', true},     {'A', 'a', false},    {'A', 'A', true},     {0xE9, 0xC9, true},
+        {0xC9, 0xE9, false},   {0xE9, 'e', false},   {0x3C3, 0x3A3, true}, {0x3C3, 0x3C2, true}, {0x3C2, 0x3A3, true},
+        {0x3A3, 0x3C2, false}, {0xDF, 0x1E9E, true}, {0xDF, 's', false},   {0x131, 'I', false},  {'i', 0x130, false},
+        {'i', 'I', true},      {0x436, 0x416, true}, {'-', '-', true},     {'-', '_', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pattern << " in " << c.text);
@@ -324,7 +364,8 @@ TEST(Unicode, ALowerCasePatternLetterMatchesEitherCase) {
     }
 }
 
-TEST(Unicode, LettersAndDigitsOfAnyScript) {
+TEST(Unicode, LettersAndDigitsOfAnyScript)
+{
     struct Case {
         const char* what;
         uint32_t code_point;
@@ -364,15 +405,16 @@ TEST(Unicode, LettersAndDigitsOfAnyScript) {
     }
 }
 
-TEST(Unicode, PrinterBytesFromCodePage437) {
+TEST(Unicode, PrinterBytesFromCodePage437)
+{
     struct Case {
         uint32_t code_point;
         uint8_t byte;
     };
     const Case cases[] = {
-        {'A', 'A'}, {'\r', '\r'}, {0x0C, 0x0C},   // ASCII and controls as they are
-        {0xE9, 0x82}, {0xA3, 0x9C}, {0x2500, 0xC4}, {0x2592, 0xB1}, {0xDF, 0xE1}, {0xA0, 0xFF},
-        {0x263A, '?'},   // a glyph of the control codes is no printable byte
+        {'A', 'A'},    {'\r', '\r'},  {0x0C, 0x0C},  // ASCII and controls as they are
+        {0xE9, 0x82},  {0xA3, 0x9C},  {0x2500, 0xC4}, {0x2592, 0xB1},
+        {0xDF, 0xE1},  {0xA0, 0xFF},  {0x263A, '?'},  // a glyph of the control codes is no printable byte
         {0x20AC, '?'}, {0x4E2D, '?'}, {0x1F600, '?'}, {0x110000, '?'},
     };
     for (const Case& c : cases) {
@@ -380,10 +422,12 @@ TEST(Unicode, PrinterBytesFromCodePage437) {
         EXPECT_EQ(cp437_printer_byte(c.code_point), c.byte);
     }
     // Every code of the upper half comes back from its glyph.
-    for (int code = 0x80; code < 0x100; ++code) EXPECT_EQ(cp437_printer_byte(cp437_unicode[code]), code);
+    for (int code = 0x80; code < 0x100; ++code)
+        EXPECT_EQ(cp437_printer_byte(cp437_unicode[code]), code);
 }
 
-TEST(Unicode, AsciiStandIns) {
+TEST(Unicode, AsciiStandIns)
+{
     struct Case {
         const char* what;
         uint32_t code_point;

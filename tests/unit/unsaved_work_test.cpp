@@ -44,8 +44,9 @@ TEST(UnsavedWork, SavedBesideTheDocumentWithoutOverwriting)
     EXPECT_EQ(std::string(saved), dir + "/LETTER1.SAV");
     EXPECT_EQ(read_file(dir + "/LETTER.SAV"), "older work");
     std::string bytes = read_file(dir + "/LETTER1.SAV");
-    EXPECT_EQ(bytes.substr(0, 24), "Dear Sir,\r\n\r\nyours\r\n\x1a" "QL1");
-    EXPECT_STREQ(document_name, name.c_str());   // the document keeps its name
+    EXPECT_EQ(bytes.substr(0, 24), "Dear Sir,\r\n\r\nyours\r\n\x1a"
+                                   "QL1");
+    EXPECT_STREQ(document_name, name.c_str());  // the document keeps its name
 }
 
 TEST(UnsavedWork, AnUnnamedDocumentGoesToQuilletSav)
@@ -55,7 +56,7 @@ TEST(UnsavedWork, AnUnnamedDocumentGoesToQuilletSav)
     use_document({"draft"});
     load_line(cursor_line);
     edit_buffer[5] = '!';
-    buffer_dirty = 1;   // typed into the line, not yet written back
+    buffer_dirty = 1;  // typed into the line, not yet written back
     const char* saved = save_unsaved_work();
     ASSERT_NE(saved, nullptr);
     EXPECT_STREQ(saved, "QUILLET.SAV");
@@ -107,16 +108,13 @@ TEST(UnsavedWork, AFolderThatCannotTakeItGivesWayToTheNext)
     struct Case {
         bool document_folder_gone;
         bool working_folder_gone;
-        const char* home;   // "ok", "gone" or nullptr (not set)
+        const char* home;  // "ok", "gone" or nullptr (not set)
         Place want;
     };
     const Case cases[] = {
-        {false, false, "ok", document_folder},
-        {true, false, "ok", working_folder},
-        {true, true, "ok", home_folder},
-        {true, true, "gone", private_folder},
-        {true, true, nullptr, private_folder},
-        {false, true, "gone", document_folder},
+        {false, false, "ok", document_folder}, {true, false, "ok", working_folder},
+        {true, true, "ok", home_folder},       {true, true, "gone", private_folder},
+        {true, true, nullptr, private_folder}, {false, true, "gone", document_folder},
     };
     scenario_start();
     for (const Case& c : cases) {
@@ -143,7 +141,10 @@ TEST(UnsavedWork, AFolderThatCannotTakeItGivesWayToTheNext)
         std::string path = saved;
         switch (c.want) {
         case document_folder: EXPECT_EQ(path, documents + "/LETTER.SAV"); break;
-        case working_folder: EXPECT_EQ(path, "LETTER.SAV"); path = working + "/LETTER.SAV"; break;
+        case working_folder:
+            EXPECT_EQ(path, "LETTER.SAV");
+            path = working + "/LETTER.SAV";
+            break;
         case home_folder: EXPECT_EQ(path, home + "/LETTER.SAV"); break;
         case private_folder: {
             ASSERT_EQ(path.compare(0, 13, "/tmp/quillet-"), 0) << path;
