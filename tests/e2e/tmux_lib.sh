@@ -15,8 +15,31 @@ tmx() { tmux -L "$socket" -f /dev/null "$@"; }
 
 stop_quillet() { tmx kill-server >/dev/null 2>&1 || true; }
 
+# Stops what still runs in the work folder once its terminal is gone. A
+# sanitizer build can hang in its exit-time leak check after the terminal
+# went away under it; left running, it would take the machine's time from
+# the tests after this one.
+stop_leftovers() {
+    local p cwd waited
+    for waited in 1 2 3 4 5 6 7 8 9 10 0; do
+        local left=()
+        for p in /proc/[0-9]*; do
+            [ "${p#/proc/}" = "$$" ] && continue
+            cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
+            case "$cwd" in "$work_dir" | "$work_dir"/*) left+=("${p#/proc/}") ;; esac
+        done
+        ((${#left[@]} == 0)) && return
+        if ((waited == 0)); then
+            kill -9 "${left[@]}" 2>/dev/null
+            return
+        fi
+        sleep 0.2
+    done
+}
+
 cleanup() {
     stop_quillet
+    stop_leftovers
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
