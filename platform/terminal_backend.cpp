@@ -651,12 +651,12 @@ void terminal_bell()
     term.bell_pending = true;
 }
 
-void terminal_wait_input(int timeout_ms)
+// A look at the terminal (a poll, with a wait of timeout_ms as in
+// wait_input): drawing that is due, signals noted, and the keys read.
+// Kept out of line, so that the looks answered without it cost no more
+// than a call.
+[[gnu::noinline]] void look_at_terminal(int timeout_ms)
 {
-    // A busy program looks for a key before every byte or line it handles:
-    // most looks are answered from what the last poll found (nothing).
-    if (busy_look_skipped(&term.busy_looks, timeout_ms, busy_clock_us))
-        return;
     const bool behind = term.presented_changes != screen_change_count || term.bell_pending;
     if (timeout_ms != 0) {
         if (behind)
@@ -726,6 +726,14 @@ void terminal_wait_input(int timeout_ms)
         if (timeout_ms > 0 && now - start >= timeout_ms)
             return;
     }
+}
+
+void terminal_wait_input(int timeout_ms)
+{
+    // A busy program looks for a key before every byte or line it handles:
+    // most looks are answered from what the last poll found (nothing).
+    if (!busy_look_skipped(&term.busy_looks, timeout_ms, busy_clock_us))
+        look_at_terminal(timeout_ms);
 }
 
 // --- terminfo keys -----------------------------------------------------
