@@ -40,6 +40,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/busy_look.h"
 #include "platform/cell_look.h"
 #include "platform/cp437.h"
 #include "platform/device.h"
@@ -88,6 +89,7 @@ struct TerminalState {
     bool linux_console = false;  // TERM is linux: modifiers asked of the console
     wchar_t glyphs[256];         // what each CP437 code is shown as
     KeyDecoder decoder;
+    BusyLookPacer busy_looks;
     uint32_t presented_changes = 0;
     int64_t last_present_ms = 0;
     bool bell_pending = false;
@@ -99,17 +101,26 @@ struct TerminalState {
 
 TerminalState term;
 
-// Touched by signal handlers.
-volatile sig_atomic_t curses_active = 0;
-volatile sig_atomic_t resize_requested = 0;
-volatile sig_atomic_t termination_requested = 0;
-volatile sig_atomic_t modified_keys_asked = 0;
-volatile sig_atomic_t progressive_keys_pushed = 0;
-int wake_pipe[2] = {-1, -1};
-struct termios original_termios;
-bool have_original_termios = false;
-char emergency_reset[512];
-size_t emergency_reset_length = 0;
+// What the terminal needs to be given back, read by the handlers of fatal
+// signals as well as by terminal_restore: whether curses has the terminal
+// and which keyboard requests are in force (each undone and cleared as it
+// is given back), the terminal's settings from before the program, and the
+// bytes that put its screen back without curses. None of it is ever reset
+// to a start value: the flags follow what the terminal really is, the
+// saved settings are what the program found and must leave behind, and the
+// bytes are built again (build_emergency_reset) whenever the screen
+// changes.
+struct TerminalGiveBack {
+    volatile sig_atomic_t curses_active = 0;
+    volatile sig_atomic_t modified_keys_asked = 0;
+    volatile sig_atomic_t progressive_keys_pushed = 0;
+    struct termios original_termios;
+    bool have_original_termios = false;
+    char emergency_reset[512];
+    size_t emergency_reset_length = 0;
+};
+
+TerminalGiveBack give_back;
 
 // Every signal whose default action would end the process is handled, so
 // that no way of ending loses the user's work or leaves the terminal raw.
@@ -147,14 +158,31 @@ const HandledSignal handled_signals[] = {
 // (it is stuck, say in a write to a device that takes nothing) ends it at
 // once when it is repeated, without saving.
 constexpr int64_t stuck_request_grace_ms = 3000;
-std::atomic<int64_t> termination_requested_ms{0};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "read and written by signal handlers");
 
 // How long the save after a fault may take before the default action of
 // SIGALRM ends it: the program's state may be broken enough to loop.
 constexpr unsigned fault_save_limit_s = 20;
-// The stack fault handlers run on, so that a stack overflow can be handled.
-alignas(16) char fault_stack[1 << 17];
+
+// What the signal handlers note for the normal flow, and what they work
+// with: only flags of sig_atomic_t and a lock-free atomic, written at any
+// moment. Nothing here has a reset. A noted resize is cleared when it is
+// acted on, and a noted request to end ends the program; the pipe and the
+// handlers' stack are the process's for its whole life (a handler may use
+// them at any moment, so closing or moving them would race with it); a
+// fault is handled once, and the process then ends.
+struct SignalNotes {
+    volatile sig_atomic_t resize_requested = 0;
+    volatile sig_atomic_t termination_requested = 0;
+    std::atomic<int64_t> termination_requested_ms{0};
+    volatile sig_atomic_t faulted = 0;  // a fault's save has begun: a second fault ends at once
+    int wake_pipe[2] = {-1, -1};        // the handlers' byte wakes the wait for keys
+    // The stack fault handlers run on, so that a stack overflow can be
+    // handled.
+    alignas(16) char fault_stack[1 << 17];
+};
+
+SignalNotes signal_notes;
 
 int64_t monotonic_ms()
 {
@@ -163,29 +191,14 @@ int64_t monotonic_ms()
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int64_t monotonic_us()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// A busy program (printing, preparing a print job, a long search) looks for
-// a key before every byte or line it handles. A poll() for each look would
-// cost more than the work itself, so looks closer together than this are
-// answered from what the last poll found: a key still reaches the program
-// within a fraction of a millisecond.
-constexpr int64_t busy_look_interval_us = 200;
-int64_t last_busy_look_us = 0;
-
 // --- signal side -------------------------------------------------------
 
 void wake_main_flow()
 {
     int saved = errno;
-    if (wake_pipe[1] >= 0) {
+    if (signal_notes.wake_pipe[1] >= 0) {
         char c = 0;
-        ssize_t ignored = write(wake_pipe[1], &c, 1);
+        ssize_t ignored = write(signal_notes.wake_pipe[1], &c, 1);
         (void)ignored;
     }
     errno = saved;
@@ -207,49 +220,49 @@ void send_to_terminal(const char* bytes, size_t length)
 // Puts the terminal back using only async-signal-safe calls.
 void emergency_restore()
 {
-    if (!curses_active)
+    if (!give_back.curses_active)
         return;
-    curses_active = 0;
+    give_back.curses_active = 0;
     // Before leaving the alternate screen: the progressive form keeps a
     // stack of its own for each screen.
-    if (progressive_keys_pushed) {
-        progressive_keys_pushed = 0;
+    if (give_back.progressive_keys_pushed) {
+        give_back.progressive_keys_pushed = 0;
         send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
     }
-    if (modified_keys_asked) {
-        modified_keys_asked = 0;
+    if (give_back.modified_keys_asked) {
+        give_back.modified_keys_asked = 0;
         send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
     }
-    if (emergency_reset_length > 0) {
-        ssize_t ignored = write(STDOUT_FILENO, emergency_reset, emergency_reset_length);
+    if (give_back.emergency_reset_length > 0) {
+        ssize_t ignored = write(STDOUT_FILENO, give_back.emergency_reset, give_back.emergency_reset_length);
         (void)ignored;
     }
-    if (have_original_termios)
-        tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
+    if (give_back.have_original_termios)
+        tcsetattr(STDIN_FILENO, TCSANOW, &give_back.original_termios);
 }
 
 void on_resize(int)
 {
-    resize_requested = 1;
+    signal_notes.resize_requested = 1;
     wake_main_flow();
 }
 
 void on_ending_request(int)
 {
-    if (!curses_active) {
+    if (!give_back.curses_active) {
         // The editor is not on the screen (starting, or handing the
         // terminal over): nothing to keep, end as the signal would.
         _exit(1);
     }
     int64_t now = monotonic_ms();
-    if (termination_requested) {
-        if (now - termination_requested_ms.load() >= stuck_request_grace_ms) {
+    if (signal_notes.termination_requested) {
+        if (now - signal_notes.termination_requested_ms.load() >= stuck_request_grace_ms) {
             emergency_restore();
             _exit(1);
         }
     } else {
-        termination_requested_ms.store(now);
-        termination_requested = 1;
+        signal_notes.termination_requested_ms.store(now);
+        signal_notes.termination_requested = 1;
     }
     wake_main_flow();
 }
@@ -277,9 +290,8 @@ void on_fault(int sig, siginfo_t* info, void*)
         on_ending_request(sig);
         return;
     }
-    static volatile sig_atomic_t faulted = 0;
-    if (!faulted) {
-        faulted = 1;
+    if (!signal_notes.faulted) {
+        signal_notes.faulted = 1;
         // The terminal first: whatever the save does, the user gets it back.
         emergency_restore();
         if (program_hangup_hook) {
@@ -314,8 +326,8 @@ void install_signal_handlers()
 {
     stack_t stack;
     std::memset(&stack, 0, sizeof stack);
-    stack.ss_sp = fault_stack;
-    stack.ss_size = sizeof fault_stack;
+    stack.ss_sp = signal_notes.fault_stack;
+    stack.ss_size = sizeof signal_notes.fault_stack;
     sigaltstack(&stack, nullptr);
 
     struct sigaction request;
@@ -362,17 +374,17 @@ void append_capability(const char* name)
     if (!s || s == reinterpret_cast<char*>(-1))
         return;
     size_t n = std::strlen(s);
-    if (emergency_reset_length + n >= sizeof emergency_reset)
+    if (give_back.emergency_reset_length + n >= sizeof give_back.emergency_reset)
         return;
-    std::memcpy(emergency_reset + emergency_reset_length, s, n);
-    emergency_reset_length += n;
+    std::memcpy(give_back.emergency_reset + give_back.emergency_reset_length, s, n);
+    give_back.emergency_reset_length += n;
 }
 
 // What a fatal signal writes to put the terminal back: normal attributes,
 // a visible cursor, the cursor to the bottom row, the main screen.
 void build_emergency_reset()
 {
-    emergency_reset_length = 0;
+    give_back.emergency_reset_length = 0;
     append_capability("sgr0");
     append_capability("cnorm");
     char* cup = tigetstr("cup");
@@ -380,16 +392,16 @@ void build_emergency_reset()
         char* moved = tiparm(cup, LINES > 0 ? LINES - 1 : 0, 0);
         if (moved) {
             size_t n = std::strlen(moved);
-            if (emergency_reset_length + n < sizeof emergency_reset) {
-                std::memcpy(emergency_reset + emergency_reset_length, moved, n);
-                emergency_reset_length += n;
+            if (give_back.emergency_reset_length + n < sizeof give_back.emergency_reset) {
+                std::memcpy(give_back.emergency_reset + give_back.emergency_reset_length, moved, n);
+                give_back.emergency_reset_length += n;
             }
         }
     }
     append_capability("rmcup");
-    if (emergency_reset_length + 2 < sizeof emergency_reset) {
-        emergency_reset[emergency_reset_length++] = '\r';
-        emergency_reset[emergency_reset_length++] = '\n';
+    if (give_back.emergency_reset_length + 2 < sizeof give_back.emergency_reset) {
+        give_back.emergency_reset[give_back.emergency_reset_length++] = '\r';
+        give_back.emergency_reset[give_back.emergency_reset_length++] = '\n';
     }
 }
 
@@ -460,7 +472,7 @@ void choose_glyphs(bool utf8)
 // Copies the grid to the curses screen and sends the difference.
 void present(bool repaint_all)
 {
-    if (!curses_active)
+    if (!give_back.curses_active)
         return;
     // A grid of another size leaves nothing of the old one standing.
     if (repaint_all || term.presented_columns != screen_width() || term.presented_rows != screen_height()) {
@@ -490,7 +502,7 @@ void present(bool repaint_all)
     if (term.keyboard_requests_due) {
         // Only now is curses on the alternate screen (and its output sent).
         term.keyboard_requests_due = false;
-        modified_keys_asked = 1;
+        give_back.modified_keys_asked = 1;
         send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
         send_to_terminal(keyboard_query, sizeof keyboard_query - 1);
         term.answers_awaited = true;
@@ -522,10 +534,10 @@ void handle_resize()
 // Signals noted by the handlers, acted on here in the normal flow.
 void handle_signal_requests()
 {
-    if (termination_requested)
+    if (signal_notes.termination_requested)
         end_on_hangup_or_terminate();
-    if (resize_requested) {
-        resize_requested = 0;
+    if (signal_notes.resize_requested) {
+        signal_notes.resize_requested = 0;
         handle_resize();
     }
 }
@@ -533,7 +545,7 @@ void handle_signal_requests()
 void drain_wake_pipe()
 {
     char buf[64];
-    while (read(wake_pipe[0], buf, sizeof buf) > 0) {
+    while (read(signal_notes.wake_pipe[0], buf, sizeof buf) > 0) {
     }
 }
 
@@ -584,8 +596,8 @@ void act_on_terminal_answers(bool staying)
     if (term.decoder.keyboard_flags_reported) {
         term.decoder.keyboard_flags_reported = false;
         term.progressive_keys_known = true;
-        if (staying && curses_active && !progressive_keys_pushed) {
-            progressive_keys_pushed = 1;
+        if (staying && give_back.curses_active && !give_back.progressive_keys_pushed) {
+            give_back.progressive_keys_pushed = 1;
             send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
         }
     }
@@ -639,14 +651,12 @@ void terminal_bell()
     term.bell_pending = true;
 }
 
-void terminal_wait_input(int timeout_ms)
+// A look at the terminal (a poll, with a wait of timeout_ms as in
+// wait_input): drawing that is due, signals noted, and the keys read.
+// Kept out of line, so that the looks answered without it cost no more
+// than a call.
+[[gnu::noinline]] void look_at_terminal(int timeout_ms)
 {
-    if (timeout_ms == 0) {
-        int64_t now_us = monotonic_us();
-        if (now_us - last_busy_look_us < busy_look_interval_us)
-            return;
-        last_busy_look_us = now_us;
-    }
     const bool behind = term.presented_changes != screen_change_count || term.bell_pending;
     if (timeout_ms != 0) {
         if (behind)
@@ -685,7 +695,7 @@ void terminal_wait_input(int timeout_ms)
         fds[0].fd = STDIN_FILENO;
         fds[0].events = POLLIN;
         fds[0].revents = 0;
-        fds[1].fd = wake_pipe[0];
+        fds[1].fd = signal_notes.wake_pipe[0];
         fds[1].events = POLLIN;
         fds[1].revents = 0;
         int ready = poll(fds, 2, wait_ms);
@@ -716,6 +726,14 @@ void terminal_wait_input(int timeout_ms)
         if (timeout_ms > 0 && now - start >= timeout_ms)
             return;
     }
+}
+
+void terminal_wait_input(int timeout_ms)
+{
+    // A busy program looks for a key before every byte or line it handles:
+    // most looks are answered from what the last poll found (nothing).
+    if (!busy_look_skipped(&term.busy_looks, timeout_ms, busy_clock_us))
+        look_at_terminal(timeout_ms);
 }
 
 // --- terminfo keys -----------------------------------------------------
@@ -820,20 +838,20 @@ bool check_terminal_streams()
         std::fprintf(stderr, "%s\n", not_a_terminal_message);
         return false;
     }
-    have_original_termios = tcgetattr(STDIN_FILENO, &original_termios) == 0;
+    give_back.have_original_termios = tcgetattr(STDIN_FILENO, &give_back.original_termios) == 0;
     return true;
 }
 
 // The pipe through which signal handlers wake the wait for keys.
 bool open_wake_pipe()
 {
-    if (wake_pipe[0] >= 0)
+    if (signal_notes.wake_pipe[0] >= 0)
         return true;
-    if (pipe(wake_pipe) != 0) {
+    if (pipe(signal_notes.wake_pipe) != 0) {
         std::perror("quillet");
         return false;
     }
-    for (int fd : wake_pipe) {
+    for (int fd : signal_notes.wake_pipe) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
@@ -863,14 +881,14 @@ bool terminal_install()
         return false;
     }
     set_term(term.screen);
-    curses_active = 1;
+    give_back.curses_active = 1;
 
     // A terminal that cannot place the cursor (dumb, a hard-copy or a
     // generic entry) cannot show a full screen: refuse it as an unknown one.
     const bool addressable = has_cursor_addressing();
     if (!addressable || COLS < min_screen_columns || LINES < min_screen_rows) {
         endwin();
-        curses_active = 0;
+        give_back.curses_active = 0;
         delscreen(term.screen);
         term.screen = nullptr;
         reset_signal_handlers();
@@ -951,21 +969,21 @@ void install_device_hooks()
 
 void terminal_restore()
 {
-    if (!curses_active)
+    if (!give_back.curses_active)
         return;
     await_terminal_answers();
     if (term.bell_pending) {
         term.bell_pending = false;
         beep();
     }
-    curses_active = 0;
+    give_back.curses_active = 0;
     // The keyboard as it was, before curses leaves the alternate screen.
-    if (progressive_keys_pushed) {
-        progressive_keys_pushed = 0;
+    if (give_back.progressive_keys_pushed) {
+        give_back.progressive_keys_pushed = 0;
         send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
     }
-    if (modified_keys_asked) {
-        modified_keys_asked = 0;
+    if (give_back.modified_keys_asked) {
+        give_back.modified_keys_asked = 0;
         send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
     }
     endwin();
@@ -973,17 +991,17 @@ void terminal_restore()
 
 void terminal_resume()
 {
-    if (curses_active)
+    if (give_back.curses_active)
         return;
     reset_prog_mode();
-    curses_active = 1;
+    give_back.curses_active = 1;
     clearok(curscr, TRUE);
     present(true);
     // present() has put curses back on the alternate screen and sent all.
-    modified_keys_asked = 1;
+    give_back.modified_keys_asked = 1;
     send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
     if (term.progressive_keys_known) {
-        progressive_keys_pushed = 1;
+        give_back.progressive_keys_pushed = 1;
         send_to_terminal(progressive_keys_push, sizeof progressive_keys_push - 1);
     }
 }
