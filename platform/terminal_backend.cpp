@@ -217,14 +217,12 @@ void send_to_terminal(const char* bytes, size_t length)
     }
 }
 
-// Puts the terminal back using only async-signal-safe calls.
-void emergency_restore()
+// The keyboard as it was before the program asked for modified keys: sent
+// before curses (or the emergency reset) leaves the alternate screen, since
+// the progressive form keeps a stack of its own for each screen. Only
+// async-signal-safe calls, for the emergency path.
+void give_keyboard_back()
 {
-    if (!give_back.curses_active)
-        return;
-    give_back.curses_active = 0;
-    // Before leaving the alternate screen: the progressive form keeps a
-    // stack of its own for each screen.
     if (give_back.progressive_keys_pushed) {
         give_back.progressive_keys_pushed = 0;
         send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
@@ -233,6 +231,15 @@ void emergency_restore()
         give_back.modified_keys_asked = 0;
         send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
     }
+}
+
+// Puts the terminal back using only async-signal-safe calls.
+void emergency_restore()
+{
+    if (!give_back.curses_active)
+        return;
+    give_back.curses_active = 0;
+    give_keyboard_back();
     if (give_back.emergency_reset_length > 0) {
         ssize_t ignored = write(STDOUT_FILENO, give_back.emergency_reset, give_back.emergency_reset_length);
         (void)ignored;
@@ -977,15 +984,7 @@ void terminal_restore()
         beep();
     }
     give_back.curses_active = 0;
-    // The keyboard as it was, before curses leaves the alternate screen.
-    if (give_back.progressive_keys_pushed) {
-        give_back.progressive_keys_pushed = 0;
-        send_to_terminal(progressive_keys_pop, sizeof progressive_keys_pop - 1);
-    }
-    if (give_back.modified_keys_asked) {
-        give_back.modified_keys_asked = 0;
-        send_to_terminal(modified_keys_off, sizeof modified_keys_off - 1);
-    }
+    give_keyboard_back();
     endwin();
 }
 
