@@ -34,6 +34,60 @@ LineRecord* line_at_row(int row)
     return line;
 }
 
+// Whether the block mark and the cursor line lie at or above `line`. The
+// walk goes both ways from the line at once, so that it costs the distance
+// to the farther of the two rather than the line's place in the document;
+// a search from the first line settles what a missing predecessor link
+// leaves open. False when the line is not in the document.
+bool ends_met(const LineRecord* line, bool* mark_met, bool* cursor_met)
+{
+    bool mark_known = false;
+    bool cursor_known = false;
+    const LineRecord* back = line;
+    const LineRecord* ahead = line->next;
+    bool at_start = false;
+    while (!(mark_known && cursor_known) && (back != nullptr || ahead != nullptr)) {
+        if (back != nullptr) {
+            if (back == mark_line && !mark_known)
+                *mark_met = mark_known = true;
+            if (back == cursor_line && !cursor_known)
+                *cursor_met = cursor_known = true;
+            if (back == first_line) {
+                at_start = true;
+                back = nullptr;
+            } else {
+                const LineRecord* before = back->previous;
+                back = before != nullptr && before->next == back ? before : nullptr;
+            }
+        }
+        if (ahead != nullptr) {
+            if (ahead == mark_line && !mark_known) {
+                *mark_met = false;
+                mark_known = true;
+            }
+            if (ahead == cursor_line && !cursor_known) {
+                *cursor_met = false;
+                cursor_known = true;
+            }
+            ahead = ahead->next;
+        }
+    }
+    if ((mark_known && cursor_known) || at_start)
+        return true;
+    // A predecessor link was missing: the search from the first line.
+    *mark_met = false;
+    *cursor_met = false;
+    for (const LineRecord* l = first_line; l != nullptr; l = l->next) {
+        if (l == mark_line)
+            *mark_met = true;
+        if (l == cursor_line)
+            *cursor_met = true;
+        if (l == line)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int is_visible(const LineRecord* line, int column)
@@ -67,18 +121,7 @@ int selection_span(const LineRecord* line, int* first_cell, int* last_cell)
     } else {
         bool mark_met = false;
         bool cursor_met = false;
-        bool reached = false;
-        for (const LineRecord* l = first_line; l != nullptr; l = l->next) {
-            if (l == mark_line)
-                mark_met = true;
-            if (l == cursor_line)
-                cursor_met = true;
-            if (l == line) {
-                reached = true;
-                break;
-            }
-        }
-        if (!reached)
+        if (!ends_met(line, &mark_met, &cursor_met))
             return 0;
         const bool is_mark = line == mark_line;
         const bool is_cursor = line == cursor_line;

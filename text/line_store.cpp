@@ -104,6 +104,7 @@ LineRecord* allocate_record(size_t length)
         return nullptr;
     line->size = record_size(length);
     line->next = nullptr;
+    line->previous = nullptr;
     return line;
 }
 
@@ -152,6 +153,7 @@ LineRecord* new_empty_line()
         LineRecord* line = spare_line;
         spare_line = nullptr;
         line->next = nullptr;
+        line->previous = nullptr;
         return line;
     }
     LineRecord* line = allocate_record(0);
@@ -175,6 +177,9 @@ void release_line(LineRecord* line)
     }
     if (line == append_hint)
         append_hint = nullptr;
+    // No link may be left naming a record that is gone.
+    if (line->next != nullptr && line->next->previous == line)
+        line->next->previous = nullptr;
     pool_release_line(line, line->size);
 }
 
@@ -224,6 +229,7 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
     buffer_dirty = 0;
     if (line->text[0] == 0 && spare_line == nullptr) {
         line->next = nullptr;
+        line->previous = nullptr;
         spare_line = line;
     } else {
         pool_release_line(line, line->size);
@@ -302,6 +308,8 @@ LineRecord* previous_line(LineRecord* line)
 {
     if (line == nullptr || line == first_line)
         return nullptr;
+    if (line->previous != nullptr && line->previous->next == line)
+        return line->previous;
     LineRecord* p = window_row(line) > 1 ? top_line : first_line;
     while (p != nullptr && p->next != line)
         p = p->next;
@@ -313,13 +321,15 @@ void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predec
     if (old_line != first_line) {
         if (predecessor == nullptr || predecessor->next != old_line)
             predecessor = previous_line(old_line);
-        if (predecessor != nullptr)
-            predecessor->next = new_line;
         if (new_line == nullptr)
-            new_line = predecessor;
+            new_line = predecessor;  // the old line goes: its predecessor takes the successor
+        else if (predecessor != nullptr)
+            link_lines(predecessor, new_line);
+    } else if (new_line != nullptr) {
+        new_line->previous = nullptr;  // the new first line
     }
     if (new_line != nullptr)
-        new_line->next = successor;
+        link_lines(new_line, successor);
     move_references(old_line, new_line);
 }
 
@@ -335,11 +345,12 @@ void delete_line(LineRecord* line, LineRecord* predecessor)
         if (line != first_line || line->next == nullptr)
             return;
         LineRecord* successor = line->next;
+        successor->previous = nullptr;
         move_references(line, successor);
         release_line(line);
         return;
     }
-    predecessor->next = line->next;
+    link_lines(predecessor, line->next);
     move_references(line, predecessor);
     release_line(line);
 }
@@ -389,8 +400,8 @@ LineRecord* split_line(LineRecord* line, int k)
         release_line(second);
         return nullptr;
     }
-    second->next = first_part->next;
-    first_part->next = second;
+    link_lines(second, first_part->next);
+    link_lines(first_part, second);
     document_modified = true;
     return first_part;
 }
@@ -437,8 +448,8 @@ LineRecord* append_line(LineRecord* line)
 {
     if (line == nullptr)
         return nullptr;
-    line->next = cursor_line->next;
-    cursor_line->next = line;
+    link_lines(line, cursor_line->next);
+    link_lines(cursor_line, line);
     return set_cursor_line(line);
 }
 
@@ -450,7 +461,8 @@ bool open_line_before_cursor(LineRecord** predecessor)
         LineRecord* line = new_empty_line();
         if (line == nullptr)
             return false;
-        line->next = first_line;
+        link_lines(line, first_line);
+        line->previous = nullptr;
         first_line = line;
         cursor_line = line;
         *predecessor = nullptr;
@@ -508,6 +520,7 @@ LineRecord* detach_lines(long n, LineRecord* p)
     }
     replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
     last->next = nullptr;
+    p->previous = nullptr;  // the head of a chain of its own now
     document_modified = true;
     return p;
 }
@@ -523,7 +536,19 @@ LineRecord* move_lines(LineRecord* p, long n)
         }
         return p;
     }
-    const long m = n == LONG_MIN ? LONG_MAX : -n;
+    long m = n == LONG_MIN ? LONG_MAX : -n;
+    // Backwards along the predecessor links while they hold; the search
+    // below finishes where one is missing.
+    for (; m > 0; --m) {
+        if (p == first_line)
+            return first_line;
+        LineRecord* before = p->previous;
+        if (before == nullptr || before->next != p)
+            break;
+        p = before;
+    }
+    if (m == 0)
+        return p;
     LineRecord* start = window_row(p) > m ? top_line : first_line;
     LineRecord* lead = start;
     for (long i = 0; i < m; ++i) {
@@ -621,6 +646,9 @@ bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted,
     for (uint64_t n = 0; p != nullptr; p = p->next, ++n) {
         if (n > most)
             return false;
+        // A link back may be missing, never wrong.
+        if (p->next != nullptr && p->next->previous != nullptr && p->next->previous != p)
+            return false;
         size_t length = 0;
         while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0)
             ++length;
@@ -651,6 +679,8 @@ bool line_store_consistent()
         return false;
     uint64_t bytes = 0;
     bool edited_found = edited_line == nullptr;
+    if (first_line->previous != nullptr)
+        return false;
     if (!check_chain(first_line, &bytes, edited_line, &edited_found))
         return false;
     if (!check_chain(paste_buffer, &bytes, edited_line, &edited_found))
