@@ -183,6 +183,46 @@ void walk_to(PageWalk& w, const LineRecord* line, long per_page)
     }
 }
 
+// The predecessor of a line by its link; none where the link is missing.
+const LineRecord* linked_predecessor(const LineRecord* line)
+{
+    const LineRecord* before = line->previous;
+    return before != nullptr && before->next == line ? before : nullptr;
+}
+
+// Steps the walk back one line. A line that starts a page by count follows
+// a full page; one that starts it with a page break follows a page whose
+// length shows only from where that page began, found within a page's
+// lines back. False where a link is missing or that beginning lies further
+// back than the links show.
+bool step_back(PageWalk& w, long per_page)
+{
+    if (w.line == first_line)
+        return false;
+    const LineRecord* before = linked_predecessor(w.line);
+    if (before == nullptr)
+        return false;
+    if (w.on_page > 1) {
+        w = {before, w.page, w.on_page - 1};
+        return true;
+    }
+    if (!is_page_break(w.line)) {
+        w = {before, w.page - 1, per_page};
+        return true;
+    }
+    const LineRecord* q = before;
+    for (long d = 0; d < per_page; ++d) {
+        if (q == first_line || is_page_break(q)) {
+            w = {before, w.page - 1, d + 1};
+            return true;
+        }
+        q = linked_predecessor(q);
+        if (q == nullptr)
+            return false;
+    }
+    return false;
+}
+
 long page_end_at(const PageWalk& w, const LineRecord* line, long per_page)
 {
     if (w.line != line || w.line->next == nullptr)
@@ -190,6 +230,65 @@ long page_end_at(const PageWalk& w, const LineRecord* line, long per_page)
     if (w.on_page == per_page || is_page_break(w.line->next))
         return w.page;
     return 0;
+}
+
+// The page walk last asked for, kept so that the next one near it (the same
+// window drawn again, a page up or down) goes on from it instead of from
+// the first line. It holds while the document's records and links are as
+// they were (the line store's change count) and the edited line, whose text
+// lives in the edit buffer, still is or is not a page break.
+struct PageWalkCache {
+    PageWalk walk = {nullptr, 0, 0};
+    uint64_t change_count = 0;
+    long per_page = 0;
+    const LineRecord* first = nullptr;
+    const LineRecord* edited = nullptr;
+    bool edited_break = false;
+};
+PageWalkCache page_walk_cache;
+
+// Lines a kept walk is taken forwards or back before the walk from the
+// first line is cheaper to trust.
+constexpr long cached_walk_reach = 4096;
+
+bool page_walk_cache_holds(long per_page)
+{
+    const PageWalkCache& c = page_walk_cache;
+    return c.walk.line != nullptr && c.change_count == line_store_state.change_count && c.per_page == per_page &&
+           c.first == first_line && c.edited == edited_line && c.edited_break == is_page_break(edited_line);
+}
+
+// The walk standing on `line`, or on the last line when the line is not in
+// the document.
+PageWalk walk_for(const LineRecord* line, long per_page)
+{
+    PageWalk w = {first_line, 1, 1};
+    bool found = false;
+    if (page_walk_cache_holds(per_page)) {
+        w = page_walk_cache.walk;
+        for (long n = 0; w.line != line && w.line->next != nullptr && n < cached_walk_reach; ++n) {
+            const LineRecord* next = w.line->next;
+            if (is_page_break(next) || w.on_page >= per_page) {
+                w.on_page = 0;
+                ++w.page;
+            }
+            w.line = next;
+            ++w.on_page;
+        }
+        found = w.line == line;
+        if (!found) {
+            w = page_walk_cache.walk;
+            for (long n = 0; w.line != line && n < cached_walk_reach && step_back(w, per_page); ++n) {
+            }
+            found = w.line == line;
+        }
+        if (!found)
+            w = {first_line, 1, 1};
+    }
+    if (!found)
+        walk_to(w, line, per_page);
+    page_walk_cache = {w, line_store_state.change_count, per_page, first_line, edited_line, is_page_break(edited_line)};
+    return w;
 }
 
 // A redraw draws the window's lines in document order, so the page walk of
@@ -214,8 +313,9 @@ long row_page_end(const LineRecord* line)
     if (line == nullptr || per_page == 0 || first_line == nullptr)
         return 0;
     if (row_walk.line == nullptr || (row_walk.line != line && row_walk.line->next != line))
-        row_walk = {first_line, 1, 1};
-    walk_to(row_walk, line, per_page);
+        row_walk = walk_for(line, per_page);
+    else
+        walk_to(row_walk, line, per_page);
     return page_end_at(row_walk, line, per_page);
 }
 
@@ -239,9 +339,7 @@ long page_end_number(const LineRecord* line)
     const long per_page = lines_per_page();
     if (line == nullptr || per_page == 0 || first_line == nullptr)
         return 0;
-    PageWalk w = {first_line, 1, 1};
-    walk_to(w, line, per_page);
-    return page_end_at(w, line, per_page);
+    return page_end_at(walk_for(line, per_page), line, per_page);
 }
 
 void draw_page_end_row(long page)
@@ -504,4 +602,5 @@ void reset_text_window_state()
 {
     text_window_state = TextWindowState{};
     row_walk_state = RowWalkState{};
+    page_walk_cache = PageWalkCache{};
 }

@@ -105,12 +105,14 @@ LineRecord* allocate_record(size_t length)
     line->size = record_size(length);
     line->next = nullptr;
     line->previous = nullptr;
+    ++line_store_state.change_count;
     return line;
 }
 
 // Every registered reference that equals old becomes new.
 void move_references(const LineRecord* old_line, LineRecord* new_line)
 {
+    ++line_store_state.change_count;
     for (int i = 0; i < line_references.count; ++i)
         if (*line_references.places[i] == old_line)
             *line_references.places[i] = new_line;
@@ -180,6 +182,7 @@ void release_line(LineRecord* line)
     // No link may be left naming a record that is gone.
     if (line->next != nullptr && line->next->previous == line)
         line->next->previous = nullptr;
+    ++line_store_state.change_count;
     pool_release_line(line, line->size);
 }
 
@@ -234,6 +237,7 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
     } else {
         pool_release_line(line, line->size);
     }
+    ++line_store_state.change_count;
     document_modified = true;
     return fresh;
 }
@@ -521,6 +525,7 @@ LineRecord* detach_lines(long n, LineRecord* p)
     replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
     last->next = nullptr;
     p->previous = nullptr;  // the head of a chain of its own now
+    ++line_store_state.change_count;
     document_modified = true;
     return p;
 }
@@ -626,6 +631,7 @@ void reset_document(DocumentReset mode)
     append_hint = nullptr;
     mark_line = nullptr;
     mark_column = 0;
+    ++line_store_state.change_count;
     load_line(cursor_line);
 
     document_modified = false;

@@ -41,6 +41,10 @@ struct LineStoreState {
     // The predecessor of the line most recently appended by advance_line
     // (text/cursor_movement.h).
     LineRecord* append_hint = nullptr;
+    // Counts the changes to the document's links and records: what is
+    // worked out from the list and kept (the window's page numbers) holds
+    // while the count stays the same.
+    uint64_t change_count = 0;
 
     bool operator==(const LineStoreState&) const = default;
 };
@@ -80,6 +84,7 @@ inline void link_lines(LineRecord* a, LineRecord* b)
     a->next = b;
     if (b != nullptr)
         b->previous = a;
+    ++line_store_state.change_count;
 }
 
 // Records and memory.
