@@ -169,17 +169,25 @@ long lines_per_page()
     return per_page < 1 ? 1 : per_page;
 }
 
+// Steps the walk on one line; false on the last line.
+bool step_ahead(PageWalk& w, long per_page)
+{
+    const LineRecord* next = w.line->next;
+    if (next == nullptr)
+        return false;
+    if (is_page_break(next) || w.on_page >= per_page) {
+        w.on_page = 0;
+        ++w.page;
+    }
+    w.line = next;
+    ++w.on_page;
+    return true;
+}
+
 // Steps the walk on until it stands on `line` or on the last line.
 void walk_to(PageWalk& w, const LineRecord* line, long per_page)
 {
-    while (w.line != line && w.line->next != nullptr) {
-        const LineRecord* next = w.line->next;
-        if (is_page_break(next) || w.on_page >= per_page) {
-            w.on_page = 0;
-            ++w.page;
-        }
-        w.line = next;
-        ++w.on_page;
+    while (w.line != line && step_ahead(w, per_page)) {
     }
 }
 
@@ -265,25 +273,28 @@ PageWalk walk_for(const LineRecord* line, long per_page)
     PageWalk w = {first_line, 1, 1};
     bool found = false;
     if (page_walk_cache_holds(per_page)) {
-        w = page_walk_cache.walk;
-        for (long n = 0; w.line != line && w.line->next != nullptr && n < cached_walk_reach; ++n) {
-            const LineRecord* next = w.line->next;
-            if (is_page_break(next) || w.on_page >= per_page) {
-                w.on_page = 0;
-                ++w.page;
+        // Both ways from the kept walk at once: the line may lie on either
+        // side of it, and a walk the wrong way would run its whole reach.
+        PageWalk ahead = page_walk_cache.walk;
+        PageWalk back = page_walk_cache.walk;
+        bool ahead_on = true;
+        bool back_on = true;
+        for (long n = 0; n < cached_walk_reach && (ahead_on || back_on); ++n) {
+            if (ahead.line == line) {
+                w = ahead;
+                found = true;
+                break;
             }
-            w.line = next;
-            ++w.on_page;
-        }
-        found = w.line == line;
-        if (!found) {
-            w = page_walk_cache.walk;
-            for (long n = 0; w.line != line && n < cached_walk_reach && step_back(w, per_page); ++n) {
+            if (back.line == line) {
+                w = back;
+                found = true;
+                break;
             }
-            found = w.line == line;
+            if (ahead_on)
+                ahead_on = step_ahead(ahead, per_page);
+            if (back_on)
+                back_on = step_back(back, per_page);
         }
-        if (!found)
-            w = {first_line, 1, 1};
     }
     if (!found)
         walk_to(w, line, per_page);
