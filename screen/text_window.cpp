@@ -56,8 +56,7 @@ bool ends_met(const LineRecord* line, bool* mark_met, bool* cursor_met)
                 at_start = true;
                 back = nullptr;
             } else {
-                const LineRecord* before = back->previous;
-                back = before != nullptr && before->next == back ? before : nullptr;
+                back = linked_predecessor(back);
             }
         }
         if (ahead != nullptr) {
@@ -189,13 +188,6 @@ void walk_to(PageWalk& w, const LineRecord* line, long per_page)
 {
     while (w.line != line && step_ahead(w, per_page)) {
     }
-}
-
-// The predecessor of a line by its link; none where the link is missing.
-const LineRecord* linked_predecessor(const LineRecord* line)
-{
-    const LineRecord* before = line->previous;
-    return before != nullptr && before->next == line ? before : nullptr;
 }
 
 // Steps the walk back one line. A line that starts a page by count follows

@@ -312,8 +312,8 @@ LineRecord* previous_line(LineRecord* line)
 {
     if (line == nullptr || line == first_line)
         return nullptr;
-    if (line->previous != nullptr && line->previous->next == line)
-        return line->previous;
+    if (LineRecord* before = linked_predecessor(line))
+        return before;
     LineRecord* p = window_row(line) > 1 ? top_line : first_line;
     while (p != nullptr && p->next != line)
         p = p->next;
@@ -547,8 +547,8 @@ LineRecord* move_lines(LineRecord* p, long n)
     for (; m > 0; --m) {
         if (p == first_line)
             return first_line;
-        LineRecord* before = p->previous;
-        if (before == nullptr || before->next != p)
+        LineRecord* before = linked_predecessor(p);
+        if (before == nullptr)
             break;
         p = before;
     }

@@ -87,6 +87,14 @@ inline void link_lines(LineRecord* a, LineRecord* b)
     ++line_store_state.change_count;
 }
 
+// The predecessor by the link alone: none for the first line and where the
+// link is missing.
+inline LineRecord* linked_predecessor(const LineRecord* line)
+{
+    LineRecord* before = line->previous;
+    return before != nullptr && before->next == line ? before : nullptr;
+}
+
 // Records and memory.
 LineRecord* make_line(unsigned char* text);
 LineRecord* new_empty_line();
