@@ -76,7 +76,7 @@ bool append_new_line(LineRecord** first, LineRecord** last)
     if (line == nullptr)
         return false;  // "Out of Memory!" posted
     if (*last != nullptr)
-        (*last)->next = line;
+        link_lines(*last, line);
     else
         *first = line;
     *last = line;
@@ -221,7 +221,7 @@ bool ensure_line_after(LineRecord* last)
     LineRecord* empty = new_empty_line();
     if (empty == nullptr)
         return false;
-    last->next = empty;
+    link_lines(last, empty);
     return true;
 }
 

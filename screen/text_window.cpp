@@ -34,6 +34,59 @@ LineRecord* line_at_row(int row)
     return line;
 }
 
+// Whether the block mark and the cursor line lie at or above `line`. The
+// walk goes both ways from the line at once, so that it costs the distance
+// to the farther of the two rather than the line's place in the document;
+// a search from the first line settles what a missing predecessor link
+// leaves open. False when the line is not in the document.
+bool ends_met(const LineRecord* line, bool* mark_met, bool* cursor_met)
+{
+    bool mark_known = false;
+    bool cursor_known = false;
+    const LineRecord* back = line;
+    const LineRecord* ahead = line->next;
+    bool at_start = false;
+    while (!(mark_known && cursor_known) && (back != nullptr || ahead != nullptr)) {
+        if (back != nullptr) {
+            if (back == mark_line && !mark_known)
+                *mark_met = mark_known = true;
+            if (back == cursor_line && !cursor_known)
+                *cursor_met = cursor_known = true;
+            if (back == first_line) {
+                at_start = true;
+                back = nullptr;
+            } else {
+                back = linked_predecessor(back);
+            }
+        }
+        if (ahead != nullptr) {
+            if (ahead == mark_line && !mark_known) {
+                *mark_met = false;
+                mark_known = true;
+            }
+            if (ahead == cursor_line && !cursor_known) {
+                *cursor_met = false;
+                cursor_known = true;
+            }
+            ahead = ahead->next;
+        }
+    }
+    if ((mark_known && cursor_known) || at_start)
+        return true;
+    // A predecessor link was missing: the search from the first line.
+    *mark_met = false;
+    *cursor_met = false;
+    for (const LineRecord* l = first_line; l != nullptr; l = l->next) {
+        if (l == mark_line)
+            *mark_met = true;
+        if (l == cursor_line)
+            *cursor_met = true;
+        if (l == line)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int is_visible(const LineRecord* line, int column)
@@ -67,18 +120,7 @@ int selection_span(const LineRecord* line, int* first_cell, int* last_cell)
     } else {
         bool mark_met = false;
         bool cursor_met = false;
-        bool reached = false;
-        for (const LineRecord* l = first_line; l != nullptr; l = l->next) {
-            if (l == mark_line)
-                mark_met = true;
-            if (l == cursor_line)
-                cursor_met = true;
-            if (l == line) {
-                reached = true;
-                break;
-            }
-        }
-        if (!reached)
+        if (!ends_met(line, &mark_met, &cursor_met))
             return 0;
         const bool is_mark = line == mark_line;
         const bool is_cursor = line == cursor_line;
@@ -126,18 +168,59 @@ long lines_per_page()
     return per_page < 1 ? 1 : per_page;
 }
 
+// Steps the walk on one line; false on the last line.
+bool step_ahead(PageWalk& w, long per_page)
+{
+    const LineRecord* next = w.line->next;
+    if (next == nullptr)
+        return false;
+    if (is_page_break(next) || w.on_page >= per_page) {
+        w.on_page = 0;
+        ++w.page;
+    }
+    w.line = next;
+    ++w.on_page;
+    return true;
+}
+
 // Steps the walk on until it stands on `line` or on the last line.
 void walk_to(PageWalk& w, const LineRecord* line, long per_page)
 {
-    while (w.line != line && w.line->next != nullptr) {
-        const LineRecord* next = w.line->next;
-        if (is_page_break(next) || w.on_page >= per_page) {
-            w.on_page = 0;
-            ++w.page;
-        }
-        w.line = next;
-        ++w.on_page;
+    while (w.line != line && step_ahead(w, per_page)) {
     }
+}
+
+// Steps the walk back one line. A line that starts a page by count follows
+// a full page; one that starts it with a page break follows a page whose
+// length shows only from where that page began, found within a page's
+// lines back. False where a link is missing or that beginning lies further
+// back than the links show.
+bool step_back(PageWalk& w, long per_page)
+{
+    if (w.line == first_line)
+        return false;
+    const LineRecord* before = linked_predecessor(w.line);
+    if (before == nullptr)
+        return false;
+    if (w.on_page > 1) {
+        w = {before, w.page, w.on_page - 1};
+        return true;
+    }
+    if (!is_page_break(w.line)) {
+        w = {before, w.page - 1, per_page};
+        return true;
+    }
+    const LineRecord* q = before;
+    for (long d = 0; d < per_page; ++d) {
+        if (q == first_line || is_page_break(q)) {
+            w = {before, w.page - 1, d + 1};
+            return true;
+        }
+        q = linked_predecessor(q);
+        if (q == nullptr)
+            return false;
+    }
+    return false;
 }
 
 long page_end_at(const PageWalk& w, const LineRecord* line, long per_page)
@@ -147,6 +230,68 @@ long page_end_at(const PageWalk& w, const LineRecord* line, long per_page)
     if (w.on_page == per_page || is_page_break(w.line->next))
         return w.page;
     return 0;
+}
+
+// The page walk last asked for, kept so that the next one near it (the same
+// window drawn again, a page up or down) goes on from it instead of from
+// the first line. It holds while the document's records and links are as
+// they were (the line store's change count) and the edited line, whose text
+// lives in the edit buffer, still is or is not a page break.
+struct PageWalkCache {
+    PageWalk walk = {nullptr, 0, 0};
+    uint64_t change_count = 0;
+    long per_page = 0;
+    const LineRecord* first = nullptr;
+    const LineRecord* edited = nullptr;
+    bool edited_break = false;
+};
+PageWalkCache page_walk_cache;
+
+// Lines a kept walk is taken forwards or back before the walk from the
+// first line is cheaper to trust.
+constexpr long cached_walk_reach = 4096;
+
+bool page_walk_cache_holds(long per_page)
+{
+    const PageWalkCache& c = page_walk_cache;
+    return c.walk.line != nullptr && c.change_count == line_store_state.change_count && c.per_page == per_page &&
+           c.first == first_line && c.edited == edited_line && c.edited_break == is_page_break(edited_line);
+}
+
+// The walk standing on `line`, or on the last line when the line is not in
+// the document.
+PageWalk walk_for(const LineRecord* line, long per_page)
+{
+    PageWalk w = {first_line, 1, 1};
+    bool found = false;
+    if (page_walk_cache_holds(per_page)) {
+        // Both ways from the kept walk at once: the line may lie on either
+        // side of it, and a walk the wrong way would run its whole reach.
+        PageWalk ahead = page_walk_cache.walk;
+        PageWalk back = page_walk_cache.walk;
+        bool ahead_on = true;
+        bool back_on = true;
+        for (long n = 0; n < cached_walk_reach && (ahead_on || back_on); ++n) {
+            if (ahead.line == line) {
+                w = ahead;
+                found = true;
+                break;
+            }
+            if (back.line == line) {
+                w = back;
+                found = true;
+                break;
+            }
+            if (ahead_on)
+                ahead_on = step_ahead(ahead, per_page);
+            if (back_on)
+                back_on = step_back(back, per_page);
+        }
+    }
+    if (!found)
+        walk_to(w, line, per_page);
+    page_walk_cache = {w, line_store_state.change_count, per_page, first_line, edited_line, is_page_break(edited_line)};
+    return w;
 }
 
 // A redraw draws the window's lines in document order, so the page walk of
@@ -171,8 +316,9 @@ long row_page_end(const LineRecord* line)
     if (line == nullptr || per_page == 0 || first_line == nullptr)
         return 0;
     if (row_walk.line == nullptr || (row_walk.line != line && row_walk.line->next != line))
-        row_walk = {first_line, 1, 1};
-    walk_to(row_walk, line, per_page);
+        row_walk = walk_for(line, per_page);
+    else
+        walk_to(row_walk, line, per_page);
     return page_end_at(row_walk, line, per_page);
 }
 
@@ -196,9 +342,7 @@ long page_end_number(const LineRecord* line)
     const long per_page = lines_per_page();
     if (line == nullptr || per_page == 0 || first_line == nullptr)
         return 0;
-    PageWalk w = {first_line, 1, 1};
-    walk_to(w, line, per_page);
-    return page_end_at(w, line, per_page);
+    return page_end_at(walk_for(line, per_page), line, per_page);
 }
 
 void draw_page_end_row(long page)
@@ -461,4 +605,5 @@ void reset_text_window_state()
 {
     text_window_state = TextWindowState{};
     row_walk_state = RowWalkState{};
+    page_walk_cache = PageWalkCache{};
 }

@@ -90,7 +90,7 @@ int advance_line(int scroll)
         LineRecord* line = new_empty_line();
         if (line == nullptr)
             return 0;
-        cursor_line->next = line;
+        link_lines(cursor_line, line);
         append_hint = cursor_line;
         appended = true;
     }

@@ -154,7 +154,7 @@ LineRecord* copy_range(LineRecord* a, int a_column, LineRecord* b, int b_column)
             free_lines(first);
             return nullptr;
         }
-        last->next = copy;
+        link_lines(last, copy);
         last = copy;
         if (line == b)
             break;
@@ -167,11 +167,13 @@ void insert_chain(LineRecord* first)
     if (first == nullptr)
         return;
     LineRecord* before = cursor_line == first_line ? nullptr : previous_line(cursor_line);
-    if (before != nullptr)
-        before->next = first;
-    else
+    if (before != nullptr) {
+        link_lines(before, first);
+    } else {
         first_line = first;
-    last_of_chain(first)->next = cursor_line;
+        first->previous = nullptr;
+    }
+    link_lines(last_of_chain(first), cursor_line);
     document_modified = true;
 }
 

@@ -104,12 +104,15 @@ LineRecord* allocate_record(size_t length)
         return nullptr;
     line->size = record_size(length);
     line->next = nullptr;
+    line->previous = nullptr;
+    ++line_store_state.change_count;
     return line;
 }
 
 // Every registered reference that equals old becomes new.
 void move_references(const LineRecord* old_line, LineRecord* new_line)
 {
+    ++line_store_state.change_count;
     for (int i = 0; i < line_references.count; ++i)
         if (*line_references.places[i] == old_line)
             *line_references.places[i] = new_line;
@@ -152,6 +155,7 @@ LineRecord* new_empty_line()
         LineRecord* line = spare_line;
         spare_line = nullptr;
         line->next = nullptr;
+        line->previous = nullptr;
         return line;
     }
     LineRecord* line = allocate_record(0);
@@ -175,6 +179,10 @@ void release_line(LineRecord* line)
     }
     if (line == append_hint)
         append_hint = nullptr;
+    // No link may be left naming a record that is gone.
+    if (line->next != nullptr && line->next->previous == line)
+        line->next->previous = nullptr;
+    ++line_store_state.change_count;
     pool_release_line(line, line->size);
 }
 
@@ -224,10 +232,12 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
     buffer_dirty = 0;
     if (line->text[0] == 0 && spare_line == nullptr) {
         line->next = nullptr;
+        line->previous = nullptr;
         spare_line = line;
     } else {
         pool_release_line(line, line->size);
     }
+    ++line_store_state.change_count;
     document_modified = true;
     return fresh;
 }
@@ -302,6 +312,8 @@ LineRecord* previous_line(LineRecord* line)
 {
     if (line == nullptr || line == first_line)
         return nullptr;
+    if (LineRecord* before = linked_predecessor(line))
+        return before;
     LineRecord* p = window_row(line) > 1 ? top_line : first_line;
     while (p != nullptr && p->next != line)
         p = p->next;
@@ -313,13 +325,15 @@ void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predec
     if (old_line != first_line) {
         if (predecessor == nullptr || predecessor->next != old_line)
             predecessor = previous_line(old_line);
-        if (predecessor != nullptr)
-            predecessor->next = new_line;
         if (new_line == nullptr)
-            new_line = predecessor;
+            new_line = predecessor;  // the old line goes: its predecessor takes the successor
+        else if (predecessor != nullptr)
+            link_lines(predecessor, new_line);
+    } else if (new_line != nullptr) {
+        new_line->previous = nullptr;  // the new first line
     }
     if (new_line != nullptr)
-        new_line->next = successor;
+        link_lines(new_line, successor);
     move_references(old_line, new_line);
 }
 
@@ -335,11 +349,12 @@ void delete_line(LineRecord* line, LineRecord* predecessor)
         if (line != first_line || line->next == nullptr)
             return;
         LineRecord* successor = line->next;
+        successor->previous = nullptr;
         move_references(line, successor);
         release_line(line);
         return;
     }
-    predecessor->next = line->next;
+    link_lines(predecessor, line->next);
     move_references(line, predecessor);
     release_line(line);
 }
@@ -389,8 +404,8 @@ LineRecord* split_line(LineRecord* line, int k)
         release_line(second);
         return nullptr;
     }
-    second->next = first_part->next;
-    first_part->next = second;
+    link_lines(second, first_part->next);
+    link_lines(first_part, second);
     document_modified = true;
     return first_part;
 }
@@ -437,8 +452,8 @@ LineRecord* append_line(LineRecord* line)
 {
     if (line == nullptr)
         return nullptr;
-    line->next = cursor_line->next;
-    cursor_line->next = line;
+    link_lines(line, cursor_line->next);
+    link_lines(cursor_line, line);
     return set_cursor_line(line);
 }
 
@@ -450,7 +465,8 @@ bool open_line_before_cursor(LineRecord** predecessor)
         LineRecord* line = new_empty_line();
         if (line == nullptr)
             return false;
-        line->next = first_line;
+        link_lines(line, first_line);
+        line->previous = nullptr;
         first_line = line;
         cursor_line = line;
         *predecessor = nullptr;
@@ -508,6 +524,8 @@ LineRecord* detach_lines(long n, LineRecord* p)
     }
     replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
     last->next = nullptr;
+    p->previous = nullptr;  // the head of a chain of its own now
+    ++line_store_state.change_count;
     document_modified = true;
     return p;
 }
@@ -523,7 +541,19 @@ LineRecord* move_lines(LineRecord* p, long n)
         }
         return p;
     }
-    const long m = n == LONG_MIN ? LONG_MAX : -n;
+    long m = n == LONG_MIN ? LONG_MAX : -n;
+    // Backwards along the predecessor links while they hold; the search
+    // below finishes where one is missing.
+    for (; m > 0; --m) {
+        if (p == first_line)
+            return first_line;
+        LineRecord* before = linked_predecessor(p);
+        if (before == nullptr)
+            break;
+        p = before;
+    }
+    if (m == 0)
+        return p;
     LineRecord* start = window_row(p) > m ? top_line : first_line;
     LineRecord* lead = start;
     for (long i = 0; i < m; ++i) {
@@ -601,6 +631,7 @@ void reset_document(DocumentReset mode)
     append_hint = nullptr;
     mark_line = nullptr;
     mark_column = 0;
+    ++line_store_state.change_count;
     load_line(cursor_line);
 
     document_modified = false;
@@ -620,6 +651,9 @@ bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted,
     const uint64_t most = pool_capacity / (line_header_size + 1) + 1;
     for (uint64_t n = 0; p != nullptr; p = p->next, ++n) {
         if (n > most)
+            return false;
+        // A link back may be missing, never wrong.
+        if (p->next != nullptr && p->next->previous != nullptr && p->next->previous != p)
             return false;
         size_t length = 0;
         while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0)
@@ -651,6 +685,8 @@ bool line_store_consistent()
         return false;
     uint64_t bytes = 0;
     bool edited_found = edited_line == nullptr;
+    if (first_line->previous != nullptr)
+        return false;
     if (!check_chain(first_line, &bytes, edited_line, &edited_found))
         return false;
     if (!check_chain(paste_buffer, &bytes, edited_line, &edited_found))

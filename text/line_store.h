@@ -10,6 +10,12 @@
 struct LineRecord {
     uint16_t size;  // bytes taken from the pool: 6 + text length + 1
     LineRecord* next;
+    // The record whose next is this one, kept by the line store beside next
+    // so that a step backwards costs no search; none for the first line, for
+    // the head of a chain outside the document and for a record not yet
+    // linked. next is the truth: a predecessor is used only when its next
+    // names this record, and searched for otherwise.
+    LineRecord* previous;
     unsigned char text[1];  // NUL-terminated, at most max_line_length characters (record is allocated larger)
 };
 
@@ -35,6 +41,10 @@ struct LineStoreState {
     // The predecessor of the line most recently appended by advance_line
     // (text/cursor_movement.h).
     LineRecord* append_hint = nullptr;
+    // Counts the changes to the document's links and records: what is
+    // worked out from the list and kept (the window's page numbers) holds
+    // while the count stays the same.
+    uint64_t change_count = 0;
 
     bool operator==(const LineStoreState&) const = default;
 };
@@ -66,6 +76,24 @@ inline Typestyle& document_typestyle = line_store_state.document_typestyle;
 // or taken out of the document, every registered pointer to it moves to
 // the record that takes its place.
 void register_line_reference(LineRecord** reference);
+
+// Makes b the successor of a (b may be none) and a the predecessor of b:
+// every link in a chain is set through this, so that the two stay mirrors.
+inline void link_lines(LineRecord* a, LineRecord* b)
+{
+    a->next = b;
+    if (b != nullptr)
+        b->previous = a;
+    ++line_store_state.change_count;
+}
+
+// The predecessor by the link alone: none for the first line and where the
+// link is missing.
+inline LineRecord* linked_predecessor(const LineRecord* line)
+{
+    LineRecord* before = line->previous;
+    return before != nullptr && before->next == line ? before : nullptr;
+}
 
 // Records and memory.
 LineRecord* make_line(unsigned char* text);
@@ -118,8 +146,9 @@ long count_from(const LineRecord* target, const LineRecord* start, long limit);
 // 1-based line number. Unlike the 16-bit original it counts past 32767.
 long line_number(const LineRecord* line);
 LineRecord* last_window_line();
-// The predecessor of a line (searched from the window top when the line lies
-// in the window, else from the first line); none for the first line.
+// The predecessor of a line: its predecessor link, or where that is missing
+// a search from the window top when the line lies in the window, else from
+// the first line; none for the first line.
 LineRecord* previous_line(LineRecord* line);
 // How reset_document empties the document.
 enum class DocumentReset {
@@ -149,6 +178,7 @@ extern LineStoreHooks line_store_hooks;
 void reset_line_store_hooks();
 
 // Checks the store's invariants (used by tests and fuzzers): the document
-// has a line, every record's size matches its text, the pool's free count
+// has a line, every record's size matches its text, every predecessor link
+// in the document names the record before it or none, the pool's free count
 // matches the records in use. Returns true when all hold.
 bool line_store_consistent();

@@ -46,7 +46,7 @@ namespace {
 constexpr uint32_t granule = 8;
 constexpr uint32_t class_count = (pool_max_block + pool_block_slack + granule - 1) / granule + 1;
 
-// An empty line record counts 7 bytes and takes 24 in storage. The
+// An empty line record counts 7 bytes and takes 32 in storage. The
 // reservation leaves room for the whole capacity in the smallest records
 // several times over; address space only, pages are touched as they are used.
 // Where the system will not reserve that much, less is taken.

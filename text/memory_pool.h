@@ -12,9 +12,9 @@ constexpr uint32_t pool_max_block = 65535u;
 
 // Every block has room for at least its counted size plus this many bytes,
 // so that a line record, whose header the pool counts as 6 bytes, can keep
-// its real header (a 16-bit size and a pointer) on this machine. Blocks are
-// aligned for any pointer or integer type.
-constexpr uint32_t pool_block_slack = 10u;
+// its real header (a 16-bit size and two pointers) on this machine. Blocks
+// are aligned for any pointer or integer type.
+constexpr uint32_t pool_block_slack = 18u;
 
 // Claims the arena (first call) and makes it wholly free.
 void pool_reset();

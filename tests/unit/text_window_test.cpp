@@ -3,6 +3,7 @@
 // keeping the cursor in view, and the row-scrolling operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -254,6 +255,44 @@ TEST(Selection, SpanOfOneLineAndOfLinesAroundTheEnds)
     EXPECT_EQ(selection_span(lines[2], &s, &e), 0);
 }
 
+// With the predecessor links in place the block's ends are found by walking
+// both ways from the drawn line; every line's span must be what the lines'
+// order gives, the mark above or below the cursor, near or far.
+TEST(Selection, SpanFromTheLinksAgreesWithTheLinesOrder)
+{
+    start_screen(80);
+    auto lines = numbered_document(40);
+    for (size_t i = 1; i < lines.size(); ++i)
+        link_lines(lines[i - 1], lines[i]);
+    struct {
+        int mark, mark_col, cursor, cursor_col;
+    } cases[] = {{3, 2, 9, 4}, {9, 4, 3, 2}, {0, 1, 39, 3}, {39, 3, 0, 1}, {20, 0, 21, 5}, {21, 5, 20, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mark " << c.mark << ", cursor " << c.cursor);
+        mark_line = lines[c.mark];
+        mark_column = c.mark_col;
+        cursor_line = lines[c.cursor];
+        cursor_column = c.cursor_col;
+        const int low = std::min(c.mark, c.cursor);
+        const int high = std::max(c.mark, c.cursor);
+        const int low_col = low == c.mark ? c.mark_col : c.cursor_col;
+        const int high_col = high == c.mark ? c.mark_col : c.cursor_col;
+        for (int i = 0; i < 40; ++i) {
+            int s = -1;
+            int e = -1;
+            const int shown = selection_span(lines[i], &s, &e);
+            if (i < low || i > high) {
+                EXPECT_EQ(shown, 0) << "line " << i;
+                continue;
+            }
+            EXPECT_EQ(shown, 1) << "line " << i;
+            EXPECT_EQ(s, i == low ? low_col : 0) << "line " << i;
+            EXPECT_EQ(e, i == high ? high_col - 1 : 0x7FFF) << "line " << i;
+        }
+    }
+    mark_line = nullptr;
+}
+
 TEST(Selection, BlockAcrossThreeLinesIsDrawnReversed)
 {
     for (bool mark_first : {true, false}) {
@@ -352,6 +391,70 @@ TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds)
         EXPECT_EQ(page_end_number(lines[0]), 1);
         EXPECT_EQ(page_end_number(lines[9]), 10);
         EXPECT_EQ(page_end_number(nullptr), 0);
+    }
+}
+
+// The window keeps its last page walk and goes on from it, forwards or
+// back along the predecessor links: every answer must be the one a walk
+// from the first line gives, in any order of asking, and again after the
+// edited line becomes a page break in the edit buffer.
+TEST(PageEnd, KeptWalkAnswersAsAWalkFromTheStart)
+{
+    start_screen(80);
+    setup.page_preview = 1;
+    struct {
+        const char* what;
+        int body_lines, spacing;
+        std::vector<int> breaks;  // 0-based lines that begin with a form feed
+    } cases[] = {
+        {"no breaks, 28 a page", 56, 2, {}},
+        {"breaks here and there, 5 a page", 5, 1, {0, 3, 4, 9, 17, 18, 19, 40, 77}},
+        {"breaks far apart, 28 a page", 56, 2, {30, 95}},
+        {"every line a page", 2, 3, {6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.body_lines = static_cast<decltype(setup.body_lines)>(c.body_lines);
+        setup.line_spacing = static_cast<decltype(setup.line_spacing)>(c.spacing);
+        std::vector<std::string> texts;
+        for (int i = 0; i < 120; ++i)
+            texts.push_back((std::find(c.breaks.begin(), c.breaks.end(), i) != c.breaks.end() ? "\x0C" : "") +
+                            std::string("line ") + std::to_string(i + 1));
+        auto lines = set_document(texts);
+        for (size_t i = 1; i < lines.size(); ++i)
+            link_lines(lines[i - 1], lines[i]);
+        auto from_start = [&] {
+            std::vector<long> numbers;
+            for (LineRecord* line : lines) {
+                reset_text_window_state();
+                numbers.push_back(page_end_number(line));
+            }
+            reset_text_window_state();
+            return numbers;
+        };
+        const std::vector<long> expected = from_start();
+        std::vector<size_t> order;
+        for (size_t i = lines.size(); i-- > 0;)
+            order.push_back(i);  // backwards, line by line
+        for (size_t i = 0; i < lines.size(); i += 7)
+            order.push_back(i);  // forwards in strides
+        for (size_t k = 0, i = 5; k < 300; ++k, i = (i * 37 + 11) % lines.size())
+            order.push_back(i);  // jumps
+        for (size_t i : order)
+            ASSERT_EQ(page_end_number(lines[i]), expected[i]) << "line " << i + 1;
+
+        load_line(lines[50]);
+        page_end_number(lines[70]);  // kept with the edited line not yet a break
+        std::memmove(edit_buffer + 1, edit_buffer, max_line_length - 1);
+        edit_buffer[0] = page_break_byte;
+        ++buffer_dirty;
+        std::vector<long> kept;
+        for (size_t i : order)
+            kept.push_back(page_end_number(lines[i]));
+        const std::vector<long> after_edit = from_start();
+        for (size_t k = 0; k < order.size(); ++k)
+            ASSERT_EQ(kept[k], after_edit[order[k]]) << "line " << order[k] + 1 << " after the edit";
+        load_line(nullptr);
     }
 }
 
