@@ -2,9 +2,11 @@
 // counted capacity, reuse of given-back blocks across sizes, the one-step
 // reset, and the limit taken from the machine.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "text/memory_pool.h"
@@ -87,17 +89,29 @@ TEST(MemoryPool, FillsTheWholeCapacityWithTheSmallestRecords)
     EXPECT_EQ(pool_alloc_line(filled_capacity % 7 + 1), nullptr);
 }
 
-// The whole limit taken in the largest blocks, which the pool hands out
-// without touching them. At a 4 GiB limit the count passes what 32 bits
-// hold: a 32-bit count would wrap and hand out more than the limit, or
-// show a full pool as empty.
-TEST(MemoryPool, CountsTheWholeLimitWithoutWrapping)
+// The process's resident memory, in bytes.
+uint64_t resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, pages = 0;
+    statm >> size >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGE_SIZE));
+}
+
+// The whole limit taken in the largest blocks. At a 4 GiB limit the count
+// passes what 32 bits hold: a 32-bit count would wrap and hand out more
+// than the limit, or show a full pool as empty. The pool touches no page
+// of a block it hands out, so taking all of it costs next to no memory
+// (under the address sanitizer, its shadow of an eighth of the blocks).
+TEST(MemoryPool, CountsTheWholeLimitWithoutWrappingOrTouchingIt)
 {
     fresh_pool();
     const uint64_t limit = pool_capacity();
+    const uint64_t resident_before = resident_bytes();
     uint64_t taken = 0;
     while (pool_alloc(pool_max_block) != nullptr)
         taken += pool_max_block;
+    EXPECT_LT(resident_bytes() - resident_before, limit / 4);
     ASSERT_EQ(taken, limit / pool_max_block * pool_max_block);
     EXPECT_EQ(pool_free_bytes(), limit - taken);
     const uint32_t rest = static_cast<uint32_t>(limit - taken);
@@ -149,6 +163,24 @@ TEST(MemoryPool, GivenBackBlocksServeOtherSizes)
             pool_release(block, size);
         ASSERT_EQ(pool_free_bytes(), total) << size;
     }
+}
+
+// A large document's pages go back to the system when the pool is reset,
+// so that memory follows the document in use and not the largest one ever
+// read.
+TEST(MemoryPool, ResetGivesTheStorageOfALargeDocumentBack)
+{
+    fresh_pool();
+    constexpr uint32_t record = 1000;
+    constexpr uint64_t document = uint64_t(128) << 20;
+    for (uint64_t n = 0; n < document / record; ++n) {
+        void* block = pool_alloc_line(record);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 'x', record + pool_block_slack);
+    }
+    const uint64_t resident_full = resident_bytes();
+    pool_reset();
+    EXPECT_GT(resident_full - resident_bytes(), document / 2);
 }
 
 TEST(MemoryPool, ResetMakesEverythingFreeAtOnce)
