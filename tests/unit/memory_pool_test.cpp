@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -172,7 +173,10 @@ TEST(MemoryPool, ResetGivesTheStorageOfALargeDocumentBack)
 {
     fresh_pool();
     constexpr uint32_t record = 1000;
-    constexpr uint64_t document = uint64_t(128) << 20;
+    const uint64_t kept = uint64_t(16) << 20;  // the pool keeps these for small documents
+    const uint64_t document = std::min(uint64_t(128) << 20, pool_capacity() / 2);
+    if (document < 2 * kept)
+        GTEST_SKIP() << "the limit leaves no room for a large document";
     for (uint64_t n = 0; n < document / record; ++n) {
         void* block = pool_alloc_line(record);
         ASSERT_NE(block, nullptr);
@@ -180,7 +184,7 @@ TEST(MemoryPool, ResetGivesTheStorageOfALargeDocumentBack)
     }
     const uint64_t resident_full = resident_bytes();
     pool_reset();
-    EXPECT_GT(resident_full - resident_bytes(), document / 2);
+    EXPECT_GT(resident_full - resident_bytes(), (document - kept) / 2);
 }
 
 TEST(MemoryPool, ResetMakesEverythingFreeAtOnce)
