@@ -17,8 +17,8 @@ constexpr uint64_t pool_capacity_ceiling = uint64_t(4) << 30;
 uint64_t pool_capacity();
 
 // The limit the pool takes on a machine with `machine_bytes` of memory when
-// the build leaves it open: half of it, at most pool_capacity_ceiling, and
-// never less than 16 MiB (where the memory cannot be read, 0, that).
+// the build leaves it open: half of it, at most pool_capacity_ceiling; 16 MiB
+// where the memory cannot be read (0).
 uint64_t pool_capacity_for_memory(uint64_t machine_bytes);
 
 // Largest block the pool hands out (counted bytes).
