@@ -1,12 +1,15 @@
-// Reading and writing documents of 1 MB and 10 MB (lines of about 60
+// Reading and writing documents of 1, 10 and 100 MiB (lines of about 60
 // characters), next to a plain copy of the same file: read(2)/write(2) in
 // large blocks, as cp does, without and with the fsync the document writer
-// does before it renames the new file into place.
+// does before it renames the new file into place. The reading reports the
+// pool's counted bytes of lines and the process's resident memory, in MiB,
+// and fails where the document did not fit.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,8 +20,10 @@
 #include "files/document_file.h"
 #include "files/text_stream.h"
 #include "platform/headless_backend.h"
+#include "screen/message_line.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/memory_pool.h"
 
 namespace {
 
@@ -44,6 +49,19 @@ size_t file_size(const std::string& name)
     return static_cast<size_t>(n);
 }
 
+// The process's resident memory now (from /proc/self/statm), in bytes.
+size_t resident_bytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long size = 0, resident = 0;
+    if (f == nullptr)
+        return 0;
+    if (std::fscanf(f, "%lu %lu", &size, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return resident * static_cast<size_t>(sysconf(_SC_PAGE_SIZE));
+}
+
 void read_whole(const std::string& name)
 {
     reset_document(DocumentReset::erase);
@@ -59,8 +77,13 @@ void BM_ReadDocument(benchmark::State& state)
     for (auto _ : state)
         read_whole(name);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(name)));
+    if (std::strcmp(pending_message, "Out of Memory!") == 0)
+        state.SkipWithError("the document did not fit in the pool");
+    constexpr double mib = 1024.0 * 1024.0;
+    state.counters["pool_MiB"] = static_cast<double>(pool_line_bytes()) / mib;
+    state.counters["rss_MiB"] = static_cast<double>(resident_bytes()) / mib;
 }
-BENCHMARK(BM_ReadDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDocument(benchmark::State& state)
 {
@@ -75,7 +98,7 @@ void BM_WriteDocument(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(out)));
 }
-BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: the same file copied in 128 KB blocks; range(1) 1 adds the
 // fsync that makes the copy as safe as the document writer's.
@@ -100,8 +123,10 @@ void BM_CopyFile(benchmark::State& state)
 BENCHMARK(BM_CopyFile)
     ->Args({1, 0})
     ->Args({10, 0})
+    ->Args({100, 0})
     ->Args({1, 1})
     ->Args({10, 1})
+    ->Args({100, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -23,11 +23,7 @@ void reset_search_state()
 
 namespace {
 
-// Go To Line takes as many digits as the number of the last line of the
-// longest document: one of empty lines filling the whole pool.
-constexpr long most_lines = pool_capacity / (line_header_size + 1);
-
-constexpr int decimal_digits(long n)
+constexpr int decimal_digits(uint64_t n)
 {
     int digits = 1;
     for (; n >= 10; n /= 10)
@@ -35,8 +31,13 @@ constexpr int decimal_digits(long n)
     return digits;
 }
 
-constexpr int line_number_digits = decimal_digits(most_lines);
-static_assert(line_number_digits <= max_number_digits);
+// Go To Line takes as many digits as the number of the last line of the
+// longest document: one of empty lines filling the whole pool.
+int line_number_digits()
+{
+    return decimal_digits(pool_total_bytes() / (line_header_size + 1));
+}
+static_assert(decimal_digits(pool_capacity_ceiling / (line_header_size + 1)) <= max_number_digits);
 
 // A pattern byte matches a text byte when, typestyle bit aside, they are
 // equal, or the pattern byte is a lower-case letter and the text byte its
@@ -238,7 +239,7 @@ void go_to_line_command()
 {
     show_text("Go To Line Number: ");
     last_key = 0;
-    int n = read_number(line_number_digits);
+    int n = read_number(line_number_digits());
     if (n <= 0) {
         restore_message_line();
         return;

@@ -367,11 +367,13 @@ void draw_status_line()
     reverse_video_on();
 
     // Free memory in per cent of what the pool had when it was last reset,
-    // in 32-bit signed arithmetic, shown from the low 16 bits.
-    const int32_t free_bytes = static_cast<int32_t>(pool_free_bytes());
-    int32_t percentage;
+    // shown from the low 16 bits. The pool counts up to 4 GiB, so the
+    // division is done in 64 bits; the quotient is at most 100 unless the
+    // pool has been made larger since it was measured.
+    const uint64_t free_bytes = pool_free_bytes();
+    int64_t percentage;
     if (memory_unit != 0)
-        percentage = free_bytes / static_cast<int32_t>(memory_unit);
+        percentage = static_cast<int64_t>(free_bytes / memory_unit);
     else
         percentage = free_bytes > 0 ? 100 : 0;  // pool not measured yet
     print_format(" %u");

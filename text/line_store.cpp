@@ -18,7 +18,7 @@ LineStoreState line_store_state;
 void reset_line_store_state()
 {
     line_store_state = LineStoreState{};
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     pool_reset();
 }
 
@@ -648,7 +648,7 @@ namespace {
 // record is malformed or the chain is longer than the pool could hold.
 bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted, bool* found)
 {
-    const uint64_t most = pool_capacity / (line_header_size + 1) + 1;
+    const uint64_t most = pool_capacity() / (line_header_size + 1) + 1;
     for (uint64_t n = 0; p != nullptr; p = p->next, ++n) {
         if (n > most)
             return false;

@@ -32,7 +32,7 @@ struct LineStoreState {
     LineRecord* spare_line = nullptr;
     bool keep_blanks = false;
     bool document_modified = false;
-    uint32_t memory_unit = 0;
+    uint64_t memory_unit = 0;
     LineRecord* mark_line = nullptr;  // the block mark; none when no block
     int mark_column = 0;
     LineRecord* paste_buffer = nullptr;  // first record of the paste chain, or none
@@ -64,7 +64,7 @@ inline int& buffer_dirty = line_store_state.buffer_dirty;
 inline LineRecord*& spare_line = line_store_state.spare_line;
 inline bool& keep_blanks = line_store_state.keep_blanks;
 inline bool& document_modified = line_store_state.document_modified;
-inline uint32_t& memory_unit = line_store_state.memory_unit;
+inline uint64_t& memory_unit = line_store_state.memory_unit;
 inline LineRecord*& mark_line = line_store_state.mark_line;
 inline int& mark_column = line_store_state.mark_column;
 inline LineRecord*& paste_buffer = line_store_state.paste_buffer;

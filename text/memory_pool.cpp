@@ -1,12 +1,14 @@
 // The document memory pool.
 //
 // Counting and storage are kept apart. The pool counts exactly the sizes it
-// is asked for against its capacity of 16 MiB, so the free-byte count is the
-// one the status line and the line store reason about. Physically each block
-// is rounded up to a multiple of 8 after adding pool_block_slack, so that a
-// line record keeps its natural header. The storage is one reserved stretch
-// of address space, larger than the capacity by the worst rounding ratio and
-// more; pages are only touched as blocks are first handed out.
+// is asked for against its capacity, so the free-byte count is the one the
+// status line and the line store reason about. Physically each block is
+// rounded up to a multiple of 8 after adding pool_block_slack, so that a
+// line record keeps its natural header. The storage is one stretch of
+// address space reserved once, larger than the capacity by the worst
+// rounding ratio and more; pages are only touched as blocks are first
+// handed out, so the memory the program takes grows with the document and
+// not with the limit.
 //
 // Blocks come from per-size free lists, or else from a bump region. A block
 // given back goes onto the free list of the size it is given back with. When
@@ -16,11 +18,13 @@
 // is O(1) except that last fallback, which looks at a bounded number of
 // lists. Should storage still run out before the count does (possible only
 // after the pool has been filled several times over with records of ever
-// different sizes), the request fails like any request on an exhausted pool.
-// Resetting forgets every block at once.
+// different sizes, or where the system would reserve less than asked), the
+// request fails like any request on an exhausted pool. Resetting forgets
+// every block at once.
 #include "text/memory_pool.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -46,11 +50,27 @@ namespace {
 constexpr uint32_t granule = 8;
 constexpr uint32_t class_count = (pool_max_block + pool_block_slack + granule - 1) / granule + 1;
 
+// The limit the build sets, 0 where it leaves it to the machine.
+#ifdef QUILLET_POOL_LIMIT
+constexpr uint64_t built_limit = QUILLET_POOL_LIMIT;
+#else
+constexpr uint64_t built_limit = 0;
+#endif
+static_assert(built_limit <= pool_capacity_ceiling, "the pool's limit is at most pool_capacity_ceiling");
+
+// Where the machine's memory cannot be read.
+constexpr uint64_t fallback_limit = uint64_t(16) << 20;
+
 // An empty line record counts 7 bytes and takes 32 in storage. The
 // reservation leaves room for the whole capacity in the smallest records
 // several times over; address space only, pages are touched as they are used.
 // Where the system will not reserve that much, less is taken.
-constexpr size_t reserve_factors[] = {16, 8, 4};
+constexpr size_t reserve_factors[] = {16, 8, 4, 2, 1};
+
+// After a reset, storage beyond this much is given back to the system, so
+// that a large document once closed no longer holds memory; the first part
+// stays, for the small documents and the tests that reset the pool often.
+constexpr size_t kept_storage = size_t(16) << 20;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -65,9 +85,10 @@ struct PoolState {
     size_t bump = 0;  // storage handed out from the bump region
     FreeBlock* free_heads[class_count] = {};
     uint32_t highest_class = 0;  // no free list above this one holds a block
-    uint32_t capacity = pool_capacity;
-    uint32_t used = 0;       // counted bytes taken
-    uint32_t line_used = 0;  // of which line records
+    uint64_t limit = 0;          // pool_capacity(), 0 until the pool is first used
+    uint64_t capacity = 0;       // counted capacity in force
+    uint64_t used = 0;           // counted bytes taken
+    uint64_t line_used = 0;      // of which line records
 };
 PoolState pool;
 
@@ -76,19 +97,38 @@ size_t& reserve_bytes = pool.reserve_bytes;
 size_t& bump = pool.bump;
 FreeBlock* (&free_heads)[class_count] = pool.free_heads;
 uint32_t& highest_class = pool.highest_class;
-uint32_t& capacity = pool.capacity;
-uint32_t& used = pool.used;
-uint32_t& line_used = pool.line_used;
+uint64_t& capacity = pool.capacity;
+uint64_t& used = pool.used;
+uint64_t& line_used = pool.line_used;
 
 inline uint32_t class_of(uint32_t size)
 {
     return (size + pool_block_slack + granule - 1) / granule;
 }
 
+uint64_t machine_memory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0)
+        return 0;
+    return uint64_t(pages) * uint64_t(page_size);
+}
+
+// Reads the limit once; the capacity starts at it.
+void settle_limit()
+{
+    if (pool.limit != 0)
+        return;
+    pool.limit = built_limit != 0 ? built_limit : pool_capacity_for_memory(machine_memory());
+    capacity = pool.limit;
+}
+
 void claim_arena()
 {
+    settle_limit();
     for (size_t factor : reserve_factors) {
-        const size_t bytes = size_t(pool_capacity) * factor;
+        const size_t bytes = size_t(pool.limit) * factor;
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             arena = static_cast<unsigned char*>(p);
@@ -110,7 +150,7 @@ void* take(uint32_t size)
 {
     if (arena == nullptr)
         claim_arena();
-    if (arena == nullptr || size > pool_max_block || size > capacity || used > capacity - size)
+    if (arena == nullptr || size > pool_max_block || used + size > capacity)
         return nullptr;
     uint32_t c = class_of(size);
     void* block = nullptr;
@@ -148,10 +188,30 @@ void give_back(void* block, uint32_t size)
 
 }  // namespace
 
+uint64_t pool_capacity()
+{
+    settle_limit();
+    return pool.limit;
+}
+
+uint64_t pool_capacity_for_memory(uint64_t machine_bytes)
+{
+    if (machine_bytes == 0)
+        return fallback_limit;
+    const uint64_t half = machine_bytes / 2;
+    return half < pool_capacity_ceiling ? half : pool_capacity_ceiling;
+}
+
 void pool_reset()
 {
     if (arena == nullptr)
         claim_arena();
+    if (arena != nullptr && bump > kept_storage) {
+        const size_t page = size_t(sysconf(_SC_PAGE_SIZE));
+        const size_t from = (kept_storage + page - 1) / page * page;
+        if (bump > from)
+            madvise(arena + from, bump - from, MADV_DONTNEED);
+    }
     if (arena != nullptr && bump > 0)
         POOL_POISON(arena, bump);
     bump = 0;
@@ -189,27 +249,30 @@ void pool_release_line(void* block, uint32_t size)
     line_used -= size;
 }
 
-uint32_t pool_free_bytes()
+uint64_t pool_free_bytes()
 {
+    settle_limit();
     return used >= capacity ? 0 : capacity - used;
 }
 
-uint32_t pool_line_bytes()
+uint64_t pool_line_bytes()
 {
     return line_used;
 }
 
-uint32_t pool_other_bytes()
+uint64_t pool_other_bytes()
 {
     return used - line_used;
 }
 
-uint32_t pool_total_bytes()
+uint64_t pool_total_bytes()
 {
+    settle_limit();
     return capacity;
 }
 
-void pool_set_capacity(uint32_t bytes)
+void pool_set_capacity(uint64_t bytes)
 {
-    capacity = bytes < pool_capacity ? bytes : pool_capacity;
+    settle_limit();
+    capacity = bytes < pool.limit ? bytes : pool.limit;
 }

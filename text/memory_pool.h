@@ -1,11 +1,25 @@
-// The document memory pool: one fixed 16 MiB arena from which every line
-// record and every open file's buffer is taken, with exact-size accounting.
-// Allocation and release are O(1); the whole pool can be reset in one step.
+// The document memory pool: one arena from which every line record and
+// every open file's buffer is taken, with exact-size accounting against a
+// counted capacity. Allocation and release are O(1); the whole pool can be
+// reset in one step.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t pool_capacity = 16u * 1024u * 1024u;
+// The largest counted capacity the pool is ever given, whatever the build
+// and the machine: 4 GiB. Counts of bytes are 64-bit because of it, and a
+// document of empty lines filling it has line numbers of 9 digits.
+constexpr uint64_t pool_capacity_ceiling = uint64_t(4) << 30;
+
+// The pool's limit for this run, set when the program is built
+// (QUILLET_POOL_LIMIT) or else the smaller of half the machine's memory,
+// read when the pool is first used, and pool_capacity_ceiling.
+uint64_t pool_capacity();
+
+// The limit the pool takes on a machine with `machine_bytes` of memory when
+// the build leaves it open: half of it, at most pool_capacity_ceiling; 16 MiB
+// where the memory cannot be read (0).
+uint64_t pool_capacity_for_memory(uint64_t machine_bytes);
 
 // Largest block the pool hands out (counted bytes).
 constexpr uint32_t pool_max_block = 65535u;
@@ -23,7 +37,7 @@ void* pool_alloc(uint32_t size);
 // Gives back a block taken with pool_alloc(size).
 void pool_release(void* block, uint32_t size);
 // Bytes free, as the pool counts them.
-uint32_t pool_free_bytes();
+uint64_t pool_free_bytes();
 
 // Line records are taken and given back with these. They behave exactly as
 // pool_alloc and pool_release, but the pool keeps their bytes apart from
@@ -31,15 +45,15 @@ uint32_t pool_free_bytes();
 void* pool_alloc_line(uint32_t size);
 void pool_release_line(void* block, uint32_t size);
 // Counted bytes of line records currently taken.
-uint32_t pool_line_bytes();
+uint64_t pool_line_bytes();
 // Counted bytes of the other blocks (file buffers and the like) currently
 // taken with pool_alloc.
-uint32_t pool_other_bytes();
+uint64_t pool_other_bytes();
 
-// Counted capacity in force (pool_capacity unless made smaller).
-uint32_t pool_total_bytes();
-// Makes the pool's counted capacity `bytes` (at most pool_capacity) from
+// Counted capacity in force (pool_capacity() unless made smaller).
+uint64_t pool_total_bytes();
+// Makes the pool's counted capacity `bytes` (at most pool_capacity()) from
 // now on, without discarding anything; tests use it to make memory run out
 // early. When more than that is already taken, nothing is free until enough
 // is given back.
-void pool_set_capacity(uint32_t bytes);
+void pool_set_capacity(uint64_t bytes);

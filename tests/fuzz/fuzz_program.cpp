@@ -149,10 +149,12 @@ void describe_line_store()
         std::strcmp(reinterpret_cast<const char*>(edit_buffer), reinterpret_cast<const char*>(edited_line->text)) != 0)
         std::fprintf(stderr, "  a clean edit buffer differs from its record\n");
     if (bytes != pool_line_bytes())
-        std::fprintf(stderr, "  records add up to %llu bytes, the pool counts %u\n",
-                     static_cast<unsigned long long>(bytes), pool_line_bytes());
-    std::fprintf(stderr, "  pool: %u free, %u line bytes, %u other bytes, capacity %u\n", pool_free_bytes(),
-                 pool_line_bytes(), pool_other_bytes(), pool_total_bytes());
+        std::fprintf(stderr, "  records add up to %llu bytes, the pool counts %llu\n",
+                     static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(pool_line_bytes()));
+    std::fprintf(stderr, "  pool: %llu free, %llu line bytes, %llu other bytes, capacity %llu\n",
+                 static_cast<unsigned long long>(pool_free_bytes()), static_cast<unsigned long long>(pool_line_bytes()),
+                 static_cast<unsigned long long>(pool_other_bytes()),
+                 static_cast<unsigned long long>(pool_total_bytes()));
 }
 
 }  // namespace
@@ -234,7 +236,7 @@ void fuzz_reset_program(int columns, bool colour, uint32_t capacity)
     reset_program_state();
     headless_install(columns, colour);
     program_exit_throws = true;
-    pool_set_capacity(capacity != 0 ? capacity : pool_capacity);
+    pool_set_capacity(capacity != 0 ? capacity : pool_capacity());
 }
 
 int fuzz_read_document(const uint8_t* data, size_t size, int insert, bool take_settings)

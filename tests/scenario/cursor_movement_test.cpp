@@ -388,7 +388,7 @@ TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine)
                   true);
     }
     EXPECT_EQ(reinterpret_cast<const char*>(edit_buffer), std::string("one!"));
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     run_keys("<Down>");
     EXPECT_EQ(document_lines(), (Lines{"one!", "two"}));
 }

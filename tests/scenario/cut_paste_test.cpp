@@ -731,7 +731,7 @@ TEST(CutPasteMemory, CutWithoutMemoryForTheSplits)
         ScenarioResult r = scenario_snapshot();
         expect_window_shows_document(r);
         EXPECT_EQ(reversed_cells(r), 0);
-        pool_set_capacity(pool_capacity);
+        pool_set_capacity(pool_capacity());
     }
 }
 
@@ -752,7 +752,7 @@ TEST(CutPasteMemory, AnUnsavedLineIsNeverLost)
         EXPECT_EQ(chain_lines(paste_buffer), Lines{"kept"});
         EXPECT_EQ(mark_line, nullptr);
         EXPECT_TRUE(line_store_consistent());
-        pool_set_capacity(pool_capacity);
+        pool_set_capacity(pool_capacity());
         EXPECT_NE(write_back(cursor_line, nullptr), nullptr);
         EXPECT_EQ(document_lines(), (Lines{"abcx", "def"}));
     }

@@ -377,7 +377,7 @@ TEST(Fill, OutOfMemoryPutsTheParagraphBackAndStops)
     setup.right_margin = 19;
     const Lines document = {"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj", "", "kk ll", "mm", ""};
     use_paragraphs(document);
-    const uint32_t free_before = pool_free_bytes();
+    const uint64_t free_before = pool_free_bytes();
     // Room for the first new line of the first paragraph but not the second;
     // the second paragraph alone would have fitted.
     leave_free(30);
@@ -386,7 +386,7 @@ TEST(Fill, OutOfMemoryPutsTheParagraphBackAndStops)
     EXPECT_EQ(document_lines(), document);
     EXPECT_STREQ(pending_message, "Out of Memory!");
     EXPECT_TRUE(line_store_consistent());
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     EXPECT_EQ(pool_free_bytes(), free_before);
     ScenarioResult r = scenario_run_loop();
     expect_window_shows_document(r);
@@ -422,7 +422,7 @@ TEST(Center, StopsAtTheEndAndWhenMemoryRunsOut)
     EXPECT_STREQ(pending_message, "Out of Memory!");
     EXPECT_EQ(document_lines(), (Lines{"a", "b"}));
     // The failed line is not left waiting to be stored later.
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     set_cursor_line(first_line);
     EXPECT_EQ(document_lines(), (Lines{"a", "b"}));
     EXPECT_TRUE(line_store_consistent());

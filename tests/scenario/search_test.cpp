@@ -15,6 +15,7 @@
 #include "tests/support/test_helpers.h"
 #include "text/cursor_movement.h"
 #include "text/line_store.h"
+#include "text/memory_pool.h"
 
 namespace {
 
@@ -217,16 +218,20 @@ TEST(Search, GoToLineTakesTheDigitsOfTheLongestDocument)
     for (int i = 1; i <= 35001; i++)
         document.push_back("L" + std::to_string(i));
     use_document(document, 0, 1);
+    // The longest document is one of empty lines (7 bytes each) filling the pool.
+    const size_t digits = std::to_string(pool_total_bytes() / 7).size();
+    const std::string all_digits = std::string(digits - 5, '0') + "35000";
+    const std::string one_more = std::string(digits + 1 - 5, '0') + "35001";
     struct {
-        const char* digits;
+        std::string digits;
         long line;  // where the cursor ends (it starts on line 1)
         int bells;
         const char* message;
     } cases[] = {
         {"35000", 35000, 0, ""},
         {"35001", 35001, 0, ""},
-        {"0035000", 35000, 0, ""},  // seven digits
-        {"00035001", 3500, 1, ""},  // an eighth digit beeps
+        {all_digits, 35000, 0, ""},
+        {one_more, 3500, 1, ""},  // a digit more beeps
         {"35002", 1, 0, "Not that many lines in file!"},
         {"1234567", 1, 0, "Not that many lines in file!"},
         {"0", 1, 0, ""},

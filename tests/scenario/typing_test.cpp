@@ -461,7 +461,7 @@ TEST(TypingMemory, BreaksAndJoinsFailWithoutMemory)
         EXPECT_EQ(r.rows[24].substr(0, 16), " Out of Memory! ");
         expect_window_shows_document(r);
         EXPECT_TRUE(line_store_consistent());
-        pool_set_capacity(pool_capacity);
+        pool_set_capacity(pool_capacity());
     }
 }
 
@@ -481,7 +481,7 @@ TEST(TypingMemory, WrapWithoutMemoryKeepsTheCharacter)
     EXPECT_TRUE(line_store_consistent());
 
     // With memory back, the next letter wraps the word.
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     run_keys("h");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{std::string(58, 'a'), "bcdefgh"}));
     EXPECT_EQ(cursor_column, 7);
@@ -504,7 +504,7 @@ TEST(TypingMemory, SplitWithoutRoomToTrimStillShowsTheSplit)
     expect_window_shows_document(r);
     EXPECT_TRUE(line_store_consistent());
 
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     run_keys("x");
     EXPECT_EQ(document_lines(), (std::vector<std::string>{"      x", ""}));
     EXPECT_TRUE(line_store_consistent());

@@ -408,7 +408,7 @@ TEST_F(DocumentFile, InsertKeepsTypestyleAndIgnoresTrailer)
 
 TEST_F(DocumentFile, BigFileFillsThePoolAndKeepsWhatWasRead)
 {
-    // 50 MB of 60-character lines: far more than the pool holds.
+    // 50 MB of 60-character lines: far more than a 16 MiB pool holds.
     std::string line = std::string(58, 'm') + "\r\n";
     std::string chunk;
     for (int i = 0; i < 16384; i++)
@@ -421,6 +421,7 @@ TEST_F(DocumentFile, BigFileFillsThePoolAndKeepsWhatWasRead)
         close(fd);
     }
     reset_document(DocumentReset::erase);
+    pool_set_capacity(16u << 20);
     TextStream* s = open_document_stream("big.txt", "r");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(read_document("big.txt", s, 0), 0);
@@ -434,7 +435,7 @@ TEST_F(DocumentFile, BigFileFillsThePoolAndKeepsWhatWasRead)
 
 TEST_F(DocumentFile, DocumentCutShortByMemoryDoesNotCountAsChanged)
 {
-    // Far more lines than the pool holds: the line that found no room must
+    // Far more lines than a 16 MiB pool holds: the line that found no room must
     // not stay behind as an unsaved change (Quit would offer to overwrite
     // the file with the shortened document).
     std::string line = "abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJ\r\n";
@@ -448,6 +449,7 @@ TEST_F(DocumentFile, DocumentCutShortByMemoryDoesNotCountAsChanged)
         close(fd);
     }
     reset_document(DocumentReset::erase);
+    pool_set_capacity(16u << 20);
     TextStream* s = open_document_stream("long.txt", "r");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(read_document("long.txt", s, 0), 0);
@@ -741,7 +743,7 @@ TEST_F(DocumentFile, DocumentCutShortByMemoryIsRemembered)
     EXPECT_TRUE(is_incomplete_source("big.txt"));
 
     // Reading another file whole is a fresh start.
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     read_bytes("small\r\n", "small.txt");
     EXPECT_FALSE(is_incomplete_source("big.txt"));
     EXPECT_FALSE(is_incomplete_source("small.txt"));

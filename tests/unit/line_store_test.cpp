@@ -116,14 +116,14 @@ TEST_F(LineStore, StartsAsOneEmptyLineInAFreshPool)
     EXPECT_EQ(edited_line, first_line);
     EXPECT_FALSE(document_modified);
     EXPECT_EQ(first_line->size, 7);
-    EXPECT_EQ(pool_free_bytes(), pool_capacity - 7);
-    EXPECT_EQ(memory_unit, pool_capacity / 100);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity() - 7);
+    EXPECT_EQ(memory_unit, pool_capacity() / 100);
 }
 
 TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept)
 {
     unsigned char text[256] = "abc   ";
-    const uint32_t before = pool_free_bytes();
+    const uint64_t before = pool_free_bytes();
     LineRecord* line = make_line(text);
     ASSERT_NE(line, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(line->text), "abc");
@@ -250,7 +250,7 @@ TEST_F(LineStore, AnEmptyRecordReplacedBecomesTheSpareAndIsReusedWithoutMemory)
     ASSERT_NE(write_back(empty, nullptr), nullptr);
     EXPECT_EQ(spare_line, empty);
 
-    const uint32_t free_before = pool_free_bytes();
+    const uint64_t free_before = pool_free_bytes();
     LineRecord* reused = new_empty_line();
     EXPECT_EQ(reused, empty);
     EXPECT_EQ(reused->next, nullptr);
@@ -567,14 +567,14 @@ TEST_F(LineStore, ResetWithoutOpenFilesDiscardsThePasteBufferAndMeasuresMemory)
 {
     set_document({"a", "b"});
     paste_buffer = record_of("pasted");
-    pool_set_capacity(pool_capacity / 2);
+    pool_set_capacity(pool_capacity() / 2);
     document_modified = true;
     reset_document(DocumentReset::erase);
     EXPECT_EQ(paste_buffer, nullptr);
     EXPECT_EQ(document(), Lines{""});
     EXPECT_FALSE(document_modified);
-    EXPECT_EQ(pool_free_bytes(), pool_capacity / 2 - 7);
-    EXPECT_EQ(memory_unit, pool_capacity / 2 / 100);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity() / 2 - 7);
+    EXPECT_EQ(memory_unit, pool_capacity() / 2 / 100);
 }
 
 // After a whole-pool reset nothing may point into the discarded records.
@@ -638,7 +638,7 @@ TEST_F(LineStore, AFailedWriteBackKeepsTheCursorAndTheChanges)
     EXPECT_EQ(chain(first_line), (Lines{"one", "two"}));
     EXPECT_TRUE(line_store_consistent());
 
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
     EXPECT_EQ(set_cursor_line(nth(2)), nth(2));
     EXPECT_EQ(document(), (Lines{"one!", "two"}));
 }
@@ -668,7 +668,7 @@ TEST_F(LineStore, OutOfMemoryLeavesSplitAndJoinUndone)
     unsigned char text[256] = "abc  ";
     EXPECT_EQ(make_line(text), nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(text), "abc  ");  // left as it was
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
 }
 
 TEST_F(LineStore, DetachingEveryLineWithNoMemoryChangesNothing)
@@ -680,7 +680,7 @@ TEST_F(LineStore, DetachingEveryLineWithNoMemoryChangesNothing)
     EXPECT_TRUE(out_of_memory_posted());
     EXPECT_EQ(first_line, old_first);
     EXPECT_EQ(document(), (Lines{"1", "2"}));
-    pool_set_capacity(pool_capacity);
+    pool_set_capacity(pool_capacity());
 }
 
 TEST_F(LineStore, ConsistencyCheckFindsLostAndMalformedRecords)

@@ -117,7 +117,7 @@ TEST(ProgramState, ResetReturnsEveryRecordToItsStartValue)
     for (const RecordCase& c : record_cases())
         EXPECT_TRUE(c.at_start()) << c.name;
     EXPECT_EQ(streams_open(), 0);
-    EXPECT_EQ(pool_free_bytes(), pool_capacity);
+    EXPECT_EQ(pool_free_bytes(), pool_capacity());
     EXPECT_NE(key_input_hooks.while_idle, &print_while_idle);
     EXPECT_NE(line_store_hooks.print_job_running, &print_job_running);
     EXPECT_NE(menu_hooks.run_command, &run_command);
