@@ -34,6 +34,7 @@
 #include "text/line_store.h"
 #include "text/text_state.h"
 #include "text/typing.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 #define QUILLET_HANDLER_COLUMN(code, name, handler) handler,
@@ -187,6 +188,7 @@ void main_loop()
     for (;;) {
         update_screen();
         int i = next_command();
+        undo_command_boundary(run_of_key(last_key));
         if (is_text_key(last_key))
             type_char();
         else

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "text/cursor_movement.h"
 #include "text/memory_pool.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 LineStoreState line_store_state;
@@ -236,6 +237,7 @@ int buffer_put(int ch, int k)
 {
     if (k < 0 || k >= max_line_length)
         return 0;
+    note_document_change();
     ++buffer_dirty;
     if ((ch & 0x7F) == ' ' && edit_buffer[k + 1] == 0) {
         edit_buffer[k] = 0;
@@ -264,6 +266,7 @@ int line_length()
 
 int replace_in_edit_buffer(int column, int count, const char* to)
 {
+    note_document_change();
     unsigned char built[2 * max_line_length + 2];
     const int length = text_length(edit_buffer);
     std::memcpy(built, edit_buffer, static_cast<size_t>(column));
@@ -310,6 +313,7 @@ LineRecord* previous_line(LineRecord* line)
 
 void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor)
 {
+    note_document_change();
     if (old_line != first_line) {
         if (predecessor == nullptr || predecessor->next != old_line)
             predecessor = previous_line(old_line);
@@ -327,6 +331,7 @@ void delete_line(LineRecord* line, LineRecord* predecessor)
 {
     if (line == nullptr)
         return;
+    note_document_change();
     if (predecessor == nullptr || predecessor->next != line)
         predecessor = previous_line(line);
     if (predecessor == nullptr) {
@@ -355,6 +360,7 @@ LineRecord* split_line(LineRecord* line, int k)
     if (load_line(line) == 0)
         return nullptr;
 
+    note_document_change();
     size_t length = text_length(edit_buffer);
     unsigned char tail[max_line_length + 1] = {};
     if (static_cast<size_t>(k) < length)
@@ -437,6 +443,7 @@ LineRecord* append_line(LineRecord* line)
 {
     if (line == nullptr)
         return nullptr;
+    note_document_change();
     line->next = cursor_line->next;
     cursor_line->next = line;
     return set_cursor_line(line);
@@ -444,6 +451,7 @@ LineRecord* append_line(LineRecord* line)
 
 bool open_line_before_cursor(LineRecord** predecessor)
 {
+    note_document_change();
     if (cursor_line == first_line) {
         if (write_back(cursor_line, nullptr) == nullptr)
             return false;
@@ -569,6 +577,7 @@ LineRecord* last_window_line()
 
 void reset_document(DocumentReset mode)
 {
+    note_document_change();
     if (mode == DocumentReset::release_lines || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
         // Open files keep buffers in the pool: the lines go one by one.
         free_lines(first_line);

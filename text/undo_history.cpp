@@ -1,0 +1,366 @@
+// Undo and redo: steps found at the command boundary against a copy of the
+// document, applied back through the line store.
+#include "text/undo_history.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+
+#include "platform/key_input.h"
+#include "text/line_store.h"
+#include "text/repeat_count.h"
+#include "text/view.h"
+
+UndoHistoryState undo_history_state;
+
+bool UndoStep::operator==(const UndoStep&) const = default;
+bool UndoHistoryState::operator==(const UndoHistoryState&) const = default;
+
+void reset_undo_history()
+{
+    undo_history_state = UndoHistoryState{};
+}
+
+namespace {
+
+UndoHistoryState& history = undo_history_state;
+
+int64_t steady_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t now_ms()
+{
+    return history.clock_ms != nullptr ? history.clock_ms() : steady_ms();
+}
+
+long absolute_done()
+{
+    return history.dropped + static_cast<long>(history.done);
+}
+
+std::string text_of(const LineRecord* line)
+{
+    const unsigned char* t = line_text(line);
+    return std::string(reinterpret_cast<const char*>(t), text_length(t));
+}
+
+bool same_text(const LineRecord* line, const std::string& s)
+{
+    const unsigned char* t = line_text(line);
+    const size_t n = text_length(t);
+    return n == s.size() && std::memcmp(t, s.data(), n) == 0;
+}
+
+// What a kept line costs: its text and the string that holds it.
+size_t line_cost(const std::string& s)
+{
+    return sizeof(std::string) + s.size();
+}
+
+size_t step_cost(const UndoStep& step)
+{
+    size_t n = sizeof(UndoStep);
+    for (const std::string& s : step.before)
+        n += line_cost(s);
+    for (const std::string& s : step.after)
+        n += line_cost(s);
+    return n;
+}
+
+void take_copy()
+{
+    history.copy.clear();
+    for (const LineRecord* p = first_line; p != nullptr; p = p->next)
+        history.copy.push_back(text_of(p));
+    history.copy_valid = true;
+}
+
+// The line at 0-based position n, or the last one.
+LineRecord* line_at(long n)
+{
+    return move_lines(first_line, n);
+}
+
+void drop_redo_steps()
+{
+    while (history.steps.size() > history.done) {
+        history.bytes -= history.steps.back().bytes;
+        history.steps.pop_back();
+    }
+    // A saved state among the dropped steps can no longer be reached.
+    if (history.saved > absolute_done())
+        history.saved = -1;
+}
+
+void keep_within_bound()
+{
+    while (history.steps.size() > 1 &&
+           (history.bytes > history.byte_budget || history.steps.size() > history.step_limit)) {
+        history.bytes -= history.steps.front().bytes;
+        history.steps.pop_front();
+        history.dropped++;
+        history.done--;
+    }
+    if (history.saved >= 0 && history.saved < history.dropped)
+        history.saved = -1;
+}
+
+void push_step(UndoStep step)
+{
+    drop_redo_steps();
+    step.bytes = step_cost(step);
+    history.bytes += step.bytes;
+    history.steps.push_back(std::move(step));
+    history.done++;
+    keep_within_bound();
+}
+
+// The lines [first, first + count) of the copy become `lines`.
+void splice_copy(long first, size_t count, const std::vector<std::string>& lines)
+{
+    auto at = history.copy.begin() + first;
+    history.copy.erase(at, at + static_cast<long>(count));
+    history.copy.insert(history.copy.begin() + first, lines.begin(), lines.end());
+}
+
+// The document as it is now matches the copy: the edit buffer and the
+// start of the next step are taken from here.
+void start_afresh()
+{
+    history.changed = false;
+    history.buffer_line = edited_line;
+    history.buffer_count = buffer_dirty;
+    history.start_line = cursor_line;
+    history.start_column = cursor_column;
+    history.start_number = -1;
+    history.run = no_run;
+}
+
+// Where the document stands against its file, taken at each boundary: an
+// unchanged document is the saved state; a change that left no step (a
+// setting) leaves no point of the history saved.
+void follow_saved_state()
+{
+    const bool unchanged = !document_modified && buffer_dirty == 0;
+    if (unchanged)
+        history.saved = absolute_done();
+    else if (history.saved == absolute_done())
+        history.saved = -1;
+}
+
+// Puts `to` in place of `from` at step.first, and the cursor where the
+// step puts it. The texts are made first, so that a lack of memory
+// changes nothing.
+bool apply(const UndoStep& step, bool undo)
+{
+    const std::vector<std::string>& from = undo ? step.after : step.before;
+    const std::vector<std::string>& to = undo ? step.before : step.after;
+    history.applying = true;
+    if (load_line(nullptr) == 0) {
+        history.applying = false;
+        return false;
+    }
+    LineRecord* chain = nullptr;
+    LineRecord* last = nullptr;
+    for (const std::string& s : to) {
+        unsigned char text[max_line_length + 1] = {};
+        std::memcpy(text, s.data(), std::min(s.size(), static_cast<size_t>(max_line_length)));
+        keep_blanks = true;
+        LineRecord* line = make_line(text);
+        if (line == nullptr) {
+            free_lines(chain);
+            history.applying = false;
+            return false;  // "Out of Memory!" posted
+        }
+        if (last != nullptr)
+            last->next = line;
+        else
+            chain = line;
+        last = line;
+    }
+    LineRecord* predecessor = step.first == 0 ? nullptr : line_at(step.first - 1);
+    LineRecord* old = predecessor != nullptr ? predecessor->next : first_line;
+    if (chain != nullptr) {
+        if (predecessor != nullptr)
+            predecessor->next = chain;
+        else
+            first_line = chain;
+        last->next = old;
+        predecessor = last;
+    }
+    // The replaced lines go one by one, each moving the references to it
+    // onto the line before it.
+    for (size_t i = 0; i < from.size(); i++)
+        delete_line(predecessor != nullptr ? predecessor->next : first_line, predecessor);
+    splice_copy(step.first, from.size(), to);
+
+    cursor_line = line_at(undo ? step.cursor_line_before : step.cursor_line_after);
+    cursor_column = undo ? step.cursor_column_before : step.cursor_column_after;
+    mark_line = nullptr;
+    line_store_state.append_hint = nullptr;
+    if (window_row(cursor_line) == 0)
+        top_line = centred_top();
+    document_modified = absolute_done() != history.saved;
+    history.applying = false;
+    start_afresh();
+    view_hooks.ensure_cursor_visible();
+    view_hooks.redraw_from(top_line);
+    return true;
+}
+
+void post(const char* message)
+{
+    view_hooks.post_message(message);
+    view_hooks.restore_message_line();
+}
+
+}  // namespace
+
+void note_document_change()
+{
+    if (history.applying || history.changed)
+        return;
+    history.changed = true;
+    // Nothing has moved yet: the step's cursor still has its line number.
+    if (history.copy_valid && history.start_line != nullptr)
+        history.start_number = line_number(history.start_line) - 1;
+}
+
+void close_undo_step()
+{
+    if (!history.copy_valid) {
+        take_copy();
+        start_afresh();
+        return;
+    }
+    const bool buffer_moved = edited_line != history.buffer_line || buffer_dirty != history.buffer_count;
+    if (!history.changed && !buffer_moved) {
+        start_afresh();
+        return;
+    }
+    std::vector<const LineRecord*> lines;
+    lines.reserve(history.copy.size() + 16);
+    long cursor_number = 0;
+    for (const LineRecord* p = first_line; p != nullptr; p = p->next) {
+        if (p == cursor_line)
+            cursor_number = static_cast<long>(lines.size());
+        lines.push_back(p);
+    }
+    const std::vector<std::string>& copy = history.copy;
+    const size_t n = lines.size();
+    const size_t m = copy.size();
+    size_t head = 0;
+    while (head < n && head < m && same_text(lines[head], copy[head]))
+        head++;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && same_text(lines[n - 1 - tail], copy[m - 1 - tail]))
+        tail++;
+    if (head == n && head == m) {
+        start_afresh();
+        return;
+    }
+    UndoStep step;
+    step.first = static_cast<long>(head);
+    step.before.assign(std::make_move_iterator(history.copy.begin() + static_cast<long>(head)),
+                       std::make_move_iterator(history.copy.begin() + static_cast<long>(m - tail)));
+    for (size_t i = head; i < n - tail; i++)
+        step.after.push_back(text_of(lines[i]));
+    long start = history.start_number;
+    if (start < 0 && history.start_line != nullptr && !history.changed)
+        start = line_number(history.start_line) - 1;
+    step.cursor_line_before = start >= 0 ? start : step.first;
+    step.cursor_column_before = start >= 0 ? history.start_column : 0;
+    step.cursor_line_after = cursor_number;
+    step.cursor_column_after = cursor_column;
+    history.copy.erase(history.copy.begin() + static_cast<long>(head),
+                       history.copy.begin() + static_cast<long>(m - tail));
+    history.copy.insert(history.copy.begin() + static_cast<long>(head), step.after.begin(), step.after.end());
+    push_step(std::move(step));
+    start_afresh();
+}
+
+int run_of_key(int key)
+{
+    if (is_text_key(key))
+        return typed_run;
+    if (key == key::bksp || key == key::del)
+        return key;
+    return no_run;
+}
+
+void undo_command_boundary(int run)
+{
+    const int64_t now = now_ms();
+    if (run != no_run && run == history.run && history.copy_valid && cursor_line == history.typing_line &&
+        now - history.typing_time < typing_pause_ms) {
+        history.typing_time = now;
+        return;
+    }
+    close_undo_step();
+    follow_saved_state();
+    history.run = run;
+    history.typing_line = cursor_line;
+    history.typing_time = now;
+}
+
+bool undo_step()
+{
+    close_undo_step();
+    if (history.done == 0)
+        return false;
+    history.done--;
+    if (!apply(history.steps[history.done], true)) {
+        history.done++;
+        return false;
+    }
+    return true;
+}
+
+bool redo_step()
+{
+    close_undo_step();
+    if (history.done == history.steps.size())
+        return false;
+    history.done++;
+    if (!apply(history.steps[history.done - 1], false)) {
+        history.done--;
+        return false;
+    }
+    return true;
+}
+
+size_t undo_count()
+{
+    return history.done;
+}
+
+size_t redo_count()
+{
+    return history.steps.size() - history.done;
+}
+
+void undo_command()
+{
+    close_undo_step();
+    if (undo_count() == 0) {
+        post("Nothing to undo");
+        return;
+    }
+    for (int i = 0; i < repeat_count && undo_step(); i++) {
+    }
+}
+
+void redo_command()
+{
+    close_undo_step();
+    if (redo_count() == 0) {
+        post("Nothing to redo");
+        return;
+    }
+    for (int i = 0; i < repeat_count && redo_step(); i++) {
+    }
+}
