@@ -122,6 +122,15 @@ void run_command(int index)
     command_table[index]();
 }
 
+void run_key_command(int index)
+{
+    undo_command_boundary(run_of_key(last_key));
+    if (is_text_key(last_key))
+        type_char();
+    else
+        command_table[index]();
+}
+
 void not_implemented()
 {
     post_message("Not implemented!");
@@ -187,12 +196,7 @@ void main_loop()
 {
     for (;;) {
         update_screen();
-        int i = next_command();
-        undo_command_boundary(run_of_key(last_key));
-        if (is_text_key(last_key))
-            type_char();
-        else
-            command_table[i]();
+        run_key_command(next_command());
     }
 }
 

@@ -200,6 +200,9 @@ def program_seeds():
     prog("wrap_insert", 2, 4, "x" + "word " * 40 + "<Enter><Ins>over")
     prog("typestyle_block", 0, 1, "<Esc><Down><Right>TB<Esc>TU")
     prog("transfer_insert", 0, 1, "<Esc>FWA.TXT<Enter><Esc>FTB.TXT<Enter><Esc>FIA.TXT<Enter>")
+    prog("undo_redo", 0, 5, "xab<Enter><Del><Del><Esc>C<Down><Esc>P<Esc>AJ<Esc>SCAfox<Enter>cat<Enter>"
+         "<C-Z><C-Z><Esc>3<C-Z><C-Y>new<C-Z><C-Y><C-Y>")
+    prog("undo_macro", 0, 1, "<Esc>Mab<Enter>cd<Bksp><F1><F1><F1><C-Z><C-Z><C-Z><C-Z><C-Y>")
 
 
 # ---- txconfig ----
@@ -272,7 +275,7 @@ def dictionaries():
         menus += [esc + prefix + bytes([k]) for k in letters]
     menus += [esc + b"\xd0C", esc + b"\xcdD", esc + b"\xd0T"]
     movement = [bytes([k]) for k in (0xD0, 0xC8, 0xCD, 0xCB, 0xC9, 0xD1, 0xC7, 0xCF, 0xF7, 0xF5,
-                                     0xF4, 0xF3, 0x84, 0xF6, 0xD2, 0xD3, 0x8F)]
+                                     0xF4, 0xF3, 0x84, 0xF6, 0xD2, 0xD3, 0x8F, 0x1A, 0x19)]
     macros = [bytes([0xBB + i]) for i in range(10)] + [bytes([0xD4 + i]) for i in range(10)]
     answers = [b"A.TXT\r", b"OUT.TXT\r", b"PRINTER.OUT\r", b"NUL:\r", b"Y", b"N", b"\r", b"\n"]
     write_dict("program.dict", "Key codes of the word processor's menus and keys (fuzz_program).",
