@@ -152,50 +152,102 @@ void follow_saved_state()
         history.saved = -1;
 }
 
+// A record holding the text exactly, trailing blanks and all; none when
+// memory is short ("Out of Memory!" posted).
+LineRecord* record_of(const std::string& s)
+{
+    unsigned char text[max_line_length + 1] = {};
+    std::memcpy(text, s.data(), std::min(s.size(), static_cast<size_t>(max_line_length)));
+    keep_blanks = true;
+    return make_line(text);
+}
+
+// Puts the text `to` in place of the line after `predecessor` (the first
+// line when none) and returns the new line; none when memory is short.
+LineRecord* replace_text(LineRecord* predecessor, const std::string& to)
+{
+    LineRecord* line = predecessor != nullptr ? predecessor->next : first_line;
+    LineRecord* fresh = record_of(to);
+    if (fresh == nullptr)
+        return nullptr;
+    // The first line's place is first_line itself, which replace_line
+    // moves with the other references.
+    replace_line(line, fresh, predecessor, line->next);
+    release_line(line);
+    return fresh;
+}
+
+// Puts back the `from` texts of the first `count` lines from `predecessor`
+// on, where `to` stands; false when memory could not hold even that.
+bool put_back(LineRecord* predecessor, const std::vector<std::string>& from, const std::vector<std::string>& to,
+              size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        if (from[i] != to[i] && (predecessor = replace_text(predecessor, from[i])) == nullptr)
+            return false;
+        if (from[i] == to[i])
+            predecessor = predecessor != nullptr ? predecessor->next : first_line;
+    }
+    return true;
+}
+
 // Puts `to` in place of `from` at step.first, and the cursor where the
-// step puts it. The texts are made first, so that a lack of memory
-// changes nothing.
+// step puts it. Line by line, each old record released as its new one is
+// made, so that a step over the whole document needs no second copy of it
+// in the pool; lines removed go before lines added. Should memory run out
+// all the same, the lines changed so far are put back; false then.
+bool change_lines(const UndoStep& step, const std::vector<std::string>& from, const std::vector<std::string>& to)
+{
+    LineRecord* const start = step.first == 0 ? nullptr : line_at(step.first - 1);
+    const size_t common = std::min(from.size(), to.size());
+    LineRecord* predecessor = start;
+    for (size_t i = 0; i < common; i++) {
+        if (from[i] == to[i]) {
+            predecessor = predecessor != nullptr ? predecessor->next : first_line;
+            continue;
+        }
+        LineRecord* fresh = replace_text(predecessor, to[i]);
+        if (fresh == nullptr) {
+            put_back(start, from, to, i);
+            return false;
+        }
+        predecessor = fresh;
+    }
+    // The replaced lines go one by one, each moving the references to it
+    // onto the line before it.
+    for (size_t i = common; i < from.size(); i++)
+        delete_line(predecessor != nullptr ? predecessor->next : first_line, predecessor);
+    for (size_t i = common; i < to.size(); i++) {
+        LineRecord* fresh = record_of(to[i]);
+        if (fresh == nullptr) {
+            LineRecord* before_added = start;
+            for (size_t k = 0; k < common; k++)
+                before_added = before_added != nullptr ? before_added->next : first_line;
+            for (size_t j = common; j < i; j++)
+                delete_line(before_added != nullptr ? before_added->next : first_line, before_added);
+            put_back(start, from, to, common);
+            return false;
+        }
+        LineRecord* next = predecessor != nullptr ? predecessor->next : first_line;
+        if (predecessor != nullptr)
+            predecessor->next = fresh;
+        else
+            first_line = fresh;
+        fresh->next = next;
+        predecessor = fresh;
+    }
+    return true;
+}
+
 bool apply(const UndoStep& step, bool undo)
 {
     const std::vector<std::string>& from = undo ? step.after : step.before;
     const std::vector<std::string>& to = undo ? step.before : step.after;
     history.applying = true;
-    if (load_line(nullptr) == 0) {
+    if (load_line(nullptr) == 0 || !change_lines(step, from, to)) {
         history.applying = false;
         return false;
     }
-    LineRecord* chain = nullptr;
-    LineRecord* last = nullptr;
-    for (const std::string& s : to) {
-        unsigned char text[max_line_length + 1] = {};
-        std::memcpy(text, s.data(), std::min(s.size(), static_cast<size_t>(max_line_length)));
-        keep_blanks = true;
-        LineRecord* line = make_line(text);
-        if (line == nullptr) {
-            free_lines(chain);
-            history.applying = false;
-            return false;  // "Out of Memory!" posted
-        }
-        if (last != nullptr)
-            last->next = line;
-        else
-            chain = line;
-        last = line;
-    }
-    LineRecord* predecessor = step.first == 0 ? nullptr : line_at(step.first - 1);
-    LineRecord* old = predecessor != nullptr ? predecessor->next : first_line;
-    if (chain != nullptr) {
-        if (predecessor != nullptr)
-            predecessor->next = chain;
-        else
-            first_line = chain;
-        last->next = old;
-        predecessor = last;
-    }
-    // The replaced lines go one by one, each moving the references to it
-    // onto the line before it.
-    for (size_t i = 0; i < from.size(); i++)
-        delete_line(predecessor != nullptr ? predecessor->next : first_line, predecessor);
     splice_copy(step.first, from.size(), to);
 
     cursor_line = line_at(undo ? step.cursor_line_before : step.cursor_line_after);
