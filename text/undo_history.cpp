@@ -195,8 +195,10 @@ bool put_back(LineRecord* predecessor, const std::vector<std::string>& from, con
 // step puts it. Line by line, each old record released as its new one is
 // made, so that a step over the whole document needs no second copy of it
 // in the pool; lines removed go before lines added. Should memory run out
-// all the same, the lines changed so far are put back; false then.
-bool change_lines(const UndoStep& step, const std::vector<std::string>& from, const std::vector<std::string>& to)
+// all the same, the lines changed so far are put back.
+enum class LinesChanged { done, refused, lost };
+LinesChanged change_lines(const UndoStep& step, const std::vector<std::string>& from,
+                          const std::vector<std::string>& to)
 {
     LineRecord* const start = step.first == 0 ? nullptr : line_at(step.first - 1);
     const size_t common = std::min(from.size(), to.size());
@@ -208,8 +210,7 @@ bool change_lines(const UndoStep& step, const std::vector<std::string>& from, co
         }
         LineRecord* fresh = replace_text(predecessor, to[i]);
         if (fresh == nullptr) {
-            put_back(start, from, to, i);
-            return false;
+            return put_back(start, from, to, i) ? LinesChanged::refused : LinesChanged::lost;
         }
         predecessor = fresh;
     }
@@ -225,8 +226,7 @@ bool change_lines(const UndoStep& step, const std::vector<std::string>& from, co
                 before_added = before_added != nullptr ? before_added->next : first_line;
             for (size_t j = common; j < i; j++)
                 delete_line(before_added != nullptr ? before_added->next : first_line, before_added);
-            put_back(start, from, to, common);
-            return false;
+            return put_back(start, from, to, common) ? LinesChanged::refused : LinesChanged::lost;
         }
         LineRecord* next = predecessor != nullptr ? predecessor->next : first_line;
         if (predecessor != nullptr)
@@ -236,7 +236,7 @@ bool change_lines(const UndoStep& step, const std::vector<std::string>& from, co
         fresh->next = next;
         predecessor = fresh;
     }
-    return true;
+    return LinesChanged::done;
 }
 
 bool apply(const UndoStep& step, bool undo)
@@ -244,10 +244,26 @@ bool apply(const UndoStep& step, bool undo)
     const std::vector<std::string>& from = undo ? step.after : step.before;
     const std::vector<std::string>& to = undo ? step.before : step.after;
     history.applying = true;
-    if (load_line(nullptr) == 0 || !change_lines(step, from, to)) {
+    if (load_line(nullptr) == 0) {
         history.applying = false;
         return false;
     }
+    const LinesChanged changed = change_lines(step, from, to);
+    history.applying = false;
+    if (changed == LinesChanged::lost) {
+        // Not even the old lines could be put back: the document is partly
+        // changed, and no step fits it any more. The history starts again
+        // from the document as it stands.
+        reset_undo_history();
+        take_copy();
+        start_afresh();
+        history.saved = -1;
+        document_modified = true;
+        return false;
+    }
+    if (changed == LinesChanged::refused)
+        return false;
+    history.applying = true;
     splice_copy(step.first, from.size(), to);
 
     cursor_line = line_at(undo ? step.cursor_line_before : step.cursor_line_after);
@@ -366,7 +382,8 @@ bool undo_step()
         return false;
     history.done--;
     if (!apply(history.steps[history.done], true)) {
-        history.done++;
+        if (!history.steps.empty())
+            history.done++;
         return false;
     }
     return true;
@@ -379,7 +396,8 @@ bool redo_step()
         return false;
     history.done++;
     if (!apply(history.steps[history.done - 1], false)) {
-        history.done--;
+        if (!history.steps.empty())
+            history.done--;
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "tests/support/temp_files.h"
 #include "tests/support/test_helpers.h"
 #include "text/line_store.h"
+#include "text/memory_pool.h"
 #include "text/undo_history.h"
 
 namespace {
@@ -249,4 +250,26 @@ TEST(Undo, MacroRecordsAndReplaysUndo)
     // The replay types xy after the z, undoes them and types z.
     run_keys("<F2>");
     EXPECT_EQ(document_lines(), (Lines{"zz", ""}));
+}
+
+TEST(Undo, ShortOfMemoryChangesNothingAndKeepsTheStep)
+{
+    // Undoing the Change All makes every line longer again: with almost no
+    // memory free the first lines succeed and a later one fails, and those
+    // done must be put back.
+    run_scenario(with_document("aaaaaaaaaa b\r\naaaaaaaaaa c\r\naaaaaaaaaa d\r\naaaaaaaaaa e\r\n"),
+                 "<Esc>SCAa<Enter><Enter>");
+    const Lines changed = document_lines();
+    ASSERT_EQ(changed, (Lines{" b", " c", " d", " e", ""}));
+    pool_set_capacity(pool_total_bytes() - pool_free_bytes() + 40);
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), changed);
+    EXPECT_TRUE(starts_with(message_row_text(), " Out of Memory!")) << message_row_text();
+    EXPECT_EQ(undo_count(), 1u);
+    EXPECT_TRUE(line_store_consistent());
+
+    pool_set_capacity(pool_capacity);
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{"aaaaaaaaaa b", "aaaaaaaaaa c", "aaaaaaaaaa d", "aaaaaaaaaa e", ""}));
+    EXPECT_TRUE(line_store_consistent());
 }
