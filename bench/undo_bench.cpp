@@ -1,7 +1,8 @@
 // What the undo history costs the big commands: Change All over a 10 MB
 // document and Justify of a whole 10 MB document, each without a history
 // (argument 0) and with one (argument 1: the step is found and kept at the
-// command's end), and the undo of each. The counters give the memory the
+// command's end), and the undo of each; and what it costs typing in such a
+// document: a character typed, then the cursor moved down (a step ends). The counters give the memory the
 // history holds: the copy of the document and the steps.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,10 @@
 #include "files/document_file.h"
 #include "files/text_stream.h"
 #include "text/line_store.h"
+#include "platform/key_input.h"
+#include "text/cursor_movement.h"
 #include "text/repeat_count.h"
+#include "text/typing.h"
 #include "text/undo_history.h"
 
 namespace {
@@ -133,5 +137,22 @@ void BM_UndoJustify(benchmark::State& state)
     run_undo(state, paragraph_file(), justify_all);
 }
 BENCHMARK(BM_UndoJustify)->Unit(benchmark::kMillisecond);
+
+void BM_TypeAndMoveDown(benchmark::State& state)
+{
+    const bool with_history = state.range(0) != 0;
+    load(prose_file("search.txt", document_bytes, 7), with_history);
+    cursor_line = first_line;
+    for (auto _ : state) {
+        last_key = 'x';
+        if (with_history)
+            undo_command_boundary(typed_run);
+        type_char();
+        if (with_history)
+            undo_command_boundary(no_run);
+        cursor_down();
+    }
+}
+BENCHMARK(BM_TypeAndMoveDown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -220,6 +220,7 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
     LineRecord* fresh = make_line(edit_buffer);
     if (fresh == nullptr)
         return nullptr;
+    note_line_rewrite(line);
     replace_line(line, fresh, hint, line->next);
     edited_line = fresh;
     buffer_dirty = 0;
@@ -237,7 +238,6 @@ int buffer_put(int ch, int k)
 {
     if (k < 0 || k >= max_line_length)
         return 0;
-    note_document_change();
     ++buffer_dirty;
     if ((ch & 0x7F) == ' ' && edit_buffer[k + 1] == 0) {
         edit_buffer[k] = 0;
@@ -266,7 +266,6 @@ int line_length()
 
 int replace_in_edit_buffer(int column, int count, const char* to)
 {
-    note_document_change();
     unsigned char built[2 * max_line_length + 2];
     const int length = text_length(edit_buffer);
     std::memcpy(built, edit_buffer, static_cast<size_t>(column));
@@ -313,7 +312,6 @@ LineRecord* previous_line(LineRecord* line)
 
 void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor)
 {
-    note_document_change();
     if (old_line != first_line) {
         if (predecessor == nullptr || predecessor->next != old_line)
             predecessor = previous_line(old_line);
@@ -514,6 +512,7 @@ LineRecord* detach_lines(long n, LineRecord* p)
         document_modified = true;
         return p;
     }
+    note_document_change();
     replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
     last->next = nullptr;
     document_modified = true;

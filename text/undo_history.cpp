@@ -298,6 +298,53 @@ void note_document_change()
         history.start_number = line_number(history.start_line) - 1;
 }
 
+void note_line_rewrite(const LineRecord* line)
+{
+    const size_t n = text_length(edit_buffer);
+    const bool kept = history.copy_valid && line == history.buffer_line && buffer_dirty == history.buffer_count &&
+                      !keep_blanks && (n == 0 || edit_buffer[n - 1] != ' ');
+    if (!kept)
+        note_document_change();
+}
+
+namespace {
+
+// The step when no line was linked in, taken out or replaced: only the
+// edited line's text can have changed. False when it is not in the
+// document (the whole document is compared then).
+bool close_line_step()
+{
+    if (edited_line == nullptr)
+        return true;
+    long position = 0;
+    long start = -1;
+    const LineRecord* p = first_line;
+    for (; p != nullptr && p != edited_line; p = p->next, position++)
+        if (p == history.start_line)
+            start = position;
+    if (p == nullptr || static_cast<size_t>(position) >= history.copy.size())
+        return false;
+    if (same_text(edited_line, history.copy[position]))
+        return true;
+    if (history.start_line == edited_line)
+        start = position;
+    else if (start < 0 && history.start_line != nullptr)
+        start = line_number(history.start_line) - 1;
+    UndoStep step;
+    step.first = position;
+    step.before.push_back(history.copy[position]);
+    step.after.push_back(text_of(edited_line));
+    history.copy[position] = step.after.back();
+    step.cursor_line_before = start >= 0 ? start : position;
+    step.cursor_column_before = start >= 0 ? history.start_column : 0;
+    step.cursor_line_after = cursor_line == edited_line ? position : line_number(cursor_line) - 1;
+    step.cursor_column_after = cursor_column;
+    push_step(std::move(step));
+    return true;
+}
+
+}  // namespace
+
 void close_undo_step()
 {
     if (!history.copy_valid) {
@@ -307,6 +354,10 @@ void close_undo_step()
     }
     const bool buffer_moved = edited_line != history.buffer_line || buffer_dirty != history.buffer_count;
     if (!history.changed && !buffer_moved) {
+        start_afresh();
+        return;
+    }
+    if (!history.changed && close_line_step()) {
         start_afresh();
         return;
     }
@@ -338,8 +389,6 @@ void close_undo_step()
     for (size_t i = head; i < n - tail; i++)
         step.after.push_back(text_of(lines[i]));
     long start = history.start_number;
-    if (start < 0 && history.start_line != nullptr && !history.changed)
-        start = line_number(history.start_line) - 1;
     step.cursor_line_before = start >= 0 ? start : step.first;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;
     step.cursor_line_after = cursor_number;

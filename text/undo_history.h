@@ -87,8 +87,14 @@ extern UndoHistoryState undo_history_state;
 // A new, empty history; the copy is taken at the next boundary.
 void reset_undo_history();
 
-// Called by the mutation points before they change the document.
+// Called by the mutation points before they change the document's lines.
+// A change to the edit buffer needs no call: its binding and dirty count
+// tell (buffer_line, buffer_count).
 void note_document_change();
+// Called by write_back before the edited line's record is replaced by one
+// made from the edit buffer: no change of the text when the buffer's text
+// was kept at the last boundary, else a change like any other.
+void note_line_rewrite(const LineRecord* line);
 // What kind of run a command's key continues: none, a typed run, or a run
 // of the same key (Bksp, Del).
 constexpr int no_run = 0, typed_run = 1;
