@@ -275,11 +275,11 @@ def dictionaries():
         menus += [esc + prefix + bytes([k]) for k in letters]
     menus += [esc + b"\xd0C", esc + b"\xcdD", esc + b"\xd0T"]
     movement = [bytes([k]) for k in (0xD0, 0xC8, 0xCD, 0xCB, 0xC9, 0xD1, 0xC7, 0xCF, 0xF7, 0xF5,
-                                     0xF4, 0xF3, 0x84, 0xF6, 0xD2, 0xD3, 0x8F, 0x1A, 0x19)]
+                                     0xF4, 0xF3, 0x84, 0xF6, 0xD2, 0xD3, 0x8F)]
     macros = [bytes([0xBB + i]) for i in range(10)] + [bytes([0xD4 + i]) for i in range(10)]
     answers = [b"A.TXT\r", b"OUT.TXT\r", b"PRINTER.OUT\r", b"NUL:\r", b"Y", b"N", b"\r", b"\n"]
     write_dict("program.dict", "Key codes of the word processor's menus and keys (fuzz_program).",
-               menus + movement + macros + answers)
+               menus + movement + macros + answers + [b"\x1a", b"\x19"])
     pieces = [b"\x1b[", b"\x1bO", b"\x1b[1;5", b"\x1b[1;2", b"\x1b[1;3", b"\x1b[[", b"\x1b[2",
               b"\x1b[1", b"\x1b\x1b", "é".encode(), "€".encode(), "😀".encode(),
               b"\x1b[?", b"\x1b[27;5;", b"\x1b[13;5u", b"\x1b[5741"]
