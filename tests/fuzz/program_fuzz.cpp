@@ -201,11 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file_guard_on = true;
     bool exhausted = false;
     std::vector<std::string> history_start;
+    // False while the history began before the main loop (the correction
+    // mode starts it), from a document not seen here.
+    bool start_known = false;
     try {
         startup_prepare();
         check_state("start-up leaves a consistent line store");
         startup_document(static_cast<int>(args.size()), argv.data());
         check_state("the start-up document leaves a consistent line store");
+        start_known = !undo_history_state.copy_valid;
         for (;;) {
             update_screen();
             check_state("the line store is consistent after every command");
@@ -213,8 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             const int i = next_command();
             // A new history takes the document as it is at the boundary.
-            if (!undo_history_state.copy_valid)
+            if (!undo_history_state.copy_valid) {
                 history_start = fuzz_document_lines();
+                start_known = true;
+            }
             run_key_command(i);
         }
         // Printing happens while the keyboard is idle: let it run.
@@ -227,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file_guard_on = false;
     if (!exhausted) {
         check_state("the line store is consistent at the end");
-        check_undo_all(history_start);
+        if (start_known)
+            check_undo_all(history_start);
     }
     fuzz_leave_scratch();
     return 0;
