@@ -14,6 +14,18 @@
 
 UndoHistoryState undo_history_state;
 
+namespace {
+
+// The open step's cursor line and the open run's line follow their records
+// as the line store replaces them.
+const bool undo_references_registered = [] {
+    register_line_reference(&undo_history_state.start_line);
+    register_line_reference(&undo_history_state.typing_line);
+    return true;
+}();
+
+}  // namespace
+
 bool UndoStep::operator==(const UndoStep&) const = default;
 bool UndoHistoryState::operator==(const UndoHistoryState&) const = default;
 
