@@ -273,3 +273,31 @@ TEST(Undo, ShortOfMemoryChangesNothingAndKeepsTheStep)
     EXPECT_EQ(document_lines(), (Lines{"aaaaaaaaaa b", "aaaaaaaaaa c", "aaaaaaaaaa d", "aaaaaaaaaa e", ""}));
     EXPECT_TRUE(line_store_consistent());
 }
+
+namespace {
+
+int64_t fake_now = 0;
+
+int64_t fake_clock()
+{
+    return fake_now;
+}
+
+}  // namespace
+
+TEST(Undo, PauseEndsATypedRun)
+{
+    run_scenario(with_document("\r\n"), "");
+    undo_history_state.clock_ms = fake_clock;
+    fake_now = 0;
+    run_keys("ab");
+    fake_now = typing_pause_ms - 1;
+    run_keys("c");
+    fake_now += typing_pause_ms;
+    run_keys("de");
+    EXPECT_EQ(document_lines(), (Lines{"abcde", ""}));
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{"abc", ""})) << "the pause ended the first run";
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{"", ""}));
+}
