@@ -76,9 +76,7 @@ size_t line_cost(const std::string& s)
 size_t step_cost(const UndoStep& step)
 {
     size_t n = sizeof(UndoStep);
-    for (const std::string& s : step.before)
-        n += line_cost(s);
-    for (const std::string& s : step.after)
+    for (const std::string& s : step.lines)
         n += line_cost(s);
     return n;
 }
@@ -131,12 +129,13 @@ void push_step(UndoStep step)
     keep_within_bound();
 }
 
-// The lines [first, first + count) of the copy become `lines`.
-void splice_copy(long first, size_t count, const std::vector<std::string>& lines)
+// The lines [first, first + count) of the copy become `lines` (moved).
+void splice_copy(long first, size_t count, std::vector<std::string>& lines)
 {
     auto at = history.copy.begin() + first;
     history.copy.erase(at, at + static_cast<long>(count));
-    history.copy.insert(history.copy.begin() + first, lines.begin(), lines.end());
+    history.copy.insert(history.copy.begin() + first, std::make_move_iterator(lines.begin()),
+                        std::make_move_iterator(lines.end()));
 }
 
 // The document as it is now matches the copy: the edit buffer and the
@@ -251,16 +250,19 @@ LinesChanged change_lines(const UndoStep& step, const std::vector<std::string>& 
     return LinesChanged::done;
 }
 
-bool apply(const UndoStep& step, bool undo)
+bool apply(UndoStep& step, bool undo)
 {
-    const std::vector<std::string>& from = undo ? step.after : step.before;
-    const std::vector<std::string>& to = undo ? step.before : step.after;
     history.applying = true;
     if (load_line(nullptr) == 0) {
         history.applying = false;
         return false;
     }
-    const LinesChanged changed = change_lines(step, from, to);
+    // The step's lines in the document leave the copy for the step, and
+    // the step's own lines take their place.
+    const auto at = history.copy.begin() + step.first;
+    const auto end = at + static_cast<long>(step.in_document);
+    std::vector<std::string> from(std::make_move_iterator(at), std::make_move_iterator(end));
+    const LinesChanged changed = change_lines(step, from, step.lines);
     history.applying = false;
     if (changed == LinesChanged::lost) {
         // Not even the old lines could be put back: the document is partly
@@ -273,10 +275,17 @@ bool apply(const UndoStep& step, bool undo)
         document_modified = true;
         return false;
     }
-    if (changed == LinesChanged::refused)
+    if (changed == LinesChanged::refused) {
+        std::move(from.begin(), from.end(), history.copy.begin() + step.first);
         return false;
+    }
     history.applying = true;
-    splice_copy(step.first, from.size(), to);
+    history.bytes -= step.bytes;
+    splice_copy(step.first, from.size(), step.lines);
+    step.in_document = step.lines.size();
+    step.lines = std::move(from);
+    step.bytes = step_cost(step);
+    history.bytes += step.bytes;
 
     cursor_line = line_at(undo ? step.cursor_line_before : step.cursor_line_after);
     cursor_column = undo ? step.cursor_column_before : step.cursor_column_after;
@@ -344,9 +353,9 @@ bool close_line_step()
         start = line_number(history.start_line) - 1;
     UndoStep step;
     step.first = position;
-    step.before.push_back(history.copy[position]);
-    step.after.push_back(text_of(edited_line));
-    history.copy[position] = step.after.back();
+    step.lines.push_back(std::move(history.copy[position]));
+    step.in_document = 1;
+    history.copy[position] = text_of(edited_line);
     step.cursor_line_before = start >= 0 ? start : position;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;
     step.cursor_line_after = cursor_line == edited_line ? position : line_number(cursor_line) - 1;
@@ -396,10 +405,9 @@ void close_undo_step()
     }
     UndoStep step;
     step.first = static_cast<long>(head);
-    step.before.assign(std::make_move_iterator(history.copy.begin() + static_cast<long>(head)),
-                       std::make_move_iterator(history.copy.begin() + static_cast<long>(m - tail)));
-    for (size_t i = head; i < n - tail; i++)
-        step.after.push_back(text_of(lines[i]));
+    step.lines.assign(std::make_move_iterator(history.copy.begin() + static_cast<long>(head)),
+                      std::make_move_iterator(history.copy.begin() + static_cast<long>(m - tail)));
+    step.in_document = n - tail - head;
     long start = history.start_number;
     step.cursor_line_before = start >= 0 ? start : step.first;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;
@@ -407,7 +415,9 @@ void close_undo_step()
     step.cursor_column_after = cursor_column;
     history.copy.erase(history.copy.begin() + static_cast<long>(head),
                        history.copy.begin() + static_cast<long>(m - tail));
-    history.copy.insert(history.copy.begin() + static_cast<long>(head), step.after.begin(), step.after.end());
+    history.copy.insert(history.copy.begin() + static_cast<long>(head), step.in_document, std::string());
+    for (size_t i = 0; i < step.in_document; i++)
+        history.copy[head + i] = text_of(lines[head + i]);
     push_step(std::move(step));
     start_afresh();
 }

@@ -6,7 +6,8 @@
 // cannot take room the text needs. The line store's mutation points tell
 // it that something changed (note_document_change); at the main loop's
 // command boundary the changed lines are found against the copy and kept
-// as one step: the lines from a position, before and after. Lines are
+// as one step: the lines from a position, before and after (only the side
+// not in the document is kept). Lines are
 // identified by position, never by record, since records are replaced as
 // lines change.
 //
@@ -30,8 +31,11 @@ constexpr int64_t typing_pause_ms = 1000;
 
 struct UndoStep {
     long first = 0;  // 0-based position of the first changed line
-    std::vector<std::string> before;
-    std::vector<std::string> after;
+    // The step's lines that are not in the document: those it replaced
+    // while it is done, those it put there while it is undone. The others
+    // are the `in_document` lines from `first`, held in the copy.
+    std::vector<std::string> lines;
+    size_t in_document = 0;
     long cursor_line_before = 0;  // 0-based
     int cursor_column_before = 0;
     long cursor_line_after = 0;
