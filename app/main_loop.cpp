@@ -34,6 +34,7 @@
 #include "text/line_store.h"
 #include "text/text_state.h"
 #include "text/typing.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 #define QUILLET_HANDLER_COLUMN(code, name, handler) handler,
@@ -121,6 +122,15 @@ void run_command(int index)
     command_table[index]();
 }
 
+void run_key_command(int index)
+{
+    undo_command_boundary(run_of_key(last_key));
+    if (is_text_key(last_key))
+        type_char();
+    else
+        command_table[index]();
+}
+
 void not_implemented()
 {
     post_message("Not implemented!");
@@ -186,11 +196,7 @@ void main_loop()
 {
     for (;;) {
         update_screen();
-        int i = next_command();
-        if (is_text_key(last_key))
-            type_char();
-        else
-            command_table[i]();
+        run_key_command(next_command());
     }
 }
 

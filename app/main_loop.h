@@ -6,8 +6,12 @@
 using CommandHandler = void (*)();
 // The handler of each command index, from the rows of the command keys.
 extern CommandHandler const command_table[command_count];
-// Runs the handler of a command index (0 to 42).
+// Runs the handler of a command index (0 to 44).
 void run_command(int index);
+// What the main loop does with each key next_command read (its command
+// index): a step boundary of the undo history, then the key typed or its
+// command run.
+void run_key_command(int index);
 
 void not_implemented();
 

@@ -299,7 +299,7 @@ MenuStep take_repeat_count(int* result)
         *result = 0;
         return MenuStep::done;
     }
-    if (last_key > 127) {
+    if (last_key > 127 || last_key == key::ctrl_z || last_key == key::ctrl_y) {
         key_pending = true;
         restore_message_line();
         *result = last_key;

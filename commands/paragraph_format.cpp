@@ -19,6 +19,7 @@
 #include "text/line_store.h"
 #include "text/repeat_count.h"
 #include "text/typing.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 ParagraphFormatState paragraph_format_state;
@@ -221,6 +222,7 @@ bool ensure_line_after(LineRecord* last)
     LineRecord* empty = new_empty_line();
     if (empty == nullptr)
         return false;
+    note_document_change();
     link_lines(last, empty);
     return true;
 }

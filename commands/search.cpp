@@ -13,6 +13,7 @@
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/view.h"
+#include "text/undo_history.h"
 
 SearchState search_state;
 
@@ -199,6 +200,9 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
         if (fresh == nullptr)
             return;
         line = fresh;
+        // Each confirmed replacement is a step of its own.
+        if (confirm)
+            close_undo_step();
         if (is_visible(line, column))
             draw_line(line, false);
         column += lt;

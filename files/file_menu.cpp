@@ -18,6 +18,7 @@
 #include "screen/message_line.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
+#include "text/undo_history.h"
 
 FileMenuState file_menu_state;
 
@@ -174,6 +175,7 @@ void read_command()
         return;
     }
     reset_document(DocumentReset::erase);
+    reset_undo_history();
     forget_incomplete_source();
     show_text("");
     read_named_document();
@@ -198,6 +200,7 @@ void transfer_command()
         return;
     show_text("TRANSFER--");
     reset_document(DocumentReset::release_lines);
+    reset_undo_history();
     forget_incomplete_source();
     char name[file_name_size];
     std::memcpy(name, document_name, sizeof name);
@@ -223,6 +226,7 @@ void erase_memory_command()
 {
     if (ask_yes_no("Erase ENTIRE Memory? ", "No Yes") == 1) {
         reset_document(DocumentReset::erase);
+        reset_undo_history();
         forget_incomplete_source();
     }
     restore_message_line();

@@ -28,6 +28,7 @@
 #include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/view.h"
+#include "text/undo_history.h"
 
 namespace {
 
@@ -306,6 +307,8 @@ void correct_spelling(const char* mark)
 {
     CorrectionRun run{false, nullptr};
     begin_correction();
+    // Each correction is a step of its own, from the document as read.
+    close_undo_step();
     const int mark_length = static_cast<int>(std::strlen(mark));
     LineRecord* line = first_line;
     int column = 0;
@@ -321,6 +324,7 @@ void correct_spelling(const char* mark)
         ShownWord shown_word = {line, column + mark_length, w.length};
         const OpenScreen shown(show_word_again, &shown_word);
         exit_spell = settle_marked_word(run, line, column, mark, mark_length, w);
+        close_undo_step();
         // The replacements may have made the mark's line a new record: go
         // on from the cursor line, which is kept pointing at it.
         line = cursor_line;

@@ -18,14 +18,16 @@ constexpr int right = 0xCD, left = 0xCB, tab = 0x09, bktab = 0x8F;
 constexpr int ctrl_pgup = 0x84, ctrl_pgdn = 0xF6, ctrl_home = 0xF7, ctrl_end = 0xF5;
 constexpr int ctrl_right = 0xF4, ctrl_left = 0xF3, ctrl_enter = 0x0A, enter = 0x0D;
 constexpr int bksp = 0x08, del = 0xD3, ins = 0xD2, esc = 0x1B;
+constexpr int ctrl_z = 0x1A, ctrl_y = 0x19;
 constexpr int f1 = 0xBB;        // F1..F10 = 0xBB..0xC4
 constexpr int shift_f1 = 0xD4;  // Shift-F1..Shift-F10 = 0xD4..0xDD
 }  // namespace key
 
-// ROW(code, name, handler) for each command index 0..42 in order. The
+// ROW(code, name, handler) for each command index 0..44 in order. The
 // function keys are the twenty macro slots (F1..F10, then Shift-F1 to
-// Shift-F10); the last row's code 0x00 is never a key, so its index is
-// reached only by a key no row has.
+// Shift-F10); undo and redo follow them, unnamed (the macro listing shows
+// them as the control keys they are); the last row's code 0x00 is never a
+// key, so its index is reached only by a key no row has.
 #define QUILLET_COMMAND_ROWS(ROW)                                                                                      \
     ROW(key::down, "Down", cursor_down)                                                                                \
     ROW(key::up, "Up", cursor_up)                                                                                      \
@@ -69,4 +71,6 @@ constexpr int shift_f1 = 0xD4;  // Shift-F1..Shift-F10 = 0xD4..0xDD
     ROW(key::shift_f1 + 7, nullptr, macro_key)                                                                         \
     ROW(key::shift_f1 + 8, nullptr, macro_key)                                                                         \
     ROW(key::shift_f1 + 9, nullptr, macro_key)                                                                         \
+    ROW(key::ctrl_z, nullptr, undo_command)                                                                            \
+    ROW(key::ctrl_y, nullptr, redo_command)                                                                            \
     ROW(0x00, nullptr, not_implemented)

@@ -16,12 +16,12 @@ void reset_macro_recorder()
     macro_recorder = MacroRecorder{};
 }
 
-// What the rest of the program counts on in the rows: 43 commands, the 22
+// What the rest of the program counts on in the rows: 45 commands, the 22
 // named keys first, the twenty macro keys in slot order (macro_key takes a
-// slot from the key's distance to F1 or Shift-F1), and a last row no key
-// reaches. Every code is in one row only, since the first row that matches
+// slot from the key's distance to F1 or Shift-F1), undo and redo, and a
+// last row no key reaches. Every code is in one row only, since the first row that matches
 // wins.
-static_assert(command_count == 43);
+static_assert(command_count == 45);
 static_assert(named_key_count == 22);
 static_assert(command_keys[last_movement_command] == key::ctrl_enter);
 static_assert(command_keys[21] == key::esc && command_keys[no_command] == 0x00);
@@ -31,7 +31,8 @@ constexpr bool rows_hold_the_macro_keys_in_slot_order()
         if (command_keys[named_key_count + slot] != key::f1 + slot ||
             command_keys[named_key_count + 10 + slot] != key::shift_f1 + slot)
             return false;
-    return named_key_count + 20 == no_command;
+    return command_keys[named_key_count + 20] == key::ctrl_z && command_keys[named_key_count + 21] == key::ctrl_y &&
+           named_key_count + 22 == no_command;
 }
 static_assert(rows_hold_the_macro_keys_in_slot_order());
 constexpr bool every_name_comes_first_and_every_code_once()

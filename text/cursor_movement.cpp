@@ -11,6 +11,7 @@
 #include "platform/setup_record.h"
 #include "text/line_store.h"
 #include "text/repeat_count.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 namespace {
@@ -90,6 +91,7 @@ int advance_line(int scroll)
         LineRecord* line = new_empty_line();
         if (line == nullptr)
             return 0;
+        note_document_change();
         link_lines(cursor_line, line);
         append_hint = cursor_line;
         appended = true;

@@ -7,6 +7,7 @@
 
 #include "text/line_store.h"
 #include "text/repeat_count.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 namespace {
@@ -166,6 +167,7 @@ void insert_chain(LineRecord* first)
 {
     if (first == nullptr)
         return;
+    note_document_change();
     LineRecord* before = cursor_line == first_line ? nullptr : previous_line(cursor_line);
     if (before != nullptr) {
         link_lines(before, first);

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "text/cursor_movement.h"
 #include "text/memory_pool.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 LineStoreState line_store_state;
@@ -227,6 +228,7 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
     LineRecord* fresh = make_line(edit_buffer);
     if (fresh == nullptr)
         return nullptr;
+    note_line_rewrite(line);
     replace_line(line, fresh, hint, line->next);
     edited_line = fresh;
     buffer_dirty = 0;
@@ -341,6 +343,7 @@ void delete_line(LineRecord* line, LineRecord* predecessor)
 {
     if (line == nullptr)
         return;
+    note_document_change();
     if (predecessor == nullptr || predecessor->next != line)
         predecessor = previous_line(line);
     if (predecessor == nullptr) {
@@ -370,6 +373,7 @@ LineRecord* split_line(LineRecord* line, int k)
     if (load_line(line) == 0)
         return nullptr;
 
+    note_document_change();
     size_t length = text_length(edit_buffer);
     unsigned char tail[max_line_length + 1] = {};
     if (static_cast<size_t>(k) < length)
@@ -452,6 +456,7 @@ LineRecord* append_line(LineRecord* line)
 {
     if (line == nullptr)
         return nullptr;
+    note_document_change();
     link_lines(line, cursor_line->next);
     link_lines(cursor_line, line);
     return set_cursor_line(line);
@@ -459,6 +464,7 @@ LineRecord* append_line(LineRecord* line)
 
 bool open_line_before_cursor(LineRecord** predecessor)
 {
+    note_document_change();
     if (cursor_line == first_line) {
         if (write_back(cursor_line, nullptr) == nullptr)
             return false;
@@ -522,6 +528,7 @@ LineRecord* detach_lines(long n, LineRecord* p)
         document_modified = true;
         return p;
     }
+    note_document_change();
     replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
     last->next = nullptr;
     p->previous = nullptr;  // the head of a chain of its own now
@@ -599,6 +606,7 @@ LineRecord* last_window_line()
 
 void reset_document(DocumentReset mode)
 {
+    note_document_change();
     if (mode == DocumentReset::release_lines || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
         // Open files keep buffers in the pool: the lines go one by one.
         free_lines(first_line);

@@ -3,6 +3,7 @@
 #include "text/document_name.h"
 #include "text/line_store.h"
 #include "text/repeat_count.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 void reset_text_state()
@@ -13,4 +14,5 @@ void reset_text_state()
     reset_view_hooks();
     reset_repeat_count();
     reset_document_name();
+    reset_undo_history();
 }

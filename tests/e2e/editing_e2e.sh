@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # In a real 80x25 terminal: types a paragraph with word wrap on, marks a
-# block with Esc and cursor keys, cuts it and pastes it further down.
+# block with Esc and cursor keys, cuts it and pastes it further down, then
+# undoes and redoes the paste.
 source "$(dirname "$0")/tmux_lib.sh"
 
 # Esc followed at once by a letter is read as an Alt key, so every key after
@@ -45,4 +46,16 @@ sleep 0.3
 [[ "$(row 2)" == "The quick brown fox jumps over the lazy dog while the patient" ]] ||
     fail "the paste did not bring the block back: '$(row 2)'"
 [[ "$(row 3)" == "cat watches from the old garden wall." ]] || fail "the paste lost a line: '$(row 3)'"
+
+# Ctrl-Z takes the paste back, Ctrl-Y puts it in again: the terminal hands
+# both keys over instead of stopping the program.
+send C-z
+sleep 0.3
+[[ "$(row 2)" != "The quick brown fox jumps over the lazy dog while the patient" ]] ||
+    fail "Ctrl-Z did not undo the paste: '$(row 2)'"
+[[ "$(row 1)" == "Second paragraph." ]] || fail "undo changed row 1: '$(row 1)'"
+send C-y
+sleep 0.3
+[[ "$(row 2)" == "The quick brown fox jumps over the lazy dog while the patient" ]] ||
+    fail "Ctrl-Y did not redo the paste: '$(row 2)'"
 echo "editing e2e passed"

@@ -200,6 +200,9 @@ def program_seeds():
     prog("wrap_insert", 2, 4, "x" + "word " * 40 + "<Enter><Ins>over")
     prog("typestyle_block", 0, 1, "<Esc><Down><Right>TB<Esc>TU")
     prog("transfer_insert", 0, 1, "<Esc>FWA.TXT<Enter><Esc>FTB.TXT<Enter><Esc>FIA.TXT<Enter>")
+    prog("undo_redo", 0, 5, "xab<Enter><Del><Del><Esc>C<Down><Esc>P<Esc>AJ<Esc>SCAfox<Enter>cat<Enter>"
+         "<C-Z><C-Z><Esc>3<C-Z><C-Y>new<C-Z><C-Y><C-Y>")
+    prog("undo_macro", 0, 1, "<Esc>Mab<Enter>cd<Bksp><F1><F1><F1><C-Z><C-Z><C-Z><C-Z><C-Y>")
 
 
 # ---- txconfig ----
@@ -276,7 +279,7 @@ def dictionaries():
     macros = [bytes([0xBB + i]) for i in range(10)] + [bytes([0xD4 + i]) for i in range(10)]
     answers = [b"A.TXT\r", b"OUT.TXT\r", b"PRINTER.OUT\r", b"NUL:\r", b"Y", b"N", b"\r", b"\n"]
     write_dict("program.dict", "Key codes of the word processor's menus and keys (fuzz_program).",
-               menus + movement + macros + answers)
+               menus + movement + macros + answers + [b"\x1a", b"\x19"])
     pieces = [b"\x1b[", b"\x1bO", b"\x1b[1;5", b"\x1b[1;2", b"\x1b[1;3", b"\x1b[[", b"\x1b[2",
               b"\x1b[1", b"\x1b\x1b", "é".encode(), "€".encode(), "😀".encode(),
               b"\x1b[?", b"\x1b[27;5;", b"\x1b[13;5u", b"\x1b[5741"]

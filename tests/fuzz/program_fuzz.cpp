@@ -17,7 +17,8 @@
 // The main loop is run here as app/main_loop.cpp runs it, so that after
 // every command the line store's invariants can be checked: the document
 // has a line, every record's size matches its text, the pool's books
-// balance. Once the input's keys are used up, Esc keys follow until the
+// balance. At the end, undoing every step must give back the document the
+// history started from, and redoing them the document the keys left. Once the input's keys are used up, Esc keys follow until the
 // program is back in its main loop, and the run ends there.
 //
 // The program runs in a scratch directory with a PATH that leads nowhere
@@ -42,6 +43,7 @@
 #include "tests/fuzz/file_guard.h"
 #include "tests/fuzz/fuzz_program.h"
 #include "text/typing.h"
+#include "text/undo_history.h"
 
 namespace {
 
@@ -104,6 +106,28 @@ void check_state(const char* when)
     fuzz_require(cursor_row >= 0 && cursor_row < screen_height() && cursor_col >= 0 &&
                      cursor_col < screen_device.columns,
                  "the cursor stays on the screen");
+}
+
+// Undoing every step gives back the document the history started from,
+// and redoing as many the document the keys left. Not checked when the
+// bound dropped steps or memory could not hold an undone text.
+void check_undo_all(const std::vector<std::string>& start)
+{
+    if (!undo_history_state.copy_valid || undo_history_state.dropped != 0)
+        return;
+    close_undo_step();
+    const std::vector<std::string> end = fuzz_document_lines();
+    const size_t done = undo_count();
+    while (undo_count() > 0)
+        if (!undo_step())
+            return;
+    fuzz_require(fuzz_document_lines() == start, "undoing every step gives back the starting document");
+    check_state("the line store is consistent after undoing every step");
+    while (undo_count() < done)
+        if (!redo_step())
+            return;
+    fuzz_require(fuzz_document_lines() == end, "redoing the steps gives back the document the keys left");
+    check_state("the line store is consistent after redoing the steps");
 }
 
 }  // namespace
@@ -176,21 +200,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     headless_queue_keys(keys);
     file_guard_on = true;
     bool exhausted = false;
+    std::vector<std::string> history_start;
+    // False while the history began before the main loop (the correction
+    // mode starts it), from a document not seen here.
+    bool start_known = false;
     try {
         startup_prepare();
         check_state("start-up leaves a consistent line store");
         startup_document(static_cast<int>(args.size()), argv.data());
         check_state("the start-up document leaves a consistent line store");
+        start_known = !undo_history_state.copy_valid;
         for (;;) {
             update_screen();
             check_state("the line store is consistent after every command");
             if (keys_left() <= closing_escapes && !key_pending && macro_state != MacroState::playing)
                 break;
-            int i = next_command();
-            if (is_text_key(last_key))
-                type_char();
-            else
-                command_table[i]();
+            const int i = next_command();
+            // A new history takes the document as it is at the boundary.
+            if (!undo_history_state.copy_valid) {
+                history_start = fuzz_document_lines();
+                start_known = true;
+            }
+            run_key_command(i);
         }
         // Printing happens while the keyboard is idle: let it run.
         for (int n = 0; n < 100 && print_job_running(); n++)
@@ -200,8 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ProgramExit&) {
     }
     file_guard_on = false;
-    if (!exhausted)
+    if (!exhausted) {
         check_state("the line store is consistent at the end");
+        if (start_known)
+            check_undo_all(history_start);
+    }
     fuzz_leave_scratch();
     return 0;
 }

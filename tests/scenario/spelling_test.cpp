@@ -18,6 +18,7 @@
 #include "platform/headless_backend.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/scenario.h"
 #include "tests/support/test_helpers.h"
 #include "text/document_name.h"
@@ -171,6 +172,18 @@ TEST(SpellingCorrection, ChangeReplacesEveryOccurrenceAndCounts)
     r = run_scenario(returning("^wrd ^wrd ^x\r\n"), "Cwords wrd<Enter>Cy<Enter>");
     EXPECT_EQ(document_lines(), (Lines{"words wrd words wrd y", ""}));
     EXPECT_TRUE(document_modified);
+}
+
+TEST(SpellingCorrection, EachCorrectionIsUndoneOnItsOwn)
+{
+    run_scenario(returning("^wrd ^x\r\n"), "Cword<Enter>I");
+    EXPECT_EQ(document_lines(), (Lines{"word x", ""}));
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{marked("word ^x"), ""})) << "the removed mark comes back";
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{marked("^wrd ^x"), ""}));
+    run_keys("<Esc>2<C-Y>");
+    EXPECT_EQ(document_lines(), (Lines{"word x", ""}));
 }
 
 TEST(SpellingCorrection, ChangeWithNoAnswerOffersTheWordAgain)

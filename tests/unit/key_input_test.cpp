@@ -16,10 +16,11 @@ TEST(CommandIndex, KeysOfTheTable)
         int key;
         int index;
     } cases[] = {
-        {key::down, 0},   {key::bktab, 9},   {key::ctrl_pgup, 10}, {key::ctrl_enter, 16},
-        {key::enter, 17}, {0x0D, 17},        {0x08, 18},           {key::esc, 21},
-        {key::f1, 22},    {key::f1 + 9, 31}, {key::shift_f1, 32},  {key::shift_f1 + 9, 41},
-        {0xAD, 42},       {0x07, 42},        {0x00, 42},
+        {key::down, 0},    {key::bktab, 9},   {key::ctrl_pgup, 10}, {key::ctrl_enter, 16},
+        {key::enter, 17},  {0x0D, 17},        {0x08, 18},           {key::esc, 21},
+        {key::f1, 22},     {key::f1 + 9, 31}, {key::shift_f1, 32},  {key::shift_f1 + 9, 41},
+        {key::ctrl_z, 42}, {key::ctrl_y, 43}, {0xAD, 44},           {0x07, 44},
+        {0x00, 44},
     };
     for (auto& c : cases)
         EXPECT_EQ(command_index(c.key), c.index) << std::hex << c.key;

@@ -32,6 +32,7 @@
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/repeat_count.h"
+#include "text/undo_history.h"
 #include "text/view.h"
 
 namespace {
@@ -67,6 +68,7 @@ const std::vector<RecordCase>& record_cases()
         {"line store", [] { document_modified = true; }, [] { return line_store_state == LineStoreState{}; }},
         {"window", [] { first_column = 20; }, [] { return window_state == WindowState{}; }},
         {"repeat count", [] { repeat_count = 9; }, [] { return repeat_count_state == RepeatCountState{}; }},
+        {"undo history", [] { undo_history_state.saved = 7; }, [] { return undo_history_state == UndoHistoryState{}; }},
         {"document name", [] { std::strcpy(document_name, "letter.txt"); },
          [] { return document_name_state == DocumentNameState{}; }},
         {"message line", [] { menu_shown = true; },

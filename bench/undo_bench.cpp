@@ -1,0 +1,158 @@
+// What the undo history costs the big commands: Change All over a 10 MB
+// document and Justify of a whole 10 MB document, each without a history
+// (argument 0) and with one (argument 1: the step is found and kept at the
+// command's end), and the undo of each; and what it costs typing in such a
+// document: a character typed, then the cursor moved down (a step ends). The counters give the memory the
+// history holds: the copy of the document and the steps.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench_documents.h"
+#include "commands/paragraph_format.h"
+#include "commands/search.h"
+#include "files/document_file.h"
+#include "files/text_stream.h"
+#include "text/line_store.h"
+#include "platform/key_input.h"
+#include "text/cursor_movement.h"
+#include "text/repeat_count.h"
+#include "text/typing.h"
+#include "text/undo_history.h"
+
+namespace {
+
+constexpr size_t document_bytes = 10u << 20;
+
+// Prose in paragraphs of nine lines, each followed by an empty line.
+const std::string& paragraph_file()
+{
+    static std::string path;
+    if (path.empty()) {
+        const std::string& folder = bench_start_program();
+        path = folder + "/paragraphs.txt";
+        unsigned seed = 11;
+        std::string text;
+        text.reserve(document_bytes + 100);
+        for (int n = 0; text.size() < document_bytes; n++)
+            text += n % 10 == 9 ? std::string("\r\n") : prose_line(&seed) + "\r\n";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::abort();
+        close(fd);
+    }
+    return path;
+}
+
+void load(const std::string& path, bool with_history)
+{
+    reset_document(DocumentReset::erase);
+    TextStream* s = open_document_stream(path.c_str(), "r");
+    if (s == nullptr)
+        std::abort();
+    read_document(path.c_str(), s, 0);
+    reset_undo_history();
+    if (with_history)
+        undo_command_boundary(no_run);  // takes the copy
+}
+
+size_t copy_bytes()
+{
+    size_t n = 0;
+    for (const std::string& s : undo_history_state.copy)
+        n += sizeof s + s.size();
+    return n;
+}
+
+void change_all()
+{
+    change_from(0, first_line, 0, "the", "THE");
+}
+
+void justify_all()
+{
+    cursor_line = first_line;
+    cursor_column = 0;
+    repeat_count = 65535;
+    format_paragraphs(1);
+    repeat_count = 1;
+}
+
+void run_command(benchmark::State& state, const std::string& path, void (*command)())
+{
+    const bool with_history = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(path, with_history);
+        state.ResumeTiming();
+        command();
+        if (with_history)
+            close_undo_step();
+    }
+    if (with_history && undo_count() != 1)
+        state.SkipWithError("the command left no step");
+    state.counters["copy_MB"] = static_cast<double>(copy_bytes()) / (1 << 20);
+    state.counters["steps_MB"] = static_cast<double>(undo_history_state.bytes) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document_bytes));
+}
+
+void run_undo(benchmark::State& state, const std::string& path, void (*command)())
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(path, true);
+        command();
+        close_undo_step();
+        state.ResumeTiming();
+        if (!undo_step())
+            state.SkipWithError("nothing to undo");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document_bytes));
+}
+
+void BM_ChangeAll(benchmark::State& state)
+{
+    run_command(state, prose_file("search.txt", document_bytes, 7), change_all);
+}
+BENCHMARK(BM_ChangeAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UndoChangeAll(benchmark::State& state)
+{
+    run_undo(state, prose_file("search.txt", document_bytes, 7), change_all);
+}
+BENCHMARK(BM_UndoChangeAll)->Unit(benchmark::kMillisecond);
+
+void BM_JustifyDocument(benchmark::State& state)
+{
+    run_command(state, paragraph_file(), justify_all);
+}
+BENCHMARK(BM_JustifyDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UndoJustify(benchmark::State& state)
+{
+    run_undo(state, paragraph_file(), justify_all);
+}
+BENCHMARK(BM_UndoJustify)->Unit(benchmark::kMillisecond);
+
+void BM_TypeAndMoveDown(benchmark::State& state)
+{
+    const bool with_history = state.range(0) != 0;
+    load(prose_file("search.txt", document_bytes, 7), with_history);
+    cursor_line = first_line;
+    for (auto _ : state) {
+        last_key = 'x';
+        if (with_history)
+            undo_command_boundary(typed_run);
+        type_char();
+        if (with_history)
+            undo_command_boundary(no_run);
+        cursor_down();
+    }
+}
+BENCHMARK(BM_TypeAndMoveDown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
