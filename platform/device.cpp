@@ -393,18 +393,16 @@ void show_too_small()
     changed();
 }
 
-bool following_size = false;
-
 // Marks the following of a size, and ends it on every way out (a test's
 // key script can run out while the terminal is too small).
 struct FollowingSize {
     FollowingSize()
     {
-        following_size = true;
+        device_state.following_size = true;
     }
     ~FollowingSize()
     {
-        following_size = false;
+        device_state.following_size = false;
     }
 };
 
@@ -414,7 +412,7 @@ void device_follow_size()
 {
     // The layers above draw while the size is followed; what they draw may
     // look at the keyboard, but never waits here again.
-    if (following_size || !screen_device.size_pending)
+    if (device_state.following_size || !screen_device.size_pending)
         return;
     const FollowingSize scope;
     while (screen_device.size_pending) {

@@ -88,6 +88,9 @@ struct DeviceState {
     int cursor_col = 0;
     uint32_t screen_change_count = 0;
     std::deque<uint8_t> key_queue;
+    // A new size is being taken: the layers above draw again, and a key
+    // they wait for must not start taking it once more.
+    bool following_size = false;
 
     bool operator==(const DeviceState&) const = default;
 };

@@ -422,19 +422,12 @@ void draw_line(LineRecord* line, bool at_cursor)
         put_cells(row - 1, 0, 1, i, cells);
 }
 
-namespace {
-
-// While set, a window redraw does not give way to waiting keys.
-bool drawing_whole = false;
-
-}  // namespace
-
 void redraw_window_whole()
 {
-    drawing_whole = true;
+    text_window_state.drawing_whole = true;
     if (!ensure_cursor_visible())
         redraw_from(top_line);
-    drawing_whole = false;
+    text_window_state.drawing_whole = false;
 }
 
 void redraw_from(LineRecord* line)
@@ -462,7 +455,7 @@ void redraw_from(LineRecord* line)
         // Give way to a typed-ahead key, but only while window rows remain
         // to be drawn: the finishing steps below are cheap and must not be
         // left to a redraw that could no longer find its place.
-        if (line != nullptr && r <= n && !drawing_whole && key_ready()) {
+        if (line != nullptr && r <= n && !text_window_state.drawing_whole && key_ready()) {
             pending_redraw = line;
             return;
         }

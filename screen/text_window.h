@@ -14,6 +14,9 @@ struct LineRecord;
 
 struct TextWindowState {
     uint16_t highlight_attribute = 0x0100;  // high byte: attribute of typestyled characters
+    // While set, a window redraw does not give way to waiting keys (the
+    // whole window is drawn after a new screen size).
+    bool drawing_whole = false;
 
     bool operator==(const TextWindowState&) const = default;
 };
