@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "text/line_store.h"
 #include "text/repeat_count.h"
 #include "text/view.h"
@@ -156,10 +157,14 @@ void start_afresh()
 // setting) leaves no point of the history saved.
 void follow_saved_state()
 {
+    const unsigned char* settings = reinterpret_cast<const unsigned char*>(&setup);
+    const bool settings_changed =
+        !history.settings_seen.empty() && !std::equal(settings, settings + sizeof setup, history.settings_seen.begin());
+    history.settings_seen.assign(settings, settings + sizeof setup);
     const bool unchanged = !document_modified && buffer_dirty == 0;
     if (unchanged)
         history.saved = absolute_done();
-    else if (history.saved == absolute_done())
+    else if (history.saved == absolute_done() || settings_changed)
         history.saved = -1;
 }
 

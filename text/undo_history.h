@@ -84,6 +84,11 @@ struct UndoHistoryState {
     size_t byte_budget = undo_byte_budget;
     size_t step_limit = undo_step_limit;
 
+    // The settings record's bytes at the last boundary (empty before the
+    // first): settings are not undone, so one changed since the document
+    // was last saved keeps the saved text from being the saved state.
+    std::vector<unsigned char> settings_seen;
+
     bool operator==(const UndoHistoryState&) const;
 };
 

@@ -180,6 +180,23 @@ TEST(Undo, BackToTheSavedStateClearsTheChangedFlag)
     EXPECT_TRUE(starts_with(message_row_text(), "Save file before quitting?")) << message_row_text();
 }
 
+TEST(Undo, ASettingChangedAfterAnEditKeepsTheDocumentChangedWhenTheEditIsUndone)
+{
+    // The margin goes into the document's file but not into the history:
+    // undoing the typing leaves a document that differs from its file.
+    ScenarioOptions o = with_document("one\r\n");
+    run_scenario(o, "Xone two three four five six");
+    const int margin = setup.right_margin;
+    run_keys("<Esc>ARM");
+    EXPECT_NE(int{setup.right_margin}, margin) << "the margin moved to the cursor";
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{"one", ""}));
+    EXPECT_TRUE(document_modified);
+    ScenarioResult r = run_keys("<Esc>Q");
+    EXPECT_FALSE(r.exited);
+    EXPECT_TRUE(starts_with(message_row_text(), "Save file before quitting?")) << message_row_text();
+}
+
 TEST(Undo, WriteMakesTheCurrentStateTheSavedOne)
 {
     ScenarioOptions o = with_document("one\r\n");
