@@ -9,6 +9,8 @@
 #include "app/main_loop.h"
 #include "platform/headless_backend.h"
 #include "platform/program_exit.h"
+#include "text/line_store.h"
+#include "text/view.h"
 
 namespace {
 
@@ -65,4 +67,21 @@ std::string prose_file(const std::string& name, size_t bytes, unsigned seed)
         std::abort();
     close(fd);
     return path;
+}
+
+void fill_prose_document(long count)
+{
+    reset_document(DocumentReset::erase);
+    for (long i = 0; i < count; i++) {
+        unsigned char text[] = "A line of ordinary prose with several words in it.";
+        LineRecord* line = make_line(text);
+        if (i == 0) {
+            load_line(nullptr);
+            first_line = top_line = cursor_line = line;
+        } else {
+            append_line(line);
+        }
+    }
+    set_cursor_line(first_line);
+    cursor_column = 0;
 }

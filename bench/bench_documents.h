@@ -12,3 +12,6 @@ std::string prose_line(unsigned* seed);
 // Writes a document file of about `bytes` bytes of prose lines (CR LF) in
 // the bench folder, unless it is there already; returns its path.
 std::string prose_file(const std::string& name, size_t bytes, unsigned seed);
+// Replaces the document with `count` lines of the same prose, the cursor
+// on the first.
+void fill_prose_document(long count);

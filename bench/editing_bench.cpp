@@ -3,6 +3,8 @@
 // stepping word by word across a long document.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_documents.h"
+
 #include <string>
 
 #include "platform/headless_backend.h"
@@ -16,24 +18,6 @@
 #include "text/view.h"
 
 namespace {
-
-// Replaces the document with `count` lines of prose.
-void fill_document(long count)
-{
-    reset_document(DocumentReset::erase);
-    for (long i = 0; i < count; i++) {
-        unsigned char text[] = "A line of ordinary prose with several words in it.";
-        LineRecord* line = make_line(text);
-        if (i == 0) {
-            load_line(nullptr);
-            first_line = top_line = cursor_line = line;
-        } else {
-            append_line(line);
-        }
-    }
-    set_cursor_line(first_line);
-    cursor_column = 0;
-}
 
 void BM_TypeIntoWrappedParagraph(benchmark::State& state)
 {
@@ -59,7 +43,7 @@ void BM_PasteThousandLinesTenTimes(benchmark::State& state)
     scenario_start();
     for (auto _ : state) {
         state.PauseTiming();
-        fill_document(1000);
+        fill_prose_document(1000);
         repeat_count = 1000;
         dup_command();
         set_cursor_line(first_line);
@@ -73,7 +57,7 @@ BENCHMARK(BM_PasteThousandLinesTenTimes)->Unit(benchmark::kMillisecond);
 void BM_WordRightAcrossHundredThousandLines(benchmark::State& state)
 {
     scenario_start();
-    fill_document(100000);
+    fill_prose_document(100000);
     for (auto _ : state) {
         state.PauseTiming();
         set_cursor_line(first_line);

@@ -3,6 +3,8 @@
 // again from the changed line down each time.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_documents.h"
+
 #include "platform/setup_record.h"
 #include "screen/text_window.h"
 #include "tests/support/scenario.h"
@@ -13,27 +15,10 @@
 
 namespace {
 
-void fill_document(long count)
-{
-    reset_document(DocumentReset::erase);
-    for (long i = 0; i < count; i++) {
-        unsigned char text[] = "A line of ordinary prose with several words in it.";
-        LineRecord* line = make_line(text);
-        if (i == 0) {
-            load_line(nullptr);
-            first_line = top_line = cursor_line = line;
-        } else {
-            append_line(line);
-        }
-    }
-    set_cursor_line(first_line);
-    cursor_column = 0;
-}
-
 void BM_EnterAndJoinWithPreviewAtTheEnd(benchmark::State& state)
 {
     scenario_start();
-    fill_document(100000);
+    fill_prose_document(100000);
     setup.page_preview = 1;
     setup.insert_mode = 1;
     setup.line_spacing = 2;
