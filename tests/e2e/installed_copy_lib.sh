@@ -12,15 +12,8 @@
 # in FOLDER, with $installed_home as HOME and no XDG variables.
 start_installed() {
     local program=$1 folder=$2; shift 2
-    stop_quillet
-    socket_count=$((socket_count + 1))
-    socket="$socket_base-$socket_count"
-    local cmd="cd '$folder' && $as_user env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME='$installed_home' PATH=/usr/bin:/bin TERM=xterm-256color '$program'"
-    local a
-    for a in "$@"; do cmd+=" '$a'"; done
-    tmx new-session -d -s main -x 80 -y 25 "$cmd; echo EXIT-STATUS=\$?; sleep 30" ||
-        { echo "tmux could not start a session"; exit 1; }
-    tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
+    start_session 80 25 "cd '$folder' && $as_user env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME='$installed_home' \
+PATH=/usr/bin:/bin TERM=xterm-256color '$program'" "$@"
 }
 
 # wait_for_file PATH: waits until PATH exists and is not empty.

@@ -16,16 +16,9 @@ tmx() { tmux -L "$socket" -f "$work_dir/tmux.conf" "$@"; }
 # program writes to the terminal is also kept in $work_dir/output.log.
 start_logged() {
     local cols=$1 rows=$2; shift 2
-    stop_quillet
-    socket_count=$((socket_count + 1))
-    socket="$socket_base-$socket_count"
     rm -f "$work_dir/output.log"
-    local cmd="cd '$work_dir' && sleep 0.5 && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'"
-    local a
-    for a in "$@"; do cmd+=" '$a'"; done
-    tmx new-session -d -s main -x "$cols" -y "$rows" "$cmd; echo EXIT-STATUS=\$?; sleep 30" ||
-        { echo "tmux could not start a session"; exit 1; }
-    tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
+    start_session "$cols" "$rows" \
+        "cd '$work_dir' && sleep 0.5 && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'" "$@"
     tmx pipe-pane -t main "cat >> '$work_dir/output.log'"
 }
 

@@ -32,15 +32,8 @@ fi
 # start_in FOLDER HOME [ARGS...]: quillet with FOLDER as its working folder.
 start_in() {
     local folder=$1 home=$2; shift 2
-    stop_quillet
-    socket_count=$((socket_count + 1))
-    socket="$socket_base-$socket_count"
-    local cmd="cd '$folder' && $as_user env HOME='$home' PATH='$work_dir/bin':/usr/bin:/bin TERM=xterm-256color '$work_dir/bin/quillet'"
-    local a
-    for a in "$@"; do cmd+=" '$a'"; done
-    tmx new-session -d -s main -x 80 -y 25 "$cmd; echo EXIT-STATUS=\$?; sleep 30" ||
-        { echo "tmux could not start a session"; exit 1; }
-    tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
+    start_session 80 25 \
+        "cd '$folder' && $as_user env HOME='$home' PATH='$work_dir/bin':/usr/bin:/bin TERM=xterm-256color '$work_dir/bin/quillet'" "$@"
 }
 
 # edit_and_end DOCUMENT: opens it, types over its start, sends SIGTERM.

@@ -56,13 +56,9 @@ C
     "$cc" -shared -fPIC -pthread -o "$work_dir/fault.so" "$work_dir/fault.c" || fail "cannot build the fault library"
     rm -f "$work_dir"/NOTES.* "$work_dir/fault-now"
     printf 'first line\r\n\x1a' > "$work_dir/NOTES.txt"
-    stop_quillet
-    socket_count=$((socket_count + 1))
-    socket="$socket_base-$socket_count"
-    tmx new-session -d -s main -x 80 -y 25 "cd '$work_dir' && FAULT_FILE='$work_dir/fault-now' \
+    start_session 80 25 "cd '$work_dir' && FAULT_FILE='$work_dir/fault-now' \
         LD_PRELOAD='$work_dir/fault.so' ASAN_OPTIONS=verify_asan_link_order=0 PATH='$bin_dir':/usr/bin:/bin \
-        TERM=xterm-256color '$bin_dir/quillet' NOTES; echo EXIT-STATUS=\$?; sleep 30"
-    tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
+        TERM=xterm-256color '$bin_dir/quillet'" NOTES
     wait_for "first line" || fail "the document did not open"
     send -l "new "
     wait_for "new t line" || fail "typing did not show"

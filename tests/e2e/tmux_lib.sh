@@ -44,20 +44,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_quillet COLUMNS ROWS [ARGS...]: starts quillet in the work folder.
-start_quillet() {
-    local cols=$1 rows=$2; shift 2
+# start_session COLUMNS ROWS COMMAND [ARGS...]: runs the shell command
+# COMMAND, with ARGS quoted after it, in a new tmux session; the pane stays
+# after it ends and shows EXIT-STATUS=N.
+start_session() {
+    local cols=$1 rows=$2 cmd=$3; shift 3
     # Each start gets a server of its own: a server that is still shutting
     # down must not swallow the next session.
     stop_quillet
     socket_count=$((socket_count + 1))
     socket="$socket_base-$socket_count"
-    local cmd="cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'"
     local a
     for a in "$@"; do cmd+=" '$a'"; done
     tmx new-session -d -s main -x "$cols" -y "$rows" "$cmd; echo EXIT-STATUS=\$?; sleep 30" ||
         { echo "tmux could not start a session"; exit 1; }
     tmx set-option -t main remain-on-exit on >/dev/null 2>&1 || true
+}
+
+# start_quillet COLUMNS ROWS [ARGS...]: starts quillet in the work folder.
+start_quillet() {
+    local cols=$1 rows=$2; shift 2
+    start_session "$cols" "$rows" "cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'" "$@"
 }
 
 screen_text() { tmx capture-pane -p -t main; }
