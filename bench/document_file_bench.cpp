@@ -2,8 +2,11 @@
 // characters), next to a plain copy of the same file: read(2)/write(2) in
 // large blocks, as cp does, without and with the fsync the document writer
 // does before it renames the new file into place. The reading reports the
-// pool's counted bytes of lines and the process's resident memory, in MiB,
-// and fails where the document did not fit.
+// pool's counted bytes of lines and the process's resident memory, now and
+// at its peak, in MiB, and fails where the document did not fit. A 10 MiB
+// document of UTF-8 that is mostly beyond ASCII (foreign_line) is read and
+// written too: its lines take the wide record form. Run one benchmark a
+// process (--benchmark_filter) for a peak that is its own.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -62,6 +65,21 @@ size_t resident_bytes()
     return resident * static_cast<size_t>(sysconf(_SC_PAGE_SIZE));
 }
 
+// The process's peak resident memory so far (VmHWM), in bytes.
+size_t peak_resident_bytes()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return 0;
+    char line[256];
+    unsigned long kib = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lu kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib * 1024;
+}
+
 void read_whole(const std::string& name)
 {
     reset_document(DocumentReset::erase);
@@ -71,9 +89,8 @@ void read_whole(const std::string& name)
     read_document(name.c_str(), s, 0);
 }
 
-void BM_ReadDocument(benchmark::State& state)
+void read_and_count(benchmark::State& state, const std::string& name)
 {
-    std::string name = document_file(static_cast<size_t>(state.range(0)) << 20);
     for (auto _ : state)
         read_whole(name);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(name)));
@@ -82,8 +99,27 @@ void BM_ReadDocument(benchmark::State& state)
     constexpr double mib = 1024.0 * 1024.0;
     state.counters["pool_MiB"] = static_cast<double>(pool_line_bytes()) / mib;
     state.counters["rss_MiB"] = static_cast<double>(resident_bytes()) / mib;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peak_resident_bytes()) / mib;
+}
+
+void BM_ReadDocument(benchmark::State& state)
+{
+    read_and_count(state, document_file(static_cast<size_t>(state.range(0)) << 20));
 }
 BENCHMARK(BM_ReadDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A document file of `mib` MiB of foreign_line's UTF-8.
+std::string foreign_document_file(size_t mib)
+{
+    bench_directory();
+    return prose_file("foreign" + std::to_string(mib) + ".txt", mib << 20, 1, true);
+}
+
+void BM_ReadForeignDocument(benchmark::State& state)
+{
+    read_and_count(state, foreign_document_file(static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_ReadForeignDocument)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDocument(benchmark::State& state)
 {
@@ -99,6 +135,21 @@ void BM_WriteDocument(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(out)));
 }
 BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_WriteForeignDocument(benchmark::State& state)
+{
+    std::string name = foreign_document_file(static_cast<size_t>(state.range(0)));
+    read_whole(name);
+    std::string out = bench_directory() + "/written.txt";
+    std::strcpy(document_name, out.c_str());
+    for (auto _ : state) {
+        TextStream* s = open_document_stream(document_name, "w");
+        if (s == nullptr || write_document(s) != 1)
+            std::abort();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(out)));
+}
+BENCHMARK(BM_WriteForeignDocument)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: the same file copied in 128 KB blocks; range(1) 1 adds the
 // fsync that makes the copy as safe as the document writer's.

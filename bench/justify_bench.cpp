@@ -32,10 +32,13 @@ void build_document()
         if (i % (paragraph_lines + 1) != paragraph_lines)
             std::snprintf(reinterpret_cast<char*>(text), sizeof text,
                           "Line %ld of the text, with words of  several lengths; some end. Others go on", i + 1);
-        LineRecord* line = make_line(text);
+        LineRecord* line = make_line_of_bytes(text);
         if (line == nullptr)
             break;
-        (head == nullptr ? head : tail->next) = line;
+        if (head == nullptr)
+            head = line;
+        else
+            tail->next = line;
         tail = line;
     }
     release_line(empty);

@@ -37,7 +37,7 @@ std::vector<LineRecord*> build_document(long count)
     for (long i = 0; i < count; ++i) {
         unsigned char text[80];
         std::snprintf(reinterpret_cast<char*>(text), sizeof text, "Line %ld of the document.", i + 1);
-        LineRecord* line = make_line(text);
+        LineRecord* line = make_line_of_bytes(text);
         if (line == nullptr)
             break;
         if (!lines.empty())
@@ -60,7 +60,7 @@ void BM_MakeReleaseLine(benchmark::State& state)
     for (auto _ : state) {
         unsigned char text[256];
         std::memcpy(text, source, length + 1);
-        LineRecord* line = make_line(text);
+        LineRecord* line = make_line_of_bytes(text);
         benchmark::DoNotOptimize(line);
         release_line(line);
     }
@@ -78,7 +78,7 @@ void BM_MakeReleaseLineBatch(benchmark::State& state)
         for (size_t i = 0; i < lines.size(); ++i) {
             unsigned char text[256] = {};
             std::memset(text, 'y', i % 200);
-            lines[i] = make_line(text);
+            lines[i] = make_line_of_bytes(text);
         }
         for (LineRecord* line : lines)
             release_line(line);

@@ -48,10 +48,10 @@ void load_document_of_pages(long pages, const char* device)
             text[i] |= 0x80;
         if (n == 0) {
             load_line(cursor_line);
-            std::memcpy(edit_buffer, text, line.size() + 1);
+            chars_of_bytes(text, edit_buffer);
             buffer_dirty++;
             write_back(cursor_line, nullptr);
-        } else if (append_line(make_line(text)) == nullptr) {
+        } else if (append_line(make_line_of_bytes(text)) == nullptr) {
             std::abort();
         }
     }

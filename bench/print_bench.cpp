@@ -88,10 +88,10 @@ size_t start_with_document(size_t bytes, int64_t keyboard)
         }
         if (n == 0) {
             load_line(cursor_line);
-            std::memcpy(edit_buffer, text, length + 1);
+            chars_of_bytes(text, edit_buffer);
             buffer_dirty++;
             write_back(cursor_line, nullptr);
-        } else if (append_line(make_line(text)) == nullptr) {
+        } else if (append_line(make_line_of_bytes(text)) == nullptr) {
             std::abort();
         }
         total += length + 2;  // as a file: CR LF

@@ -1,7 +1,9 @@
 // What the undo history costs the big commands: Change All over a 10 MB
 // document and Justify of a whole 10 MB document, each without a history
-// (argument 0) and with one (argument 1: the step is found and kept at the
-// command's end), and the undo of each; and what it costs typing in such a
+// (argument 0), with one just begun (argument 1: the command is the first
+// change since reading, so the lines' fingerprints are made in it, and the
+// step is found and kept at its end) and with one under way (argument 2:
+// the fingerprints made by an earlier change), and the undo of each; and what it costs typing in such a
 // document: a character typed, then the cursor moved down (a step ends). The counters give the memory the
 // history holds: the copy of the document and the steps.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include "files/text_stream.h"
 #include "text/line_store.h"
 #include "platform/key_input.h"
+#include "platform/setup_record.h"
 #include "text/cursor_movement.h"
 #include "text/repeat_count.h"
 #include "text/typing.h"
@@ -48,7 +51,7 @@ const std::string& paragraph_file()
     return path;
 }
 
-void load(const std::string& path, bool with_history)
+void load(const std::string& path, int history)
 {
     reset_document(DocumentReset::erase);
     TextStream* s = open_document_stream(path.c_str(), "r");
@@ -56,16 +59,22 @@ void load(const std::string& path, bool with_history)
         std::abort();
     read_document(path.c_str(), s, 0);
     reset_undo_history();
-    if (with_history)
-        undo_command_boundary(no_run);  // takes the copy
+    if (history == 0)
+        return;
+    undo_command_boundary(no_run);  // the history begins
+    if (history == 2) {
+        // A change that changes nothing makes the fingerprints.
+        note_document_change(first_line);
+        close_undo_step();
+    }
 }
 
+// What the history keeps of the document itself: a fingerprint and a
+// record a line.
 size_t copy_bytes()
 {
-    size_t n = 0;
-    for (const std::string& s : undo_history_state.copy)
-        n += sizeof s + s.size();
-    return n;
+    return undo_history_state.copy.size() * sizeof(uint64_t) +
+           undo_history_state.copy_records.size() * sizeof(const LineRecord*);
 }
 
 void change_all()
@@ -84,10 +93,11 @@ void justify_all()
 
 void run_command(benchmark::State& state, const std::string& path, void (*command)())
 {
-    const bool with_history = state.range(0) != 0;
+    const int history = static_cast<int>(state.range(0));
+    const bool with_history = history != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        load(path, with_history);
+        load(path, history);
         state.ResumeTiming();
         command();
         if (with_history)
@@ -104,7 +114,7 @@ void run_undo(benchmark::State& state, const std::string& path, void (*command)(
 {
     for (auto _ : state) {
         state.PauseTiming();
-        load(path, true);
+        load(path, 1);
         command();
         close_undo_step();
         state.ResumeTiming();
@@ -118,7 +128,7 @@ void BM_ChangeAll(benchmark::State& state)
 {
     run_command(state, prose_file("search.txt", document_bytes, 7), change_all);
 }
-BENCHMARK(BM_ChangeAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_UndoChangeAll(benchmark::State& state)
 {
@@ -130,7 +140,7 @@ void BM_JustifyDocument(benchmark::State& state)
 {
     run_command(state, paragraph_file(), justify_all);
 }
-BENCHMARK(BM_JustifyDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JustifyDocument)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_UndoJustify(benchmark::State& state)
 {
@@ -141,7 +151,7 @@ BENCHMARK(BM_UndoJustify)->Unit(benchmark::kMillisecond);
 void BM_TypeAndMoveDown(benchmark::State& state)
 {
     const bool with_history = state.range(0) != 0;
-    load(prose_file("search.txt", document_bytes, 7), with_history);
+    load(prose_file("search.txt", document_bytes, 7), with_history ? 1 : 0);
     cursor_line = first_line;
     for (auto _ : state) {
         last_key = 'x';
@@ -151,8 +161,34 @@ void BM_TypeAndMoveDown(benchmark::State& state)
         if (with_history)
             undo_command_boundary(no_run);
         cursor_down();
+        // From the last line back to the first, as a user would go on
+        // typing in the document rather than at its end.
+        if (cursor_line->next == nullptr)
+            set_cursor_line(first_line);
     }
 }
 BENCHMARK(BM_TypeAndMoveDown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Enter near the start of the document, then a step boundary: a line goes
+// in, so the step is found by comparing the lines after it.
+void BM_EnterNearTheStart(benchmark::State& state)
+{
+    const bool with_history = state.range(0) != 0;
+    load(prose_file("search.txt", document_bytes, 7), with_history ? 1 : 0);
+    setup.insert_mode = 1;  // Enter splits the line
+    set_cursor_line(first_line->next);
+    cursor_column = 5;
+    for (auto _ : state) {
+        last_key = key::enter;
+        if (with_history)
+            undo_command_boundary(no_run);
+        enter_key();
+        if (with_history)
+            undo_command_boundary(no_run);
+        cursor_column = 5;
+    }
+    setup.insert_mode = 0;
+}
+BENCHMARK(BM_EnterNearTheStart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

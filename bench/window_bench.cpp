@@ -35,7 +35,7 @@ std::vector<LineRecord*> build_document(long count)
         if (i % 7 == 0)
             for (int k = 5; k < 12 && k < n; ++k)
                 text[k] |= 0x80;
-        LineRecord* line = make_line(text);
+        LineRecord* line = make_line_of_bytes(text);
         if (line == nullptr)
             break;
         if (!lines.empty())
@@ -60,6 +60,32 @@ void BM_WindowRedraw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * window_rows);
 }
 BENCHMARK(BM_WindowRedraw);
+
+// The same window of lines beyond ASCII: accented letters, CJK characters
+// (two columns each) and an emoji, 60 characters a line.
+void BM_WindowRedrawBeyondAscii(benchmark::State& state)
+{
+    auto lines = build_document(24);
+    Char text[61];
+    for (int k = 0; k < 60; ++k)
+        text[k] = k % 3 == 0 ? 0xE9 : k % 3 == 1 ? 0x4E2D : 'a';
+    text[30] = 0x1F600;
+    text[60] = 0;
+    LineRecord* previous = nullptr;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = make_line(text);
+        if (previous != nullptr)
+            previous->next = lines[i];
+        previous = lines[i];
+    }
+    first_line = top_line = cursor_line = lines.front();
+    for (auto _ : state) {
+        redraw_from(top_line);
+        benchmark::DoNotOptimize(grid_cells[23][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * window_rows);
+}
+BENCHMARK(BM_WindowRedrawBeyondAscii);
 
 void BM_WindowRedrawPreviewAndSelectionAtEnd(benchmark::State& state)
 {

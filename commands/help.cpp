@@ -40,8 +40,7 @@ bool show_page(int fd, int p, int first_row, bool* more)
     clear_to_screen_end();
 
     const int w = screen_width();
-    const ScreenCell blank = attr_normal << 8 | ' ';
-    const ScreenCell filler = attr_normal << 8;  // character 0
+    const ScreenCell filler = glyph_cell(0, attr_normal);
     ScreenCell row[max_screen_columns];
     int n = 0;                    // cells of the row being built
     int screen_row = -first_row;  // 0-based row the next finished row goes to
@@ -82,9 +81,9 @@ bool show_page(int fd, int p, int first_row, bool* more)
         } else if (b == 0x09) {
             int target = (n / 8 + 1) * 8;
             while (n < target && n < w)
-                row[n++] = blank;
+                row[n++] = blank_cell;
         } else if (n < w) {
-            row[n++] = static_cast<ScreenCell>(attr_normal << 8 | b);
+            row[n++] = glyph_cell(static_cast<uint8_t>(b), attr_normal);
         }
     }
     return true;
@@ -224,14 +223,18 @@ bool print_listing_row(int row)
     print_arg(static_cast<unsigned>(slot + 1));
     const int start = macro_start(slot);
     const int length = macro_length(start);
-    for (int i = 0; i < length; i++) {
-        int k = setup.macro_pool[start + i];
+    for (int i = 0; i < length;) {
+        const MacroKey key = macro_key_at(setup.macro_pool + start + i, static_cast<size_t>(length - i));
+        const int k = key.key;
+        i += key.length;
         int index = command_index(k);
         if (index <= 21) {
             put_reversed(key_names[index]);
         } else if (k < 0x20) {
             char name[4] = {'C', '-', static_cast<char>(k + 0x40), 0};
             put_reversed(name);
+        } else if (k > 0xFF) {
+            put_prompt_cell(key_code_point(k));
         } else {
             put_key_character(k);
         }

@@ -9,6 +9,7 @@ void assign_macro();
 // slot holds none. A stored start that lies outside the pool (a damaged
 // settings record) counts as no macro.
 int macro_start(int slot);
-// Number of key codes of the macro starting at a pool index, counted up to
-// its terminating 0 or the end of the pool, whichever comes first.
+// Number of bytes of the macro starting at a pool index (in the macro form
+// of keys, key_input.h), counted up to its terminating 0 or the end of the
+// pool, whichever comes first.
 int macro_length(int start);

@@ -10,6 +10,7 @@
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "screen/message_line.h"
 #include "screen/open_screens.h"
 #include "screen/text_window.h"
@@ -59,7 +60,7 @@ const MenuTable spell_menu_table = make_menu<spell_rows>("SPELL: ");
 
 namespace {
 
-int fold_case(int c)
+int lower_ascii(int c)
 {
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
@@ -68,7 +69,7 @@ int fold_case(int c)
 // Puts the output position and the hardware cursor at the text cursor.
 void cursor_to_text()
 {
-    set_output_position(window_row(cursor_line), cursor_column + 1 - first_column);
+    set_output_position(window_row(cursor_line), cursor_screen_column());
 }
 
 // Where typed input is echoed: from the output position at the start of
@@ -79,34 +80,59 @@ struct InputEcho {
     int cells;
 };
 
-// Shows the n characters of the input: whole while they leave a cell for
-// the cursor behind them; a longer text scrolls, the mark in the first
-// cell and then as many of its last characters as fit, so that the end
-// being typed stays in sight. Each byte is one glyph, control codes
-// included, so the echo keeps one column per character and never scrolls
-// the screen. The rest of the echo's cells are blanked and the cursor goes
-// behind the text.
+// The columns one key of the input takes in the echo.
+int unit_cells(const PromptUnit& unit)
+{
+    return unit.beyond_ascii ? prompt_cell_width(unit.code) : 1;
+}
+
+// Shows the n bytes of the input: whole while they leave a cell for the
+// cursor behind them; a longer text scrolls, the mark in the first cell
+// and then as many of its last keys as fit, so that the end being typed
+// stays in sight. Each byte that is not part of a character beyond ASCII is
+// one glyph, control codes included, so the echo keeps its columns and
+// never scrolls the screen. The rest of the echo's cells are blanked and
+// the cursor goes behind the text.
 void echo_input(const InputEcho& echo, const char* text, int n)
 {
     if (echo.cells < 1)
         return;
+    int total = 0;
+    for (int i = 0; i < n;) {
+        const PromptUnit unit = prompt_unit_at(text, n, i);
+        total += unit_cells(unit);
+        i += unit.length;
+    }
     reverse_video_off();
     set_output_position(echo.row, echo.column);
+    int from = 0;
     int shown = 0;
-    char glyph[2] = {0, 0};
-    if (n < echo.cells) {
-        for (; shown < n; shown++) {
-            glyph[0] = text[shown];
+    if (total >= echo.cells) {
+        if (echo.cells < 2) {
+            from = n;
+        } else {
+            // The keys from `from` on fill at most the cells left of the mark.
+            int cells = total;
+            while (from < n && cells > echo.cells - 2) {
+                const PromptUnit unit = prompt_unit_at(text, n, from);
+                cells -= unit_cells(unit);
+                from += unit.length;
+            }
+            const char mark[2] = {static_cast<char>(scrolled_text_mark), 0};
+            print_run_on(mark);
+            shown = 1;
+        }
+    }
+    for (int i = from; i < n;) {
+        const PromptUnit unit = prompt_unit_at(text, n, i);
+        if (unit.beyond_ascii) {
+            put_prompt_cell(unit.code);
+        } else {
+            const char glyph[2] = {static_cast<char>(unit.code), 0};
             print_run_on(glyph);
         }
-    } else if (echo.cells >= 2) {
-        glyph[0] = static_cast<char>(scrolled_text_mark);
-        print_run_on(glyph);
-        for (int i = n - (echo.cells - 2); i < n; i++) {
-            glyph[0] = text[i];
-            print_run_on(glyph);
-        }
-        shown = echo.cells - 1;
+        shown += unit_cells(unit);
+        i += unit.length;
     }
     for (int i = shown; i < echo.cells; i++)
         print_run_on(" ");
@@ -126,8 +152,6 @@ struct PromptLine {
     const char* text;
     const int* length;
 };
-
-constexpr ScreenCell blank_cell = attr_normal << 8 | ' ';
 
 // Takes the prompt in front of the output position off the message line.
 // A prompt broken at a word onto the second message row is taken with one
@@ -177,9 +201,9 @@ int find_choice(const char* keywords, int letter, int position)
 {
     int number = 1;
     const char* p = keywords;
-    int wanted = fold_case(letter);
+    int wanted = lower_ascii(letter);
     while (*p) {
-        int first = fold_case(static_cast<unsigned char>(*p));
+        int first = lower_ascii(static_cast<unsigned char>(*p));
         if (position > 0 ? number == position : first == wanted)
             return first;
         while (*p && *p != ' ')
@@ -299,7 +323,10 @@ MenuStep take_repeat_count(int* result)
         *result = 0;
         return MenuStep::done;
     }
-    if (last_key > 127 || last_key == key::ctrl_z || last_key == key::ctrl_y) {
+    // A character beyond ASCII is no command key: it goes on to the menu,
+    // which beeps at it.
+    const bool extended = last_key > 127 && key_code_point(static_cast<int>(last_key)) == 0;
+    if (extended || last_key == key::ctrl_z || last_key == key::ctrl_y) {
         key_pending = true;
         restore_message_line();
         *result = last_key;
@@ -431,7 +458,7 @@ void run_menu_command(const MenuTable& menu, void (*otherwise)())
     const int letter = run_open_menu(&open);
     const MenuTable& chosen = *open.menu;
     for (int i = 0; letter != 0 && i < chosen.count; i++) {
-        if (fold_case(static_cast<unsigned char>(chosen.rows[i].keyword[0])) == letter) {
+        if (lower_ascii(static_cast<unsigned char>(chosen.rows[i].keyword[0])) == letter) {
             chosen.rows[i].handler();
             return;
         }
@@ -466,6 +493,68 @@ bool accept_digit(int key)
     return key >= '0' && key <= '9';
 }
 
+PromptUnit prompt_unit_at(const char* text, int n, int i)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text) + i;
+    if (bytes[0] >= 0x80) {
+        const Utf8Char c = utf8_decode(bytes, static_cast<size_t>(n - i));
+        if (c.status == Utf8Status::valid)
+            return {c.code_point, c.length, true};
+    }
+    return {bytes[0], 1, false};
+}
+
+void put_prompt_cell(uint32_t code_point)
+{
+    const int row = output_row;
+    const int column = output_column;
+    put_text_char(code_point);
+    // Running on from the end of row H - 1 to row H, as print_run_on does.
+    int next_row = row;
+    int next_column = column;
+    message_cell_place(row, column, prompt_cell_width(code_point), &next_row, &next_column);
+    if (next_row != row)
+        set_output_position(next_row, next_column);
+}
+
+int prompt_cell_width(uint32_t code_point)
+{
+    return char_columns(code_point);
+}
+
+namespace {
+
+// Where the last key of the input starts.
+int last_unit_start(const char* text, int n)
+{
+    int start = 0;
+    for (int i = 0; i < n; i += prompt_unit_at(text, n, i).length)
+        start = i;
+    return start;
+}
+
+// Stores key k behind the n bytes of the input; the new length, or n when
+// it is refused (no room for all of it, or an extended key's byte that
+// would be read as part of a character).
+int store_key(char* buffer, int n, int size, int k)
+{
+    uint8_t bytes[utf8_max_length];
+    const uint32_t cp = key_code_point(k);
+    int length = 1;
+    if (cp >= 0x80)
+        length = utf8_encode(cp, bytes);
+    else
+        bytes[0] = static_cast<uint8_t>(k);
+    if (length == 0 || n + length > size - 1)
+        return n;
+    std::memcpy(buffer + n, bytes, static_cast<size_t>(length));
+    if (cp < 0x80 && k >= 0x80 && last_unit_start(buffer, n + 1) != n)
+        return n;
+    return n + length;
+}
+
+}  // namespace
+
 int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys keys)
 {
     int n = 0;
@@ -486,20 +575,25 @@ int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys key
         if (k == key::bksp || k == 127) {
             if (n == 0)
                 return -1;
-            n--;
+            n = last_unit_start(buffer, n);
             echo_input(echo, buffer, n);
         } else if (k == key::tab) {
             put_char(0x07);
         } else if (k == key::esc) {
             return -1;
-        } else if (n >= size - 1 || (keys == LineKeys::text_only && !is_text_key(k))) {
+        } else if (keys == LineKeys::text_only && !is_text_key(k)) {
             put_char(0x07);
         } else {
             int b = k;
             if (size == 81 && (k == key::pgup || k == key::pgdn))
                 b = 0x15;  // the page-number mark of headers and footers
-            buffer[n++] = static_cast<char>(b);
-            echo_input(echo, buffer, n);
+            const int stored = store_key(buffer, n, size, b);
+            if (stored == n) {
+                put_char(0x07);
+            } else {
+                n = stored;
+                echo_input(echo, buffer, n);
+            }
         }
         k = next_key();
     }

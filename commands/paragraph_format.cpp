@@ -31,13 +31,20 @@ void reset_paragraph_format_state()
 
 namespace {
 
-constexpr unsigned char blank = 0x20;
+constexpr Char blank = 0x20;
 
-// Bytes 0x09 to 0x0D and the blank; a byte with bit 7 set is a typestyled
-// character, never white space.
-bool is_white(unsigned char b)
+// Characters 0x09 to 0x0D and the blank; a typestyled character is never
+// white space.
+bool is_white(Char c)
 {
-    return b == blank || (b >= 0x09 && b <= 0x0D);
+    return c == blank || (c >= 0x09 && c <= 0x0D);
+}
+
+// Blanks in edit_buffer[from, from + count).
+void put_blanks(int from, int count)
+{
+    for (int i = 0; i < count; i++)
+        edit_buffer[from + i] = blank;
 }
 
 void clear_buffer()
@@ -109,15 +116,15 @@ bool is_text_line(const LineRecord* line)
 {
     if (line == nullptr)
         return false;
-    const unsigned char* t = line_text(line);
-    unsigned char first = static_cast<unsigned char>(plain_char(t[0]));
+    const LineView t = line_view(line);
+    const uint32_t first = t.length > 0 ? plain_char(t[0]) : 0;
     if (first == 0 || first == '.')
         return false;
     // A page break keeps its form feed first, where Fill would drop it as
     // white space: the line stands apart like a '.' line.
     if (is_page_break(line))
         return false;
-    for (int i = 0; i < max_line_length && t[i] != 0; i++)
+    for (int i = 0; i < t.length; i++)
         if (!is_white(t[i]))
             return true;
     return false;
@@ -125,10 +132,12 @@ bool is_text_line(const LineRecord* line)
 
 bool ends_sentence(int k)
 {
-    while (k >= 0 && k < static_cast<int>(sizeof edit_buffer)) {
-        unsigned char c = static_cast<unsigned char>(plain_char(edit_buffer[k]));
+    while (k >= 0 && k <= max_line_length) {
+        const uint32_t c = plain_char(edit_buffer[k]);
+        // The typographic closing quotes are closing marks too.
         bool punctuation =
-            c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z');
+            (c > 0x20 && c < 0x7F && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) ||
+            c == 0x2019 || c == 0x201D || c == 0x00BB;
         if (!punctuation)
             return false;
         if (c == '.' || c == '?')
@@ -222,7 +231,7 @@ bool ensure_line_after(LineRecord* last)
     LineRecord* empty = new_empty_line();
     if (empty == nullptr)
         return false;
-    note_document_change();
+    note_document_change(last);
     link_lines(last, empty);
     return true;
 }
@@ -233,7 +242,7 @@ int paragraph_indent(const LineRecord* first)
 {
     int indent = 0;
     if (is_text_line(first->next))
-        for (const unsigned char* t = first->next->text; indent < max_line_length && is_white(t[indent]);)
+        for (const LineView t = line_view(first->next); indent < t.length && is_white(t[indent]);)
             indent++;
     return indent;
 }
@@ -278,7 +287,8 @@ bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord
     int out = 0;
     bool stored = true;
     for (const LineRecord* p = old_lines; p != nullptr && stored; p = p->next) {
-        const unsigned char* t = p->text;
+        Char t[max_line_length + 1];
+        line_chars(p, t);
         int i = 0;
         if (p == old_lines)
             while (t[i] == blank)  // the first line keeps its indentation
@@ -304,11 +314,11 @@ bool flow_words(const LineRecord* old_lines, int indent, int justify, LineRecord
                 // An indent so deep that the word would not fit in a line
                 // gives way to the word.
                 const int lead = indent < max_line_length - w ? indent : max_line_length - w;
-                std::memset(edit_buffer, blank, static_cast<size_t>(lead));
+                put_blanks(0, lead);
                 out = lead;
                 end = lead + w;
             }
-            std::memcpy(edit_buffer + out, t + start, static_cast<size_t>(w));
+            std::memcpy(edit_buffer + out, t + start, static_cast<size_t>(w) * sizeof(Char));
             out = end;
             if (out < max_line_length)
                 edit_buffer[out++] = blank;
@@ -410,27 +420,29 @@ void center_lines()
     const int margin = setting_right_margin();
     LineRecord* previous = nullptr;
     for (unsigned n = repeat_count; n > 0 && line != nullptr; n--) {
-        unsigned char text[max_line_length + 1] = {};
-        const unsigned char* t = line_text(line);
+        Char text[max_line_length + 1] = {};
+        Char whole[max_line_length + 1];
+        line_chars(line, whole);
+        const Char* t = whole;
         while (is_white(*t))
             t++;
         const int length = text_length(t);
         // The form feed of a page break is not leading white space: centring
         // would take the break away. The line counts but stays as it is.
         if (length < margin && !is_page_break(line)) {
-            std::memcpy(text, t, static_cast<size_t>(length));
+            std::memcpy(text, t, static_cast<size_t>(length) * sizeof(Char));
             clear_buffer();
             const int pad = (margin - length) / 2;
-            std::memset(edit_buffer, blank, static_cast<size_t>(pad));
+            put_blanks(0, pad);
             const int room = max_line_length - pad;
-            std::memcpy(edit_buffer + pad, text, static_cast<size_t>(length < room ? length : room));
+            std::memcpy(edit_buffer + pad, text, static_cast<size_t>(length < room ? length : room) * sizeof(Char));
             edited_line = line;
             buffer_dirty = 1;
             LineRecord* centred = write_back(line, previous);
             if (centred == nullptr) {
                 // Out of memory: the line keeps the text of its record.
                 clear_buffer();
-                std::memcpy(edit_buffer, line->text, static_cast<size_t>(text_length(line->text)));
+                record_chars(line, edit_buffer);
                 buffer_dirty = 0;
                 break;
             }

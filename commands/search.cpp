@@ -7,6 +7,7 @@
 #include "commands/menu.h"
 #include "platform/device.h"
 #include "platform/key_input.h"
+#include "platform/unicode.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
@@ -40,31 +41,35 @@ int line_number_digits()
 }
 static_assert(decimal_digits(pool_capacity_ceiling / (line_header_size + 1)) <= max_number_digits);
 
-// A pattern byte matches a text byte when, typestyle bit aside, they are
-// equal, or the pattern byte is a lower-case letter and the text byte its
-// capital.
-inline bool byte_matches(unsigned char p, unsigned char b)
+// A pattern character matches a text character when, typestyle mark aside,
+// they are equal, or the pattern character is lower case and the text
+// character folds alike (its capital). ASCII is answered without a table.
+inline bool char_matches(uint32_t p, Char c)
 {
-    unsigned char b7 = static_cast<unsigned char>(plain_char(b));
-    if (p >= 'a' && p <= 'z')
-        return (b7 | 0x20) == p;
-    return p == b7;
+    const uint32_t t = plain_char(c);
+    if ((p | t) < 0x80) {
+        if (p >= 'a' && p <= 'z')
+            return (t | 0x20) == p;
+        return p == t;
+    }
+    return matches_either_case(p, t);
 }
 
 // find_from that also keeps the predecessor of the line it ends on, so that
 // the change engine can write lines back without searching for it.
 // *predecessor must be the predecessor of `line` (or unknown: *known false).
-LineRecord* find_tracking(LineRecord* line, int* column, const char* pattern, LineRecord** predecessor, bool* known)
+LineRecord* find_tracking(LineRecord* line, int* column, const SearchPattern& pattern, LineRecord** predecessor,
+                          bool* known)
 {
-    if (line == nullptr || pattern == nullptr || pattern[0] == 0)
+    if (line == nullptr || pattern.length == 0)
         return nullptr;
     int c = *column < 0 ? 0 : *column;
     while (line != nullptr) {
-        const unsigned char* text = line_text(line);
-        if (c < text_length(text)) {
-            int i = match_in_line(pattern, text + c);
+        const LineView text = line_view(line);
+        if (c < text.length) {
+            int i = match_in_line(pattern, text, c);
             if (i >= 0) {
-                *column = c + i;
+                *column = i;
                 return line;
             }
         }
@@ -78,35 +83,97 @@ LineRecord* find_tracking(LineRecord* line, int* column, const char* pattern, Li
 
 }  // namespace
 
-int match_in_line(const char* pattern, const unsigned char* text)
+SearchPattern search_pattern(const char* text)
 {
-    if (text == nullptr || pattern == nullptr)
-        return -1;
-    const auto* p = reinterpret_cast<const unsigned char*>(pattern);
-    const unsigned char first = p[0];
-    for (int t = 0; text[t] != 0; t++) {
-        if (first != 0 && !byte_matches(first, text[t]))
+    SearchPattern pattern{};
+    pattern.ascii = true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t size = text != nullptr ? std::strlen(text) : 0;
+    while (size > 0 && pattern.length < search_string_size - 1) {
+        const Utf8Char c = utf8_decode(bytes, size);
+        const int taken = c.length > 0 ? c.length : 1;
+        // A byte that starts no character (a key's code from a damaged
+        // macro) matches nothing in the text.
+        pattern.chars[pattern.length++] = c.status == Utf8Status::valid ? c.code_point : 0xFFFD;
+        pattern.ascii = pattern.ascii && c.status == Utf8Status::valid && c.code_point < 0x80;
+        bytes += taken;
+        size -= static_cast<size_t>(taken);
+    }
+    return pattern;
+}
+
+namespace {
+
+// The matcher over any text that gives its characters by index: the edit
+// buffer's Chars, a record of ASCII bytes, a wide record. Written once and
+// made for each, so that the common case, a record of bytes, reads them
+// directly.
+template <typename CharAt> int match_with(const SearchPattern& pattern, int length, int from, CharAt char_at)
+{
+    const uint32_t first = pattern.chars[0];
+    const int last_start = length - pattern.length;
+    for (int t = from; t <= last_start; t++) {
+        if (!char_matches(first, char_at(t)))
             continue;
         int i = 1;
-        if (first != 0) {
-            for (; p[i] != 0; i++) {
-                if (text[t + i] == 0)
-                    return -1;
-                if (!byte_matches(p[i], text[t + i]))
-                    break;
-            }
-        }
-        if (first == 0 || p[i] == 0)
+        while (i < pattern.length && char_matches(pattern.chars[i], char_at(t + i)))
+            i++;
+        if (i == pattern.length)
             return t;
     }
     return -1;
+}
+
+// The common case by itself: a pattern of ASCII in a record of ASCII,
+// compared byte for byte (the mark, bit 7, taken off).
+int match_with_bytes(const SearchPattern& pattern, int length, int from, const unsigned char* bytes)
+{
+    unsigned char p[search_string_size];
+    for (int i = 0; i < pattern.length; i++)
+        p[i] = static_cast<unsigned char>(pattern.chars[i]);
+    const unsigned char first = p[0];
+    const bool either_case = first >= 'a' && first <= 'z';
+    const int last_start = length - pattern.length;
+    for (int t = from; t <= last_start; t++) {
+        const unsigned char b = bytes[t] & 0x7F;
+        if (either_case ? (b | 0x20) != first : b != first)
+            continue;
+        int i = 1;
+        for (; i < pattern.length; i++) {
+            const unsigned char c = bytes[t + i] & 0x7F;
+            if (p[i] >= 'a' && p[i] <= 'z' ? (c | 0x20) != p[i] : c != p[i])
+                break;
+        }
+        if (i == pattern.length)
+            return t;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int match_in_line(const SearchPattern& pattern, const LineView& text, int from)
+{
+    if (from < 0)
+        from = 0;
+    if (pattern.length == 0)
+        return from <= text.length ? from : -1;
+    if (text.chars != nullptr)
+        return match_with(pattern, text.length, from, [&](int i) { return text.chars[i]; });
+    if (!text.record->wide) {
+        const unsigned char* bytes = text.record->text;
+        if (pattern.ascii)
+            return match_with_bytes(pattern, text.length, from, bytes);
+        return match_with(pattern, text.length, from, [bytes](int i) { return byte_char(bytes[i]); });
+    }
+    return match_with(pattern, text.length, from, [&](int i) { return record_char(text.record, i); });
 }
 
 LineRecord* find_from(LineRecord* line, int* column, const char* pattern)
 {
     LineRecord* predecessor = nullptr;
     bool known = false;
-    return find_tracking(line, column, pattern, &predecessor, &known);
+    return find_tracking(line, column, search_pattern(pattern), &predecessor, &known);
 }
 
 int ask_search_string(const char* prompt, char* buffer, bool offer_remembered)
@@ -141,20 +208,21 @@ void show_match(LineRecord* line, int column, int length, bool highlighted)
     int row = window_row(line);
     if (row == 0)
         return;
-    const unsigned char* text = line_text(line);
-    int end = text_length(text);
-    set_output_position(row, column + 1 - first_column);
+    const LineView text = line_view(line);
+    set_output_position(row, text_screen_column(line, column));
     reverse_video_on();
-    for (int i = column; i < column + length && i < end; i++)
-        put_char(plain_char(text[i]));
+    for (int i = column; i < column + length && i < text.length; i++)
+        put_text_char(text[i]);
     reverse_video_off();
 }
 
 void change_from(int confirm, LineRecord* line, int column, const char* from, const char* to)
 {
     show_text("Just a moment...");
-    const int lf = static_cast<int>(std::strlen(from));
-    const int lt = static_cast<int>(std::strlen(to));
+    const SearchPattern pattern = search_pattern(from);
+    const SearchPattern replacement = search_pattern(to);
+    const int lf = pattern.length;
+    const int lt = replacement.length;
     // Every line is a record from here on, so that the predecessors kept
     // while walking stay valid.
     if (edited_line != nullptr) {
@@ -165,10 +233,17 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
     }
     LineRecord* predecessor = nullptr;
     bool known = false;
+    // The window row of the line being changed. Without questions the
+    // window stays where it is and a replacement leaves its line in its
+    // place, so the row is looked up once a line rather than once a change.
+    const LineRecord* row_line = nullptr;
+    int row = 0;
     for (;;) {
-        line = find_tracking(line, &column, from, &predecessor, &known);
+        line = find_tracking(line, &column, pattern, &predecessor, &known);
         if (line == nullptr)
             return;
+        if (confirm || line != row_line)
+            row = window_row(line);
         if (confirm) {
             go_to(line, column);
             show_match(line, column, lf, true);
@@ -188,10 +263,13 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
                 post_message("Escape detected -- no more changes made.");
                 return;
             }
+            // Taking a key may have followed a new screen size.
+            row_line = nullptr;
+            row = window_row(line);
         }
         if (!load_line(line))
             return;
-        replace_in_edit_buffer(column, lf, to);
+        replace_in_edit_buffer(column, lf, replacement.chars, lt);
         if (!known) {
             predecessor = previous_line(line);
             known = true;
@@ -200,10 +278,11 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
         if (fresh == nullptr)
             return;
         line = fresh;
+        row_line = fresh;
         // Each confirmed replacement is a step of its own.
         if (confirm)
             close_undo_step();
-        if (is_visible(line, column))
+        if (row != 0 && is_visible(line, column))
             draw_line(line, false);
         column += lt;
     }

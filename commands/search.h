@@ -1,7 +1,7 @@
 // Search, change and go to line.
 #pragma once
 
-struct LineRecord;
+#include "text/line_store.h"
 
 constexpr int search_string_size = 81;  // 80 characters and a NUL
 
@@ -30,9 +30,19 @@ int ask_search_string(const char* prompt, char* buffer, bool offer_remembered);
 // The first line at or after (line, *column) holding a match of pattern,
 // with *column set to the match; nullptr when none before the end.
 LineRecord* find_from(LineRecord* line, int* column, const char* pattern);
-// Index of the first match of pattern in text, or -1. A lower-case
-// pattern letter matches either case; typestyle bits never matter.
-int match_in_line(const char* pattern, const unsigned char* text);
+// A typed pattern (UTF-8, as the prompts keep it) as the characters it
+// matches; at most search_string_size - 1 of them.
+struct SearchPattern {
+    Char chars[search_string_size];
+    int length;
+    bool ascii;  // every character below 0x80
+};
+SearchPattern search_pattern(const char* text);
+// Index of the first match of pattern in text at or after from, or -1. A
+// lower-case pattern letter matches either case (Unicode simple case
+// folding beyond ASCII); typestyle marks never matter. An empty pattern
+// matches at from.
+int match_in_line(const SearchPattern& pattern, const LineView& text, int from);
 // Replaces matches of `from` by `to` from (line, column) to the end of the
 // document; confirm asks "Replace it? " for each.
 void change_from(int confirm, LineRecord* line, int column, const char* from, const char* to);

@@ -4,6 +4,7 @@
 #include "commands/setup_menu.h"
 
 #include <cstring>
+#include <string>
 
 #include "commands/macros.h"
 #include "commands/menu.h"
@@ -11,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "screen/message_line.h"
 #include "screen/open_screens.h"
 #include "screen/text_window.h"
@@ -152,8 +154,18 @@ void show_quoted(const char* text, int size)
             i++;
     }
     const int w = screen_width();
-    while (i < length && output_column < w - 4)
-        put_text_byte(static_cast<unsigned char>(text[i++]));
+    while (i < length && output_column < w - 4) {
+        // A typed text keeps characters beyond ASCII as UTF-8; any other
+        // byte shows as it always has.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text + i);
+        const Utf8Char c = utf8_decode(bytes, static_cast<size_t>(length - i));
+        if (bytes[0] >= 0x80 && c.status == Utf8Status::valid) {
+            put_text_char(c.code_point);
+            i += c.length;
+        } else {
+            put_text_byte(static_cast<unsigned char>(text[i++]));
+        }
+    }
     if (i < length)
         print_format("..");
     put_char('"');
@@ -252,7 +264,7 @@ const InformationEntry information_entries[] = {
     {"Paste buffer:\t\t",
      [] {
          if (paste_buffer != nullptr)
-             show_quoted(reinterpret_cast<const char*>(paste_buffer->text), max_line_length + 1);
+             show_quoted(line_string(paste_buffer).c_str(), max_line_length * utf8_max_length + 1);
      }},
 };
 

@@ -28,14 +28,14 @@ LineRecord* style_range_after(int set, LineRecord* line, int from, int to, LineR
     // A form feed first in the line is left as it is: marking the form feed
     // of a page break would take the break away, and clearing the mark of a
     // marked one (an ordinary character) would make a break of it.
-    if (from == 0 && (edit_buffer[0] & ~typestyle_mark) == page_break_byte)
+    if (from == 0 && plain_char(edit_buffer[0]) == page_break_byte)
         from = 1;
     for (int i = from; i < length && i < to; i++) {
         if (set) {
             if (edit_buffer[i] != ' ')
-                edit_buffer[i] |= typestyle_mark;
+                edit_buffer[i] |= char_typestyle_mark;
         } else {
-            edit_buffer[i] &= ~typestyle_mark;
+            edit_buffer[i] &= ~char_typestyle_mark;
         }
         buffer_dirty = 1;
     }
@@ -43,7 +43,7 @@ LineRecord* style_range_after(int set, LineRecord* line, int from, int to, LineR
     if (written == nullptr) {
         // Out of memory: the line keeps the text of its record.
         std::memset(edit_buffer, 0, sizeof edit_buffer);
-        std::strcpy(reinterpret_cast<char*>(edit_buffer), reinterpret_cast<const char*>(line->text));
+        record_chars(line, edit_buffer);
         buffer_dirty = 0;
     }
     return written;

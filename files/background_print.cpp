@@ -233,6 +233,17 @@ void sheet_pause()
     restore_message_rows(saved);
 }
 
+// The bytes a printing run stops before: the pause mark, which waits for
+// the next sheet.
+struct SpoolStops {
+    bool table[256] = {};
+    SpoolStops()
+    {
+        table[pause_mark] = true;
+    }
+};
+const SpoolStops spool_stops;
+
 // The steps of print_some.
 void print_steps()
 {
@@ -269,6 +280,23 @@ void print_steps()
                 wait_for_printer();
                 continue;
             }
+        }
+        // A run of bytes up to the next pause mark goes at once, as far as
+        // the buffer has room; the keyboard is looked at between runs, not
+        // for every byte (a run is at most a buffer's worth, a few
+        // hundred microseconds of work).
+        const unsigned char* run = nullptr;
+        const uint32_t length = stream_take_run(spool_stream, spool_stops.table, background_print_state.run_most, &run);
+        if (length > 0) {
+            const int taken = print_device_put_run(printer_stream, run, length);
+            if (taken < 0) {
+                printing_failed();
+                continue;
+            }
+            // What the buffer had no room for is read again next time.
+            spool_stream->next -= length - static_cast<uint32_t>(taken);
+            if (taken > 0)
+                continue;
         }
         int b = stream_get(spool_stream);
         if (b < 0) {

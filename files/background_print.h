@@ -2,6 +2,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
+
 
 struct TextStream;
 struct PrintDevice;
@@ -31,6 +33,9 @@ struct BackgroundPrintState {
     int spool_fd = -1;
     dev_t spool_device = 0;
     ino_t spool_inode = 0;
+    // The most bytes a printing step moves between two looks at the
+    // keyboard (tests that stop a job after so many bytes make it 1).
+    uint32_t run_most = 4096;
 
     bool operator==(const BackgroundPrintState&) const = default;
 };

@@ -17,9 +17,12 @@
 #include "commands/settings_file.h"
 #include "files/device_names.h"
 #include "files/text_stream.h"
+#include "platform/cp437.h"
 #include "platform/device.h"
+#include "platform/document_text.h"
 #include "platform/regular_file.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "screen/message_line.h"
 #include "screen/text_window.h"
 #include "text/cursor_movement.h"
@@ -447,17 +450,22 @@ struct Reader {
     bool insert = false;
     LineRecord* previous = nullptr;  // inserting: the cursor line's predecessor
     MarkDecoder marks;
+    // The file's text is UTF-8 with characters beyond ASCII: their bytes
+    // are decoded here, not typestyled characters of their own.
+    bool utf8 = false;
     int column = 0;
     bool dropping = false;  // a NUL ended the line's text
     bool full = false;      // the line's last column holds a character
     unsigned losses = 0;    // ReadLoss bits
 };
 
-inline void store(Reader& r, int b)
+// Stores one character (the mark decoder's typestyle already on it) at the
+// reading column.
+inline void store(Reader& r, Char c)
 {
     if (r.dropping)
         return;
-    if (b == 0) {
+    if (c == 0) {
         r.dropping = true;
         r.losses |= lost_nul_bytes;
         return;
@@ -465,27 +473,31 @@ inline void store(Reader& r, int b)
     if (r.column == last_column) {
         // Each further character takes the place of the one before; blanks
         // in place of blanks lose nothing (trailing blanks are no text).
-        if (r.full && !(b == ' ' && edit_buffer[last_column] == ' '))
+        if (r.full && !(c == ' ' && edit_buffer[last_column] == ' '))
             r.losses |= lost_long_lines;
         r.full = true;
     }
-    edit_buffer[r.column] = static_cast<unsigned char>(b);
+    edit_buffer[r.column] = c;
     if (r.column < last_column)
         r.column++;
 }
 
 // Bytes the reader must look at one by one; every other byte is stored as
-// it comes (with the typestyle bit while a run is on, blanks excepted).
+// it comes (with the typestyle bit while a run is on, blanks excepted). A
+// UTF-8 text adds the bytes of 0x80 and above, which start characters.
 struct SpecialBytes {
     bool table[256] = {};
-    SpecialBytes()
+    explicit SpecialBytes(bool utf8)
     {
         const int specials[] = {0x00, 0x09, 0x0A, 0x0D, 0x1A, '\\'};
         for (int b : specials)
             table[b] = true;
+        for (int b = 0x80; utf8 && b < 0x100; b++)
+            table[b] = true;
     }
 };
-const SpecialBytes special_bytes;
+const SpecialBytes special_bytes(false);
+const SpecialBytes special_utf8_bytes(true);
 
 // Copies a run of ordinary bytes straight from the stream's buffer into the
 // edit buffer, stopping before the last column (where characters replace
@@ -494,14 +506,74 @@ inline void copy_ordinary_bytes(TextStream* s, Reader& r)
 {
     const unsigned char* data = nullptr;
     const uint32_t n = stream_take_run(s, special_bytes.table, static_cast<uint32_t>(last_column - r.column), &data);
-    unsigned char* to = edit_buffer + r.column;
+    Char* to = edit_buffer + r.column;
     if (!r.marks.styled) {
-        std::memcpy(to, data, n);
+        for (uint32_t k = 0; k < n; k++)
+            *to++ = byte_char(data[k]);
     } else {
         for (uint32_t k = 0; k < n; k++)
-            *to++ = data[k] == ' ' ? data[k] : static_cast<unsigned char>(data[k] | 0x80);
+            *to++ = data[k] == ' ' ? Char{' '} : char_typestyle_mark | (data[k] & 0x7Fu);
     }
     r.column += static_cast<int>(n);
+}
+
+// The same for a UTF-8 text: ordinary ASCII bytes and whole UTF-8
+// sequences, up to a byte that needs a closer look or a sequence the
+// buffer's end cuts (stream_get and read_sequence take that one).
+inline void copy_ordinary_text(TextStream* s, Reader& r)
+{
+    const Char mark = r.marks.styled ? char_typestyle_mark : 0;
+    const unsigned char* p = s->buffer + s->next;
+    const unsigned char* const end = s->buffer + s->fill;
+    Char* to = edit_buffer + r.column;
+    Char* const limit = edit_buffer + last_column;
+    while (p < end && to < limit) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            if (special_utf8_bytes.table[b])
+                break;
+            *to++ = b == ' ' ? Char{' '} : mark | b;
+            p++;
+            continue;
+        }
+        const Utf8Char u = utf8_decode(p, static_cast<size_t>(end - p));
+        if (u.status != Utf8Status::valid)
+            break;
+        *to++ = mark | u.code_point;
+        p += u.length;
+    }
+    s->next = static_cast<uint32_t>(p - s->buffer);
+    r.column = static_cast<int>(to - edit_buffer);
+}
+
+// Stores the character whose first byte, `lead` (0x80 or above), stream_get
+// gave, taking the rest of its sequence from the stream. The text was found
+// valid UTF-8 before reading began; should the file have changed since, the
+// bytes of a broken sequence are stored as a legacy document's, one
+// character each, and the byte that broke it is left for the next read.
+void read_sequence(TextStream* s, Reader& r, int lead)
+{
+    const Char mark = r.marks.styled ? char_typestyle_mark : 0;
+    uint8_t bytes[utf8_max_length] = {static_cast<uint8_t>(lead)};
+    size_t n = 1;
+    for (;;) {
+        const Utf8Char u = utf8_decode(bytes, n);
+        if (u.status == Utf8Status::valid && static_cast<size_t>(u.length) == n) {
+            store(r, mark | u.code_point);
+            return;
+        }
+        if (u.status != Utf8Status::incomplete || n == utf8_max_length)
+            break;
+        if (s->next >= s->fill && !stream_refill(s))
+            break;
+        const uint8_t b = s->buffer[s->next];
+        if ((b & 0xC0) != 0x80)
+            break;
+        s->next++;
+        bytes[n++] = b;
+    }
+    for (size_t i = 0; i < n; i++)
+        store(r, mark | byte_char(bytes[i]));
 }
 
 // The predecessor of the cursor line while the whole document is read.
@@ -541,7 +613,19 @@ bool take_character(Reader& r, unsigned char c)
             store(r, ' ');
         return true;
     }
-    store(r, c);
+    store(r, byte_char(c));
+    return true;
+}
+
+bool take_output(Reader& r, const MarkOutput& out)
+{
+    if (out.run_begun) {
+        document_typestyle = r.marks.typestyle;
+        highlight_attribute = highlight_for(r.marks.typestyle, screen_device.colour);
+    }
+    for (int i = 0; i < out.count; i++)
+        if (!take_character(r, out.text[i]))
+            return false;
     return true;
 }
 
@@ -550,21 +634,51 @@ bool take_character(Reader& r, unsigned char c)
 bool read_text(TextStream* stream, Reader& r)
 {
     for (;;) {
-        if (!r.marks.backslash && !r.dropping)
-            copy_ordinary_bytes(stream, r);
+        if (!r.marks.backslash && !r.dropping) {
+            if (r.utf8)
+                copy_ordinary_text(stream, r);
+            else
+                copy_ordinary_bytes(stream, r);
+        }
         const int c = stream_get(stream);
+        if (r.utf8 && c >= 0x80) {
+            if (!take_output(r, mark_decoder_pass(&r.marks)))
+                return false;
+            read_sequence(stream, r, c);
+            continue;
+        }
         const MarkOutput out =
             c < 0 ? mark_decoder_finish(&r.marks) : mark_decoder_feed(&r.marks, static_cast<uint8_t>(c));
-        if (out.run_begun) {
-            document_typestyle = r.marks.typestyle;
-            highlight_attribute = highlight_for(r.marks.typestyle, screen_device.colour);
-        }
-        for (int i = 0; i < out.count; i++)
-            if (!take_character(r, out.text[i]))
-                return false;
+        if (!take_output(r, out))
+            return false;
         if (c < 0)
             return true;
     }
+}
+
+// How the text of the file behind the stream is to be read, looked at from
+// where the stream stands before its first read. What cannot be looked at
+// beforehand (a pipe) is read as a legacy document, as every file was
+// before UTF-8.
+TextEncoding text_encoding_ahead(const TextStream* stream)
+{
+    TextEncodingCheck check;
+    text_encoding_start(&check);
+    off_t at = lseek(stream->fd, 0, SEEK_CUR);
+    if (at < 0)
+        return TextEncoding::legacy;
+    unsigned char chunk[65536];
+    for (;;) {
+        ssize_t n = pread(stream->fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return TextEncoding::legacy;
+        if (n == 0 || !text_encoding_chunk(&check, chunk, static_cast<size_t>(n)))
+            break;
+        at += n;
+    }
+    return text_encoding_end(&check);
 }
 
 // Steps through the text and ends its last line. False when memory ran out.
@@ -604,6 +718,7 @@ bool read_into_document(TextStream* stream, Reader& r)
     if (!r.insert)
         document_typestyle = Typestyle::none;
     mark_decoder_reset(&r.marks, document_typestyle);
+    r.utf8 = text_encoding_ahead(stream) == TextEncoding::utf8;
     const bool complete = read_lines(stream, r);
     setup.insert_mode = saved_insert_mode;
     return complete;
@@ -744,17 +859,17 @@ int read_document(const char* name, TextStream* stream, int mode)
 
 namespace {
 
-bool is_white(int c)
+bool is_white(Char c)
 {
-    c &= 0x7F;
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    const uint32_t plain = plain_char(c);
+    return plain == ' ' || (plain >= 0x09 && plain <= 0x0D);
 }
 
 // Length of a line as it will be written: an edited line that could not be
 // made a record keeps its trailing blanks in the buffer; they are not text.
-int written_length(const LineRecord* line, const unsigned char* text)
+int written_length(const LineRecord* line, const LineView& text)
 {
-    int n = text_length(text);
+    int n = text.length;
     if (line == edited_line && buffer_dirty != 0)
         while (n > 0 && text[n - 1] == ' ')
             n--;
@@ -767,7 +882,63 @@ void put_mark(TextStream* s, const char* mark)
     stream_put(s, mark[1]);
 }
 
-void write_line(TextStream* s, const unsigned char* text, int length, const char* begin, const char* end)
+// Whether the document holds a character beyond ASCII, and so is written
+// as UTF-8 text.
+bool holds_beyond_ascii()
+{
+    for (const LineRecord* line = first_line; line != nullptr; line = line->next) {
+        if (line == edited_line && buffer_dirty != 0) {
+            const LineView text = line_view(line);
+            for (int i = 0; i < text.length; i++)
+                if (plain_char(text[i]) >= 0x80)
+                    return true;
+        } else if (line->wide) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How a line's characters go out: with the marks of the document's
+// typestyle, and whether its text is UTF-8.
+struct LineWriting {
+    const char* begin;
+    const char* end;
+    bool utf8;
+};
+
+void put_utf8(TextStream* s, uint32_t code_point)
+{
+    uint8_t bytes[utf8_max_length];
+    stream_write_binary(s, bytes, static_cast<size_t>(utf8_encode(code_point, bytes)));
+}
+
+// A character the file cannot hold as itself: a styled line feed, carriage
+// return or end mark would end the line or the whole document when read
+// back, and so would a plain end mark (put in with Quote). A legacy
+// document takes them as their styled bytes (0x8A, 0x8D, 0x9A), which
+// reading gives back as those characters. A document with characters
+// beyond ASCII cannot: one such byte would make its text invalid UTF-8,
+// and reading it back as a legacy document would turn every other
+// character beyond ASCII into bytes. There the character goes out as the
+// glyph the screen shows for it, its code page 437 picture (U+25D9,
+// U+266A, U+2192), in its own typestyle: the text around it comes back
+// whole, and this one character comes back as that picture.
+bool put_unstorable(TextStream* s, Char c, const LineWriting& w)
+{
+    const uint32_t plain = plain_char(c);
+    if (plain != 0x1A && !(is_styled(c) && (plain == 0x0A || plain == 0x0D)))
+        return false;
+    if (w.utf8) {
+        put_utf8(s, cp437_unicode[plain]);
+    } else {
+        unsigned char raw = static_cast<unsigned char>(plain | typestyle_mark);
+        stream_write_binary(s, &raw, 1);
+    }
+    return true;
+}
+
+void write_line(TextStream* s, const LineView& text, int length, const LineWriting& w)
 {
     int k = 0;
     while (k < length && text[k] == ' ')
@@ -775,53 +946,48 @@ void write_line(TextStream* s, const unsigned char* text, int length, const char
     for (int t = 0; t < k / 8; t++)
         stream_put(s, 0x09);
     int from = 8 * (k / 8);
-    // A line without styled characters, line-feed or end-mark bytes goes
-    // out as it is.
-    unsigned char bits = 0;
-    for (int i = from; i < length; i++)
-        bits |= text[i];
-    const size_t rest = static_cast<size_t>(length - from);
-    if (!(bits & 0x80) && std::memchr(text + from, 0x0A, rest) == nullptr &&
-        std::memchr(text + from, 0x1A, rest) == nullptr) {
-        stream_write_binary(s, text + from, rest);
-        return;
+    // A record of ASCII characters without styled characters, line-feed or
+    // end-mark bytes goes out as it is.
+    if (text.chars == nullptr && !text.record->wide) {
+        const unsigned char* bytes = text.record->text;
+        unsigned char bits = 0;
+        for (int i = from; i < length; i++)
+            bits |= bytes[i];
+        const size_t rest = static_cast<size_t>(length - from);
+        if (!(bits & typestyle_mark) && std::memchr(bytes + from, 0x0A, rest) == nullptr &&
+            std::memchr(bytes + from, 0x1A, rest) == nullptr) {
+            stream_write_binary(s, bytes + from, rest);
+            return;
+        }
     }
     bool style = false;
     for (int i = from; i < length; i++) {
-        int c = text[i];
-        if ((c & 0x80) && !style) {
-            put_mark(s, begin);
+        const Char c = text[i];
+        if (is_styled(c) && !style) {
+            put_mark(s, w.begin);
             style = true;
         } else if (style) {
             int j = i;
             while (j < length && is_white(text[j]))
                 j++;
-            if (j >= length || !(text[j] & 0x80)) {
-                put_mark(s, end);
+            if (j >= length || !is_styled(text[j])) {
+                put_mark(s, w.end);
                 style = false;
             }
         }
-        int plain = c & 0x7F;
-        if ((c & 0x80) && (plain == 0x0A || plain == 0x0D || plain == 0x1A)) {
-            // A styled line feed, carriage return or end mark would end the
-            // line or the whole document when read back: it goes out as its
-            // styled byte, which reading takes back as that character.
-            unsigned char raw = static_cast<unsigned char>(c);
-            stream_write_binary(s, &raw, 1);
+        const uint32_t plain = plain_char(c);
+        if (plain >= 0x80) {
+            // A character beyond ASCII goes out as its UTF-8 bytes, inside a
+            // mark run or out of one.
+            put_utf8(s, plain);
             continue;
         }
-        if (plain == 0x1A) {
-            // A plain Ctrl-Z (put in with Quote) would end the text there
-            // when read back, losing the rest of the document: it goes out
-            // as its styled byte, which keeps the character and all after it.
-            unsigned char raw = 0x1A | 0x80;
-            stream_write_binary(s, &raw, 1);
+        if (put_unstorable(s, c, w))
             continue;
-        }
-        stream_put(s, plain);
+        stream_put(s, static_cast<int>(plain));
     }
     if (style)
-        put_mark(s, end);
+        put_mark(s, w.end);
 }
 
 int write_failed(TextStream* s)
@@ -859,17 +1025,16 @@ int write_document(TextStream* stream)
     write_back(edited_line, nullptr);
 
     const bool bold = document_typestyle == Typestyle::bold;
-    const char* begin = bold ? "\\<" : "\\{";
-    const char* end = bold ? "\\>" : "\\}";
+    const LineWriting writing{bold ? "\\<" : "\\{", bold ? "\\>" : "\\}", holds_beyond_ascii()};
 
     for (LineRecord* line = first_line; line != nullptr;) {
-        const unsigned char* text = line_text(line);
+        const LineView text = line_view(line);
         int length = written_length(line, text);
         if (length == 0) {
             // A run of empty lines is written only when text follows it.
             long run = 0;
             LineRecord* after = line;
-            while (after != nullptr && written_length(after, line_text(after)) == 0) {
+            while (after != nullptr && written_length(after, line_view(after)) == 0) {
                 run++;
                 after = after->next;
             }
@@ -882,7 +1047,7 @@ int write_document(TextStream* stream)
             line = after;
             continue;
         }
-        write_line(stream, text, length, begin, end);
+        write_line(stream, text, length, writing);
         if (stream_put(stream, 0x0A) != 0)
             return write_failed(stream);
         line = line->next;

@@ -59,14 +59,18 @@ constexpr int read_returned_copy = 2;
 
 // Reads the stream into the document, as `mode` says; a whole document
 // then takes its settings trailer (take_document_settings). Closes the
-// stream. Text that could not be kept is reported ("Out of Memory!", lines
+// stream. The file's whole text is looked at first: UTF-8 text is read a
+// character a sequence, any other a byte a character, a byte of 0x80 and
+// above typestyled (platform/document_text.h has the rule); a stream that
+// cannot be looked at ahead (a pipe) is read the second way. Text that could not be kept is reported ("Out of Memory!", lines
 // cut at 255 characters, NUL bytes, text after the end mark), and a whole
 // document that lost any is remembered as read only in part
 // (is_incomplete_source). Returns 1 when memory held the whole file, 0
 // when it ran out.
 int read_document(const char* name, TextStream* stream, int mode);
 // Writes the document and, with Remember on, the settings trailer, then
-// closes the stream. 1 on success; 0 after a reported failure, with the
+// closes the stream. Characters beyond ASCII go out as UTF-8; a document
+// without them is written byte for byte as before they existed. 1 on success; 0 after a reported failure, with the
 // old file left as it was.
 int write_document(TextStream* stream);
 

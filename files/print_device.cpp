@@ -60,14 +60,14 @@ constexpr size_t pdf_written_keep = 65536;
 // (a serial line waiting for its carrier, a FIFO nobody reads).
 constexpr int device_flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// The byte a raw line printer gets for a byte of the spool file. The spool
-// file is ASCII (header and footer texts are passed on as they are), so
-// today it is the byte itself; once the spool file carries UTF-8, this is
-// where a character becomes its code page 437 byte or '?'
-// (cp437_printer_byte, platform/unicode.h).
-int raw_printer_byte(int b)
+// True for a raw line printer: a character device that is neither a
+// terminal nor the null device.
+bool is_raw_line_printer(int fd)
 {
-    return b;
+    struct stat st, null_st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || isatty(fd))
+        return false;
+    return stat("/dev/null", &null_st) != 0 || st.st_rdev != null_st.st_rdev;
 }
 
 void note_failure(PrintDevice* d, int error)
@@ -416,6 +416,7 @@ PrintDevice* print_device_open(const char* name, const char* title, const char**
     d->fd = fd;
     d->via_spooler = via_spooler;
     d->form = form;
+    d->code_page_437 = fd >= 0 && form == print_form_bytes && is_raw_line_printer(fd);
     std::memcpy(d->queue, queue, sizeof queue);
     if (via_spooler)
         std::memcpy(d->spooler_path, spooler, sizeof spooler);
@@ -554,10 +555,88 @@ int print_device_put(PrintDevice* d, int byte)
         }
         return 1;
     }
-    if (byte == line_feed)
-        d->buffer[d->fill++] = carriage_return;
-    d->buffer[d->fill++] = static_cast<unsigned char>(raw_printer_byte(byte));
+    if (!d->code_page_437) {
+        if (byte == line_feed)
+            d->buffer[d->fill++] = carriage_return;
+        d->buffer[d->fill++] = static_cast<unsigned char>(byte);
+        return 1;
+    }
+    // The printer's bytes for this one are known before anything changes:
+    // when they find no room, the byte is not taken.
+    PrinterCharacters characters = d->characters;
+    uint8_t out[utf8_max_length];
+    const int n = printer_characters_feed(&characters, static_cast<uint8_t>(byte), out);
+    uint32_t room = static_cast<uint32_t>(n);
+    for (int i = 0; i < n; i++)
+        room += out[i] == line_feed ? 1 : 0;
+    if (!print_device_has_room(d, room)) {
+        if (print_device_flush(d) < 0)
+            return -1;
+        if (!print_device_has_room(d, room))
+            return 0;
+    }
+    d->characters = characters;
+    for (int i = 0; i < n; i++) {
+        if (out[i] == line_feed)
+            d->buffer[d->fill++] = carriage_return;
+        d->buffer[d->fill++] = out[i];
+    }
     return 1;
+}
+
+int print_device_put_run(PrintDevice* d, const unsigned char* bytes, uint32_t n)
+{
+    if (d->failed)
+        return -1;
+    if (d->form == print_form_bytes && !d->code_page_437) {
+        // The common device, a file or a spooler: the bytes are copied with
+        // each LF made CR LF, as far as the buffer goes.
+        uint32_t taken = 0;
+        unsigned char* to = d->buffer + d->fill;
+        const unsigned char* end = d->buffer + d->capacity;
+        for (; taken < n; taken++) {
+            const unsigned char b = bytes[taken];
+            if (to + (b == line_feed ? 2 : 1) > end)
+                break;
+            if (b == line_feed)
+                *to++ = carriage_return;
+            *to++ = b;
+        }
+        d->fill = static_cast<uint32_t>(to - d->buffer);
+        return static_cast<int>(taken);
+    }
+    uint32_t taken = 0;
+    for (; taken < n; taken++) {
+        if (!print_device_has_room(d, d->code_page_437 ? 2 * utf8_max_length : 2))
+            break;
+        const int r = print_device_put(d, bytes[taken]);
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+    }
+    return static_cast<int>(taken);
+}
+
+int printer_characters_feed(PrinterCharacters* c, uint8_t byte, uint8_t* out)
+{
+    int n = 0;
+    c->bytes[c->count++] = byte;
+    while (c->count > 0) {
+        int used = 1;
+        if (c->bytes[0] < 0x80) {
+            out[n++] = c->bytes[0];
+        } else {
+            const Utf8Char u = utf8_decode(c->bytes, static_cast<size_t>(c->count));
+            if (u.status == Utf8Status::incomplete)
+                break;
+            out[n++] = u.status == Utf8Status::valid ? cp437_printer_byte(u.code_point) : '?';
+            used = u.length;
+        }
+        c->count -= used;
+        std::memmove(c->bytes, c->bytes + used, static_cast<size_t>(c->count));
+    }
+    return n;
 }
 
 void print_device_put_form_feed(PrintDevice* d)
@@ -572,6 +651,17 @@ int print_device_close_step(PrintDevice* d, char* problem, size_t size)
         problem[0] = 0;
     if (d == nullptr || !d->in_use)
         return -1;
+    if (!d->failed && d->characters.count > 0) {
+        // The printout ended inside a character.
+        if (!print_device_has_room(d, 1))
+            print_device_flush(d);
+        if (!d->failed) {
+            if (!print_device_has_room(d, 1))
+                return 0;
+            d->buffer[d->fill++] = '?';
+            d->characters.count = 0;
+        }
+    }
     if (!d->failed && d->form_feed_owed) {
         if (print_device_put(d, form_feed) == 0)
             return 0;

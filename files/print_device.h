@@ -6,11 +6,17 @@
 // name ending in ':' names no device.
 //
 // What the device gets, its form:
-// - The bytes of the printout, in text mode (LF goes out as CR LF), as a
-//   line printer takes them: files, the serial and parallel ports, NUL:,
-//   and raw spooler queues. The spool file is ASCII today, so its bytes go
-//   out as they are; raw_printer_byte (print_device.cpp) is where a
-//   character beyond ASCII will become the byte a line printer prints.
+// - The bytes of the printout, in text mode (LF goes out as CR LF): files,
+//   the serial and parallel ports, NUL:, and raw spooler queues. The spool
+//   file is UTF-8, and so is what these get, with one exception: a raw
+//   line printer, a character device that is no terminal (/dev/lp0, the
+//   parallel port PRN: and LPT1: fall back to, or /dev/usb/lp0), gets each
+//   character beyond ASCII as its code page 437 byte, or '?' where code
+//   page 437 has none, since such a printer prints bytes with its own
+//   character set and would print a UTF-8 sequence as two to four wrong
+//   characters. A serial port is a terminal line and gets UTF-8, as a
+//   spooler queue does; the spooler and the printer's driver know the
+//   printer.
 // - A PDF of the pages a line printer would print (files/pdf_output.h):
 //   files whose names end in .pdf, and spooler queues that run CUPS's
 //   filters, which turn the PDF into what the printer speaks. Which form a
@@ -27,6 +33,7 @@
 #include <sys/types.h>
 
 #include "files/spooler_programs.h"
+#include "platform/unicode.h"
 
 constexpr uint32_t print_buffer_size = 32768;
 constexpr uint32_t print_fallback_size = 512;
@@ -47,6 +54,18 @@ enum PrintForm : int {
 
 struct PdfPrinting;
 
+// A raw line printer's characters: the UTF-8 of the printout, taken a byte
+// at a time, with each character made its code page 437 byte or '?'
+// (cp437_printer_byte). A sequence cut between two bytes put waits here for
+// the rest; a byte that is no part of valid UTF-8 prints as '?'.
+struct PrinterCharacters {
+    uint8_t bytes[utf8_max_length];  // a character under way
+    int count;
+};
+// Takes the next byte of the printout; writes what the printer gets for it
+// now (none to utf8_max_length bytes) to out and returns how many.
+int printer_characters_feed(PrinterCharacters* c, uint8_t byte, uint8_t* out);
+
 struct PrintDevice {
     bool in_use;
     int fd;            // -1 while the spooler has not been started
@@ -64,6 +83,8 @@ struct PrintDevice {
     bool form_feed_owed;           // a form feed that found the buffer full goes out at close
     unsigned char fallback[print_fallback_size];
     PrintForm form;
+    bool code_page_437;                     // a raw line printer (see above)
+    PrinterCharacters characters;           // its character under way
     PdfPrinting* pdf;                       // the PDF being drawn and its bytes waiting (print_form_pdf)
     bool printed;                           // a byte of the printout has been put
     char queue[queue_name_size];            // the spooler's queue; "" lets lp take its default
@@ -102,6 +123,11 @@ bool print_device_has_room(const PrintDevice* d, uint32_t bytes);
 // and the device takes nothing now (nothing taken: try again later); -1
 // once the device has failed.
 int print_device_put(PrintDevice* d, int byte);
+// Puts up to n bytes, as print_device_put puts each, as far as the buffer
+// has room without writing to the device: the run a printing step moves
+// at once. Returns how many were taken (0 when the buffer is full), or -1
+// once the device has failed.
+int print_device_put_run(PrintDevice* d, const unsigned char* bytes, uint32_t n);
 // Queues a form feed that must go out before the device is closed, even
 // when the buffer is full now (Cancel's page eject).
 void print_device_put_form_feed(PrintDevice* d);

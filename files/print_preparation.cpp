@@ -16,6 +16,7 @@
 #include "platform/device.h"
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "screen/message_line.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
@@ -37,6 +38,20 @@ constexpr int page_number_mark = 0x15;
 inline void put(int b)
 {
     stream_put(spool_stream, b);
+}
+
+// A character of the text: ASCII as its byte, the rest as UTF-8, which
+// the spool keeps (the device end turns it into what a printer takes).
+void put_text(uint32_t c)
+{
+    if (c < 0x80) {
+        put(static_cast<int>(c));
+        return;
+    }
+    uint8_t bytes[utf8_max_length];
+    const int n = utf8_encode(c, bytes);
+    for (int i = 0; i < n; i++)
+        put(bytes[i]);
 }
 
 void put_repeated(int b, long n)
@@ -168,7 +183,7 @@ void page_block(int is_header, const char* text, long page)
     put_repeated('\n', gap(is_header ? setup.header_below : setup.footer_below) + 1);
 }
 
-int format_line(const unsigned char* text, int final)
+int format_line(const Char* text, int final)
 {
     if (text == nullptr) {
         page_number = 1;
@@ -201,16 +216,16 @@ int format_line(const unsigned char* text, int final)
     const long spaces = indent();
     if (text[0] != 0)
         put_repeated(' ', spaces);
-    unsigned char overlay[max_line_length + 1];
+    uint32_t overlay[max_line_length + 1];
     int length = 0;
     int styled_end = 0;  // the overlay up to its last styled character
     const bool bold = document_typestyle == Typestyle::bold;
     for (; text[length] != 0 && length < max_line_length; length++) {
-        const int b = text[length];
-        const int c = plain_char(b);
-        put(c);
-        if (b & typestyle_mark) {
-            overlay[length] = static_cast<unsigned char>(bold ? c : '_');
+        const Char b = text[length];
+        const uint32_t c = plain_char(b);
+        put_text(c);
+        if (is_styled(b)) {
+            overlay[length] = bold ? c : '_';
             styled_end = length + 1;
         } else {
             overlay[length] = ' ';
@@ -223,7 +238,7 @@ int format_line(const unsigned char* text, int final)
             put(0x0D);
             put_repeated(' ', spaces);
             for (int i = 0; i < styled_end; i++)
-                put(overlay[i]);
+                put_text(overlay[i]);
         }
     }
     put_repeated('\n', setting_line_spacing());
@@ -261,7 +276,9 @@ int prepare_printing()
 
     format_line(nullptr, 0);
     for (const LineRecord* line = first_line; line != nullptr; line = line->next) {
-        int r = format_line(line_text(line), 0);
+        Char text[max_line_length + 1];
+        line_chars(line, text);
+        int r = format_line(text, 0);
         if (r < 0) {
             preparation_failed("Esc detected.  Printing terminated.");
             return 0;
@@ -271,7 +288,7 @@ int prepare_printing()
             return 0;
         }
     }
-    static const unsigned char end_of_document[] = {form_feed, 0};
+    static const Char end_of_document[] = {form_feed, 0};
     if (format_line(end_of_document, 1) != 1) {
         preparation_failed("Problem preparing file.  Try another diskette.");
         return 0;

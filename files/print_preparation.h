@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "text/typestyle.h"
+
 struct PrintPreparationState {
     // Number of the page being formatted, from 1.
     long page_number = 0;
@@ -29,7 +31,7 @@ int prepare_printing();
 // file, ending the page first when needed. A null text starts the
 // document; final 1 with a text of one form feed ends it. 1 when the line
 // was written, -1 when the user pressed Esc, 0 on a write error.
-int format_line(const unsigned char* text, int final);
+int format_line(const Char* text, int final);
 // Writes a header (is_header 1) or footer block for the page; the byte
 // 0x15 in the text stands for the page number. Nothing without pagination.
 void page_block(int is_header, const char* text, long page);

@@ -21,6 +21,7 @@
 #include "platform/key_input.h"
 #include "platform/path_search.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "screen/message_line.h"
 #include "screen/open_screens.h"
 #include "screen/text_window.h"
@@ -65,8 +66,10 @@ bool esc_typed()
 void replace_marked_word(LineRecord* line, int column, const char* from, int mark_length, const char* to)
 {
     show_text("Just a moment...");
-    const int lf = static_cast<int>(std::strlen(from));
-    const int lt = to != nullptr ? static_cast<int>(std::strlen(to)) : lf - mark_length;
+    const SearchPattern pattern = search_pattern(from);
+    const SearchPattern replacement = search_pattern(to != nullptr ? to : "");
+    const int lf = pattern.length;
+    const int lt = to != nullptr ? replacement.length : lf - mark_length;
     if (lf == 0)
         return;
     // Every line is a record from here on, so that the predecessor kept
@@ -83,16 +86,15 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
     if (column < 0)
         column = 0;
     while (line != nullptr) {
-        const unsigned char* text = line_text(line);
-        int length = text_length(text);
+        LineView text = line_view(line);
+        int length = text.length;
         bool changed = false;
         bool stop = false;
         while (column < length) {
-            int i = match_in_line(from, text + column);
-            if (i < 0)
+            const int at = match_in_line(pattern, text, column);
+            if (at < 0)
                 break;
-            int at = column + i;
-            if (is_spelling_word_char(text[at + lf])) {
+            if (at + lf < length && is_spelling_word_char(text[at + lf])) {
                 column = at + 1;
                 continue;
             }
@@ -104,14 +106,14 @@ void replace_marked_word(LineRecord* line, int column, const char* from, int mar
             if (!load_line(line))
                 return;
             if (to != nullptr) {
-                length = replace_in_edit_buffer(at, lf, to);
+                length = replace_in_edit_buffer(at, lf, replacement.chars, lt);
             } else {
                 std::memmove(edit_buffer + at, edit_buffer + at + mark_length,
-                             static_cast<size_t>(length - at - mark_length + 1));
+                             static_cast<size_t>(length - at - mark_length + 1) * sizeof(Char));
                 length -= mark_length;
                 buffer_dirty++;
             }
-            text = edit_buffer;
+            text = line_view(line);
             changed = true;
             column = at + lt;
         }
@@ -199,22 +201,24 @@ bool add_to_dictionary(CorrectionRun& run, const char* word)
 // The word the checker questioned, read from behind its mark, and the
 // pattern "mark, word" its occurrences are found by.
 struct MarkedWord {
-    char word[max_line_length + 1];
-    int length;
-    char marked[2 * max_line_length + 2];
+    char word[max_line_length * utf8_max_length + 1];  // UTF-8
+    int length;                                        // in characters
+    char marked[max_line_length * (utf8_max_length + 1) + 2];
 };
 
 // Reading: the word after the mark at (line, column).
 void read_marked_word(const LineRecord* line, int column, const char* mark, int mark_length, MarkedWord* w)
 {
-    const unsigned char* text = line_text(line);
+    const LineView text = line_view(line);
     int n = 0;
-    for (int i = column + mark_length; text[i] != 0 && is_spelling_word_char(text[i]) && n < max_line_length; i++)
-        w->word[n++] = static_cast<char>(plain_char(text[i]));
-    w->word[n] = 0;
+    int bytes = 0;
+    for (int i = column + mark_length; i < text.length && is_spelling_word_char(text[i]) && n < max_line_length;
+         i++, n++)
+        bytes += utf8_encode(plain_char(text[i]), reinterpret_cast<uint8_t*>(w->word + bytes));
+    w->word[bytes] = 0;
     w->length = n;
     std::memcpy(w->marked, mark, static_cast<size_t>(mark_length));
-    std::memcpy(w->marked + mark_length, w->word, static_cast<size_t>(n) + 1);
+    std::memcpy(w->marked + mark_length, w->word, static_cast<size_t>(bytes) + 1);
 }
 
 // Redrawing: puts the cursor behind the word and shows the word in reverse

@@ -4,6 +4,7 @@
 // the grid and feeds key bytes in through device_push_key_byte.
 #include "platform/device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -56,17 +57,40 @@ void no_backend_bell()
 
 std::deque<uint8_t>& key_queue = device_state.key_queue;
 
-constexpr ScreenCell blank_cell = ScreenCell(attr_normal << 8 | ' ');
-
 void changed()
 {
     ++screen_change_count;
+}
+
+// Cells first to last of a row have just been written. Where the write
+// covered one half of a two-column character, the other half becomes a
+// blank of its attribute (or the stand-in of a character cut by the right
+// edge), so that the grid never holds half a character, which no terminal
+// could show where the grid has it.
+void mend_halves(int row, int first, int last)
+{
+    const int w = screen_width();
+    if (first < 0 || last < first || first >= w)
+        return;
+    if (last >= w)
+        last = w - 1;
+    ScreenCell* cells = grid_cells[row];
+    auto blank_in = [](ScreenCell cell) { return glyph_cell(' ', cell_attribute(cell)); };
+    if (first > 0 && is_wide_cell(cells[first - 1]) && !is_continuation_cell(cells[first]))
+        cells[first - 1] = blank_in(cells[first - 1]);
+    if (is_continuation_cell(cells[first]) && (first == 0 || !is_wide_cell(cells[first - 1])))
+        cells[first] = blank_in(cells[first]);
+    if (last + 1 < w && is_continuation_cell(cells[last + 1]) && !is_wide_cell(cells[last]))
+        cells[last + 1] = blank_in(cells[last + 1]);
+    if (is_wide_cell(cells[last]) && (last + 1 == w || !is_continuation_cell(cells[last + 1])))
+        cells[last] = glyph_cell(cut_wide_stand_in, cell_attribute(cells[last]));
 }
 
 void blank_row(int row, int first_col, int last_col)
 {
     for (int c = first_col; c <= last_col; ++c)
         grid_cells[row][c] = blank_cell;
+    mend_halves(row, first_col, last_col);
 }
 
 // Moves rows top+1..bottom up by one and blanks bottom (columns 0..W-1).
@@ -260,6 +284,7 @@ int console_put(int ch)
         if (cursor_col > 0) {
             --cursor_col;
             grid_cells[cursor_row][cursor_col] = blank_cell;
+            mend_halves(cursor_row, cursor_col, cursor_col);
             changed();
         }
         break;
@@ -272,7 +297,8 @@ int console_put(int ch)
         changed();
         break;
     default:
-        grid_cells[cursor_row][cursor_col] = ScreenCell(screen_device.attribute << 8 | b);
+        grid_cells[cursor_row][cursor_col] = glyph_cell(b, screen_device.attribute);
+        mend_halves(cursor_row, cursor_col, cursor_col);
         if (cursor_col < w - 1)
             ++cursor_col;
         changed();
@@ -290,12 +316,13 @@ void put_cells(int row, int column, int row_count, int column_count, const Scree
         int y = row + r;
         if (y < 0 || y >= screen_height())
             continue;
-        for (int c = 0; c < column_count; ++c) {
-            int x = column + c;
-            if (x < 0 || x >= w)
-                continue;
-            grid_cells[y][x] = cells[r * column_count + c];
-        }
+        // The part of the row inside the grid, copied at once.
+        const int first = column < 0 ? -column : 0;
+        const int end = column + column_count > w ? w - column : column_count;
+        if (first >= end)
+            continue;
+        std::copy(cells + r * column_count + first, cells + r * column_count + end, grid_cells[y] + column + first);
+        mend_halves(y, column + first, column + end - 1);
     }
     changed();
 }
@@ -389,7 +416,7 @@ void show_too_small()
 {
     const int w = screen_width();
     for (int c = 0; c < w && too_small_line[c] != 0; ++c)
-        grid_cells[0][c] = ScreenCell(attr_normal << 8 | uint8_t(too_small_line[c]));
+        grid_cells[0][c] = glyph_cell(uint8_t(too_small_line[c]), attr_normal);
     changed();
 }
 

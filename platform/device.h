@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <deque>
 
-// Low byte: CP437 character code. High byte: attribute (bits 0-2 foreground,
-// 3 intensity, 4-6 background, 7 blink).
-using ScreenCell = uint16_t;
+#include "platform/screen_cell.h"
 
 // The grid's limits. A terminal larger than the most is shown in its top
 // left corner (the rest stays blank); one smaller than the least cannot
@@ -26,11 +24,6 @@ constexpr int min_screen_columns = 40;
 // row but the last, which holds the menus, the messages and the status
 // line. A narrower screen gives the message line two rows.
 constexpr int wide_screen_columns = 80;
-
-constexpr uint8_t attr_normal = 0x07;
-constexpr uint8_t attr_reverse = 0x70;
-constexpr uint8_t attr_bright = 0x0F;
-constexpr uint8_t attr_underline = 0x01;
 
 struct ScreenDevice {
     uint16_t columns;  // W

@@ -2,6 +2,9 @@
 // come from a script queued by the test.
 #include "platform/headless_backend.h"
 
+#include "platform/key_input.h"
+#include "platform/unicode.h"
+
 #include <deque>
 
 #include "platform/device.h"
@@ -112,7 +115,14 @@ void headless_queue_bytes(const std::vector<uint8_t>& bytes)
 void headless_queue_keys(const std::vector<int>& key_codes)
 {
     for (int code : key_codes) {
-        if (code >= 0x80) {
+        if (code >= char_key_offset + 0x80) {
+            // A character beyond ASCII comes as its UTF-8 bytes, as the
+            // terminal's key decoder gives it.
+            uint8_t bytes[utf8_max_length];
+            const int n = utf8_encode(key_code_point(code), bytes);
+            for (int i = 0; i < n; i++)
+                queue_byte(bytes[i]);
+        } else if (code >= 0x80) {
             queue_byte(0x00);
             queue_byte(uint8_t(code & 0x7F));
         } else {
@@ -156,7 +166,7 @@ std::string headless_row_text(int row)
         return text;
     const int w = screen_width();
     for (int c = 0; c < w; ++c)
-        text.push_back(char(grid_cells[row - 1][c] & 0xFF));
+        append_cell_text(&text, grid_cells[row - 1][c]);
     return text;
 }
 
@@ -164,5 +174,5 @@ uint8_t headless_attribute(int row, int column)
 {
     if (row < 1 || row > screen_height() || column < 1 || column > max_screen_columns)
         return 0;
-    return uint8_t(grid_cells[row - 1][column - 1] >> 8);
+    return cell_attribute(grid_cells[row - 1][column - 1]);
 }

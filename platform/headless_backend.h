@@ -29,7 +29,9 @@ int headless_exhausted_count();
 int headless_script_bytes();
 // True while the headless back end is the installed one.
 bool headless_installed();
-// Text of row r (1-based), characters only, trailing blanks kept.
+// Text of row r (1-based), characters only, trailing blanks kept: a byte
+// for each code page 437 glyph, UTF-8 for a character beyond ASCII
+// (append_cell_text).
 std::string headless_row_text(int row);
 // Attribute of row r, column c (1-based).
 uint8_t headless_attribute(int row, int column);

@@ -6,14 +6,18 @@
 // the PC keyboard BIOS gives for the same keys. Esc followed at once by a
 // letter or digit is the Alt key of that character. Sequences that mean
 // nothing here are swallowed whole so their bytes never turn into text.
-// UTF-8 characters that code page 437 has (above 0x7F) become their CP437
-// code; others are dropped.
+// A character beyond ASCII comes out as its UTF-8 bytes, whether it came
+// as UTF-8 or, from a terminal that sends Latin-1, as one byte: so a byte
+// of 0x80 and above in the output always belongs to a whole UTF-8
+// character (apart from the scan code after a 0x00), and next_key makes
+// the character's key of it. Broken UTF-8 and the C1 controls (U+0080 to
+// U+009F, which no keyboard types) are dropped.
 #include "platform/key_decoder.h"
 
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -166,11 +170,14 @@ void append_pending(KeyDecoder* d, uint8_t b, int64_t now_ms)
     d->last_byte_ms = now_ms;
 }
 
+// A character beyond ASCII: its UTF-8 bytes, never a half of them.
 void emit_code_point(std::vector<uint8_t>* out, uint32_t cp)
 {
-    int code = cp437_from_unicode(cp);
-    if (code >= 0x80)
-        emit_byte(out, uint8_t(code));
+    if (cp < 0xA0)
+        return;  // ASCII is emitted as its key; C1 controls are no keys
+    uint8_t bytes[utf8_max_length];
+    const int n = utf8_encode(cp, bytes);
+    out->insert(out->end(), bytes, bytes + n);
 }
 
 // A byte that does not continue anything pending.
@@ -205,7 +212,9 @@ bool parse_parameters(const uint8_t* p, int n, int* values, int* count)
         if (c >= '0' && c <= '9') {
             if (value < 0)
                 value = 0;
-            if (value < 10000)
+            // Code points take up to seven digits; a longer number stops
+            // growing while already too large for any key.
+            if (value <= 10000000)
                 value = value * 10 + (c - '0');
         } else if (c == ';') {
             if (*count < 4)
@@ -672,35 +681,21 @@ void continue_escape(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8
     abandon_sequence(d, b, now_ms, out);
 }
 
-int utf8_length(uint8_t lead)
-{
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    return 2;
-}
-
-// One more byte while a UTF-8 character is pending.
+// One more byte while a UTF-8 character is pending. A byte that cannot
+// continue it drops what is pending and starts afresh, so the character
+// after a broken one is not lost.
 void continue_utf8(KeyDecoder* d, uint8_t b, int64_t now_ms, std::vector<uint8_t>* out)
 {
-    if (b < 0x80 || b > 0xBF) {
-        clear_pending(d);
-        start_byte(d, b, now_ms, out);
-        return;
-    }
     append_pending(d, b, now_ms);
-    int length = utf8_length(d->pending[0]);
-    if (d->pending_count < length)
+    const Utf8Char c = utf8_decode(d->pending, size_t(d->pending_count));
+    if (c.status == Utf8Status::incomplete)
         return;
-    uint32_t cp = d->pending[0] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    for (int i = 1; i < length; ++i)
-        cp = (cp << 6) | (d->pending[i] & 0x3F);
+    const bool taken = c.length == d->pending_count;
     clear_pending(d);
-    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return;
-    emit_code_point(out, cp);
+    if (c.status == Utf8Status::valid)
+        emit_code_point(out, c.code_point);
+    else if (!taken)
+        start_byte(d, b, now_ms, out);
 }
 
 // The pending bytes when their time is up.
@@ -770,7 +765,7 @@ void key_decoder_add_sequence(const char* sequence, uint8_t dos0, uint8_t dos1)
     if (!sequence)
         return;
     std::string bytes(sequence);
-    if (bytes.size() < 2 || bytes.size() > sizeof(KeyDecoder{}.pending) || uint8_t(bytes[0]) != esc)
+    if (bytes.size() < 2 || bytes.size() > sizeof(KeyDecoder{}.pending) || uint8_t(bytes[0]) != esc || dos0 >= 0x80)
         return;
     for (RegisteredSequence& s : registered) {
         if (s.bytes == bytes) {

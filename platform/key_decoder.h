@@ -46,14 +46,16 @@ int key_decoder_deadline(const KeyDecoder* d, int64_t now_ms);
 // Registers terminfo strings for keys (optional; the common xterm, vt220,
 // screen and Linux-console forms are built in). dos_bytes is the 1- or
 // 2-byte DOS form the sequence stands for: dos0 0x00 means the pair
-// 0x00, dos1 (an extended key); any other dos0 is that single byte.
-// Sequences must start with Esc; a later registration of the same
-// sequence replaces the earlier one.
+// 0x00, dos1 (an extended key); any other dos0 is that single byte, which
+// must be ASCII (a byte of 0x80 and above would have to start a UTF-8
+// character). Sequences must start with Esc; a later registration of the
+// same sequence replaces the earlier one. Others are ignored.
 void key_decoder_add_sequence(const char* sequence, uint8_t dos0, uint8_t dos1);
 // Forgets every registered sequence (the built-in forms stay).
 void key_decoder_clear_sequences();
 // Whether bytes of 0x80 and above arrive as UTF-8 (the default) or as
-// single Latin-1 characters.
+// single Latin-1 characters. Either way a character beyond ASCII is
+// emitted as its UTF-8 bytes.
 void key_decoder_set_utf8(bool utf8);
 
 // The Linux console sends the same bytes for Ctrl-Up as for Up, and for

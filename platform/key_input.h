@@ -8,6 +8,7 @@
 // idle work (printing) and the messages it posts. It reaches them through
 // key_input_hooks, filled in at start-up.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/command_rows.h"
@@ -56,7 +57,7 @@ constexpr int named_key_count = [] {
 // The key the program is acting on, and whether next_key is to hand it
 // out once more (a key read ahead and given back).
 struct KeyInputState {
-    uint16_t last_key = 0;
+    uint32_t last_key = 0;
     bool key_pending = false;
 
     bool operator==(const KeyInputState&) const = default;
@@ -65,7 +66,7 @@ struct KeyInputState {
 extern KeyInputState key_input_state;
 void reset_key_input_state();
 
-inline uint16_t& last_key = key_input_state.last_key;
+inline uint32_t& last_key = key_input_state.last_key;
 inline bool& key_pending = key_input_state.key_pending;
 
 // What the macro recorder is doing, in the 16-bit word and with the
@@ -76,9 +77,9 @@ enum class MacroState : uint16_t {
     playing = 2,
 };
 
-// The keystroke macro recorder: while recording, position counts the keys
-// kept in record_buffer; while playing, it is the index of the next key in
-// the settings' macro pool. slot is the macro being assigned or played (0
+// The keystroke macro recorder: while recording, position counts the bytes
+// kept in record_buffer; while playing, it is the index of the next byte in
+// the settings' macro pool (both in the macro form of keys, below). slot is the macro being assigned or played (0
 // to 19), play_count the passes still to run, the current one included.
 struct MacroRecorder {
     MacroState state = MacroState::idle;
@@ -99,7 +100,52 @@ inline uint16_t& macro_slot = macro_recorder.slot;
 inline uint16_t& play_count = macro_recorder.play_count;
 inline uint8_t (&record_buffer)[255] = macro_recorder.record_buffer;
 
+// Key codes: 0x00-0x7F an ASCII character (or control key), 0x80-0xFF an
+// extended key (0x80 | its scan code), and from char_key_offset + 0x80 on a
+// character beyond ASCII, its code point plus the offset. The offset keeps
+// U+0080 to U+00FF clear of the extended keys: a key code names one key.
+constexpr int char_key_offset = 0x100;
+constexpr int char_key(uint32_t code_point)
+{
+    return code_point < 0x80 ? static_cast<int>(code_point) : static_cast<int>(code_point) + char_key_offset;
+}
+// The code point of a character key (ASCII or beyond); 0 for an extended
+// key and for no key.
+constexpr uint32_t key_code_point(int key)
+{
+    if (key >= 0 && key < 0x80)
+        return static_cast<uint32_t>(key);
+    if (key >= char_key_offset + 0x80 && key <= char_key_offset + 0x10FFFF)
+        return static_cast<uint32_t>(key - char_key_offset);
+    return 0;
+}
+
+// The keys of a macro, as record_buffer and the settings' macro pool hold
+// them: one byte for an ASCII key (0x01-0x7F) or an extended key
+// (0x80-0xFF), and 0 ends the macro. A character beyond ASCII is the byte
+// macro_char_escape followed by its UTF-8 bytes, none of them 0. Records
+// made before characters beyond ASCII were keys load and replay byte for
+// byte as they always did: their macros hold no such sequence, since no key
+// ever had the code 0x7F (the terminal's Delete, 0x7F, is Backspace, 0x08).
+// A 0x7F that is not followed by one whole UTF-8 character beyond ASCII is
+// the key 0x7F, as before.
+constexpr uint8_t macro_char_escape = 0x7F;
+// The most bytes one key takes.
+constexpr int macro_key_max_bytes = 5;
+// Writes the macro form of a key to out (room for macro_key_max_bytes) and
+// returns its length; 0 for a code that is no key (0, or no code point).
+int macro_key_bytes(int key, uint8_t* out);
+// The key at the start of a macro's bytes[0, size) and the bytes it takes;
+// length 0 at the macro's end (a 0, or no bytes left).
+struct MacroKey {
+    int key;
+    int length;
+};
+MacroKey macro_key_at(const uint8_t* bytes, size_t size);
+
 int next_key();
 int next_command();
+// The keys that type themselves: printable ASCII and the characters beyond
+// ASCII that are not controls (C1 controls, U+0080 to U+009F, are not).
 bool is_text_key(int key);
 int command_index(int key);

@@ -34,6 +34,8 @@ struct SetupRecord {
     char header_text[81];
     char footer_text[81];
     uint16_t macro_starts[20];  // index into macro_pool; 0 = no macro
+    // 0-terminated macros, their keys in the macro form of key_input.h
+    // (a character beyond ASCII: 0x7F and its UTF-8 bytes)
     uint8_t macro_pool[255];
     int16_t record_size;  // 610
 };

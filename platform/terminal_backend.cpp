@@ -31,6 +31,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -46,6 +47,7 @@
 #include "platform/device.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
+#include "platform/row_changes.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -58,7 +60,10 @@ constexpr const char* too_small_message = "Quillet needs a terminal of at least 
 constexpr const char* not_a_terminal_message = "quillet: not a terminal";
 
 // While the program computes (no wait for a key), the terminal is brought
-// up to date at most this often when the program merely looks for keys.
+// up to date at most this often when the program merely looks for keys,
+// counted from when it stopped waiting: a key handled in less time is
+// shown once, when the program waits again, not also half done at its
+// first look for a key.
 constexpr int busy_refresh_interval_ms = 50;
 
 // Modified keys. Most terminals send Ctrl-Enter as a plain Enter unless
@@ -77,6 +82,18 @@ constexpr const char progressive_keys_pop[] = "\033[<u";
 // they reach neither the next program nor the shell.
 constexpr int terminal_answer_wait_ms = 200;
 
+// The curses cells of the glyph cells of one attribute, made as they are
+// first drawn: nearly every cell is a glyph in the attribute of the cells
+// before it, and making a curses cell (its look, its text) costs more than
+// copying one. Made again when the attribute changes.
+struct GlyphCells {
+    int attribute = -1;  // the attribute the cells below are in; -1: none yet
+    attr_t attributes = A_NORMAL;
+    short pair = 0;
+    uint64_t made[256 / 64] = {};
+    cchar_t cells[256];
+};
+
 struct TerminalState {
     SCREEN* screen = nullptr;
     int columns = 80;           // W
@@ -88,15 +105,24 @@ struct TerminalState {
     int colour_pairs = 0;        // the PC colour pairs made, when chosen
     bool linux_console = false;  // TERM is linux: modifiers asked of the console
     wchar_t glyphs[256];         // what each CP437 code is shown as
+    bool utf8 = false;           // the locale's character set is UTF-8: characters show as themselves
     KeyDecoder decoder;
     BusyLookPacer busy_looks;
     uint32_t presented_changes = 0;
     int64_t last_present_ms = 0;
+    int64_t busy_since_ms = 0;  // when the program last stopped waiting for a key
     bool bell_pending = false;
     bool exit_handler_registered = false;
     bool keyboard_requests_due = false;   // modified keys and the query go out with the first screen
     bool answers_awaited = false;         // the query has been sent, its answers are not all in
     bool progressive_keys_known = false;  // the terminal answered the query of its keyboard flags
+    // The rows as curses was last given them: a row the grid still holds
+    // as it was is not given again (most keys change a row or two, or
+    // only move the cursor). Not valid until the first whole repaint.
+    bool presented_valid = false;
+    ScreenCell presented[max_screen_rows][max_screen_columns];
+    uint64_t presented_fingerprints[max_screen_rows];  // row_fingerprint of each presented row
+    GlyphCells glyph_cells;
 };
 
 TerminalState term;
@@ -440,6 +466,7 @@ void choose_colours()
     term.colour = has_colors();
     term.colour_choice = colour_choice(std::getenv(colour_choice_variable));
     term.colour_pairs = 0;
+    term.glyph_cells.attribute = -1;
     if (!term.colour)
         return;
     start_color();
@@ -465,6 +492,8 @@ attr_t curses_attributes(const CellLook& look)
 
 void choose_glyphs(bool utf8)
 {
+    term.utf8 = utf8;
+    term.glyph_cells.attribute = -1;
     for (int code = 0; code < 256; ++code) {
         wchar_t wc = wchar_t(cp437_unicode[code]);
         if (code < 0x20 || code >= 0x7F) {
@@ -474,6 +503,87 @@ void choose_glyphs(bool utf8)
         term.glyphs[code] = wc;
     }
     term.glyphs[0] = L' ';
+}
+
+// No cell of the grid is ever this (it has both kinds of flag): a
+// presented row of them is one whose look on the terminal is not known.
+constexpr ScreenCell unknown_cell = 0xFFFFFFFF;
+
+void forget_presented_row(int row, int columns)
+{
+    std::fill_n(term.presented[row], columns, unknown_cell);
+    term.presented_fingerprints[row] = row_fingerprint(term.presented[row], columns);
+}
+
+void take_attribute(uint8_t attribute)
+{
+    if (term.glyph_cells.attribute == attribute)
+        return;
+    const CellLook look = cell_look(attribute, term.colour_choice, term.colour_pairs);
+    term.glyph_cells.attribute = attribute;
+    term.glyph_cells.attributes = curses_attributes(look);
+    term.glyph_cells.pair = look.pair;
+    std::fill(std::begin(term.glyph_cells.made), std::end(term.glyph_cells.made), 0);
+}
+
+// Puts the curses cell of the grid's cells[c] in *out; the grid columns it
+// covers (2 for a two-column character drawn whole).
+int curses_cell(const ScreenCell* cells, int c, int columns, cchar_t* out)
+{
+    const ScreenCell cell = cells[c];
+    take_attribute(cell_attribute(cell));
+    if (!is_code_point_cell(cell) && !is_continuation_cell(cell)) {
+        const unsigned code = cell_content(cell) & 0xFF;
+        uint64_t& made = term.glyph_cells.made[code / 64];
+        const uint64_t bit = uint64_t(1) << (code % 64);
+        if (!(made & bit)) {
+            const wchar_t text[2] = {term.glyphs[code], 0};
+            setcchar(&term.glyph_cells.cells[code], text, term.glyph_cells.attributes, term.glyph_cells.pair, nullptr);
+            made |= bit;
+        }
+        *out = term.glyph_cells.cells[code];
+        return 1;
+    }
+    const bool wide = c + 1 < columns && is_continuation_cell(cells[c + 1]);
+    const CellText text = cell_text(cell, wide, term.utf8, term.glyphs, wcwidth);
+    setcchar(out, text.characters, term.glyph_cells.attributes, term.glyph_cells.pair, nullptr);
+    return text.columns;
+}
+
+// Rows that moved together on the grid (a window scrolled by a line, a
+// line put in or taken out) are moved on the curses screen too, so that
+// they need not be given again. What curses then sends is what it would
+// have sent had they been given: it finds the move itself.
+// `wanted`: the fingerprints of the grid's rows.
+void move_presented_rows(const uint64_t* wanted, int rows, int columns)
+{
+    int differing = 0;
+    for (int r = 0; r < rows; ++r)
+        differing += wanted[r] != term.presented_fingerprints[r];
+    if (differing < 2)
+        return;
+    const RowShift shift = find_row_shift(term.presented_fingerprints, wanted, rows);
+    if (shift.by == 0)
+        return;
+    scrollok(stdscr, TRUE);
+    const bool moved = wsetscrreg(stdscr, shift.top, shift.bottom) == OK && wscrl(stdscr, -shift.by) == OK;
+    wsetscrreg(stdscr, 0, getmaxy(stdscr) - 1);
+    scrollok(stdscr, FALSE);
+    if (!moved) {
+        term.presented_valid = false;
+        return;
+    }
+    const int by = shift.by;
+    const int kept = shift.bottom - shift.top + 1 - (by > 0 ? by : -by);
+    const int from = by > 0 ? shift.top : shift.top - by;
+    const int to = by > 0 ? shift.top + by : shift.top;
+    std::memmove(term.presented[to], term.presented[from], sizeof term.presented[0] * size_t(kept));
+    std::memmove(&term.presented_fingerprints[to], &term.presented_fingerprints[from],
+                 sizeof term.presented_fingerprints[0] * size_t(kept));
+    // The rows the move left behind are blank on the curses screen.
+    const int left_first = by > 0 ? shift.top : shift.bottom + by + 1;
+    for (int r = left_first; r < left_first + (by > 0 ? by : -by); ++r)
+        forget_presented_row(r, columns);
 }
 
 // Copies the grid to the curses screen and sends the difference.
@@ -487,20 +597,36 @@ void present(bool repaint_all)
         clearok(curscr, TRUE);
         term.presented_columns = screen_width();
         term.presented_rows = screen_height();
+        term.presented_valid = false;
     }
     int rows = LINES < screen_height() ? LINES : screen_height();
     int cols = COLS < screen_width() ? COLS : screen_width();
+    const size_t row_bytes = static_cast<size_t>(cols) * sizeof(ScreenCell);
+    uint64_t wanted[max_screen_rows];
+    for (int r = 0; r < rows; ++r)
+        wanted[r] = row_fingerprint(grid_cells[r], cols);
+    if (term.presented_valid)
+        move_presented_rows(wanted, rows, cols);
     cchar_t line[max_screen_columns];
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            ScreenCell cell = grid_cells[r][c];
-            wchar_t text[2] = {term.glyphs[cell & 0xFF], L'\0'};
-            CellLook look = cell_look(uint8_t(cell >> 8), term.colour_choice, term.colour_pairs);
-            setcchar(&line[c], text, curses_attributes(look), look.pair, nullptr);
+        CellSpan span = {0, cols - 1};
+        if (term.presented_valid) {
+            // Most rows are as they were: a whole-row compare finds them
+            // faster than the span's cell by cell search.
+            if (std::memcmp(term.presented[r], grid_cells[r], row_bytes) == 0)
+                continue;
+            span = changed_span(term.presented[r], grid_cells[r], cols);
         }
-        if (cols > 0)
-            mvadd_wchnstr(r, 0, line, cols);
+        std::memcpy(term.presented[r], grid_cells[r], row_bytes);
+        term.presented_fingerprints[r] = wanted[r];
+        // One entry for each character: a two-column one covers two cells.
+        int n = 0;
+        for (int c = span.first; c <= span.last; ++n)
+            c += curses_cell(grid_cells[r], c, cols, &line[n]);
+        if (n > 0)
+            mvadd_wchnstr(r, span.first, line, n);
     }
+    term.presented_valid = true;
     int y = cursor_row < rows ? cursor_row : rows - 1;
     int x = cursor_col < cols ? cursor_col : cols - 1;
     if (y >= 0 && x >= 0)
@@ -658,20 +784,29 @@ void terminal_bell()
     term.bell_pending = true;
 }
 
+// The terminal is behind the grid, or owes a bell.
+bool screen_behind()
+{
+    return term.presented_changes != screen_change_count || term.bell_pending;
+}
+
+// Key bytes (or a terminal's answer) wait to be read.
+bool input_waiting()
+{
+    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
 // A look at the terminal (a poll, with a wait of timeout_ms as in
 // wait_input): drawing that is due, signals noted, and the keys read.
 // Kept out of line, so that the looks answered without it cost no more
 // than a call.
 [[gnu::noinline]] void look_at_terminal(int timeout_ms)
 {
-    const bool behind = term.presented_changes != screen_change_count || term.bell_pending;
-    if (timeout_ms != 0) {
-        if (behind)
-            present(false);
-    } else if (behind) {
+    if (timeout_ms == 0 && screen_behind()) {
         // The program is busy but looks for keys: keep the terminal from
         // falling far behind without drawing on every look.
-        if (monotonic_ms() - term.last_present_ms >= busy_refresh_interval_ms)
+        if (monotonic_ms() - std::max(term.last_present_ms, term.busy_since_ms) >= busy_refresh_interval_ms)
             present(false);
     }
 
@@ -682,6 +817,11 @@ void terminal_bell()
         // A new size is for the program to take before it waits on.
         if (screen_device.size_pending && timeout_ms != 0)
             return;
+        // Before a wait the terminal is brought up to date, unless bytes
+        // are waiting already: they are read first, and the screen they
+        // lead to is the one drawn (curses does not look for them itself).
+        if (timeout_ms != 0 && screen_behind() && !input_waiting())
+            present(false);
 
         int64_t now = monotonic_ms();
         int wait_ms;
@@ -739,8 +879,11 @@ void terminal_wait_input(int timeout_ms)
 {
     // A busy program looks for a key before every byte or line it handles:
     // most looks are answered from what the last poll found (nothing).
-    if (!busy_look_skipped(&term.busy_looks, timeout_ms, busy_clock_us))
-        look_at_terminal(timeout_ms);
+    if (busy_look_skipped(&term.busy_looks, timeout_ms, busy_clock_us))
+        return;
+    look_at_terminal(timeout_ms);
+    if (timeout_ms != 0)
+        term.busy_since_ms = monotonic_ms();
 }
 
 // --- terminfo keys -----------------------------------------------------
@@ -866,6 +1009,7 @@ bool open_wake_pipe()
 }
 
 // The steps of terminal_install after curses has the terminal.
+void write_in_whole_updates();
 void set_raw_input();
 void prepare_key_decoder(bool utf8);
 void install_device_hooks();
@@ -908,6 +1052,7 @@ bool terminal_install()
         return false;
     }
 
+    write_in_whole_updates();
     set_raw_input();
     term.columns = COLS;
     term.rows = LINES;
@@ -922,6 +1067,34 @@ bool terminal_install()
 
 namespace {
 
+// Until the screen has once been given back and taken again (endwin, then
+// a refresh), ncurses sends what it has after every cursor motion: a
+// screenful goes to the terminal in a write for each row, and each write
+// to a terminal costs about as much as working out a row. So, before
+// anything is shown, the screen is given back and taken again with what
+// that sends going nowhere: curses then writes each update in one piece.
+// What curses has queued for the terminal since it started (the alternate
+// screen, the character sets, the scroll region) goes out first, with the
+// visible cursor that set_raw_input would ask for next; curses takes
+// itself to have cleared the screen, which the first update really does
+// (present repaints it whole).
+void write_in_whole_updates()
+{
+    curs_set(1);  // sends what curses has queued
+    const int saved = dup(STDOUT_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0) {
+        endwin();
+        doupdate();
+        dup2(saved, STDOUT_FILENO);
+    }
+    // Otherwise curses keeps writing in pieces: slower, no less right.
+    if (saved >= 0)
+        close(saved);
+    if (nowhere >= 0)
+        close(nowhere);
+}
+
 // Bytes exactly as typed, no echo, no translation by curses or the line
 // discipline.
 void set_raw_input()
@@ -931,6 +1104,10 @@ void set_raw_input()
     nonl();
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
+    // curses would look for typed-ahead keys several times in each update
+    // to cut it short; the presenter looks once, before it draws
+    // (look_at_terminal).
+    typeahead(-1);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
     curs_set(1);

@@ -184,9 +184,31 @@ void put_glyph(int b)
     int w = screen_width();
     if (column < 1 || column > w || output_row < 1 || output_row > screen_height())
         return;
-    ScreenCell cell = b >= typestyle_mark ? highlighted_cell(b) : static_cast<ScreenCell>(b | attr_normal << 8);
+    ScreenCell cell = b >= typestyle_mark ? highlighted_cell(b) : glyph_cell(static_cast<uint8_t>(b), attr_normal);
     put_cells(output_row - 1, column - 1, 1, 1, &cell);
     set_cursor(output_row, column < w ? column + 1 : w);
+}
+
+void put_text_char(Char c)
+{
+    const uint32_t cp = plain_char(c);
+    if (cp < 0x80) {
+        put_char(static_cast<int>(is_styled(c) ? cp | typestyle_mark : cp));
+        return;
+    }
+    // Beyond ASCII: the character's cells by the width rule, in the
+    // attribute put_char gives a byte (the highlight when styled, else the
+    // current one, so that reverse video shows a found text).
+    const int column = output_column;
+    const int w = screen_width();
+    output_column = column + char_columns(cp);
+    if (column < 1 || column > w || output_row < 1 || output_row > screen_height())
+        return;
+    const uint8_t attribute = is_styled(c) ? static_cast<uint8_t>(highlight_attribute >> 8) : screen_device.attribute;
+    ScreenCell cells[2];
+    const int n = place_char(cells, 0, w - column + 1, cp, attribute);
+    put_cells(output_row - 1, column - 1, 1, n, cells);
+    set_cursor(output_row, column + n <= w ? column + n : w);
 }
 
 void print_unsigned(unsigned value)
@@ -226,6 +248,19 @@ void print_broken_text(const char* text, bool outside)
         else
             put_char(b);
     };
+    // Outside text (a name, a typed string) keeps characters beyond ASCII
+    // as UTF-8: each shows as itself; any other byte as it always has.
+    auto put_next = [&](const unsigned char*& r, const unsigned char* end) {
+        if (outside && *r >= 0x80) {
+            const Utf8Char c = utf8_decode(r, static_cast<size_t>(end - r));
+            if (c.status == Utf8Status::valid) {
+                put_text_char(c.code_point);
+                r += c.length;
+                return;
+            }
+        }
+        put(*r++);
+    };
     const int w = screen_width();
 
     while (!at_end(p)) {
@@ -245,12 +280,15 @@ void print_broken_text(const char* text, bool outside)
             // The piece does not fit on the message row of a narrow screen:
             // the rest goes to the bottom row, unmeasured.
             set_output_position(screen_height(), format_start_column > 12 ? 5 : format_start_column);
-            while (!at_end(p))
-                put(*p++);
+            const unsigned char* end = p;
+            while (!at_end(end))
+                ++end;
+            while (p < end)
+                put_next(p, end);
             break;
         }
-        while (p != q)
-            put(*p++);
+        while (p < q)
+            put_next(p, q);
     }
     if (stop_at_percent)
         format_next = reinterpret_cast<const char*>(p);

@@ -1,6 +1,8 @@
 // The message line (messages, prompts and menus), the status line, and the
 // formatted output every command uses for text outside the document rows.
 #pragma once
+
+#include "text/typestyle.h"
 #include <cstdint>
 
 // The output position and the formatter's place, the message waiting to
@@ -47,6 +49,11 @@ void put_char(int b);
 // 7 bits in the highlight attribute. The output position moves one column
 // right; nothing is written past column W.
 void put_glyph(int b);
+// Writes a character of the text (a Char) as put_char writes a byte: a
+// character beyond ASCII shows as itself, in the columns the width rule
+// gives it (platform/screen_cell.h), and the output position moves on by
+// as many.
+void put_text_char(Char c);
 void print_unsigned(unsigned value);
 void print_format(const char* format);
 void print_arg(unsigned value);  // %u

@@ -17,12 +17,9 @@ namespace {
 constexpr int view_step = 20;  // sideways shift of the view
 constexpr int highest_cursor_column = 254;
 constexpr int to_line_end = 0x7FFF;
+// What a page break at the start of a line shows as.
+constexpr uint8_t section_sign_glyph = 0x15;
 
-// The text as shown: the edit buffer holds the edited line's text.
-const unsigned char* shown_text(const LineRecord* line)
-{
-    return line == edited_line ? edit_buffer : line->text;
-}
 
 // The line shown in the given window row, counted from top_line; none when
 // the document ends above it.
@@ -91,9 +88,11 @@ bool ends_met(const LineRecord* line, bool* mark_met, bool* cursor_met)
 
 int is_visible(const LineRecord* line, int column)
 {
-    if (column < first_column || column >= first_column + screen_width())
+    // The row first: it is a short walk, where the columns are counted
+    // from the view's first one to the column.
+    if (line == nullptr || window_row(line) == 0)
         return 0;
-    return window_row(line) != 0 ? 1 : 0;
+    return shows_whole(line, column) ? 1 : 0;
 }
 
 int cursor_screen_row()
@@ -103,7 +102,7 @@ int cursor_screen_row()
 
 int cursor_screen_column()
 {
-    return cursor_column + 1 - first_column;
+    return text_screen_column(cursor_line, cursor_column);
 }
 
 int selection_span(const LineRecord* line, int* first_cell, int* last_cell)
@@ -350,7 +349,7 @@ void draw_page_end_row(long page)
     const int w = screen_width();
     ScreenCell cells[max_screen_columns];
     for (int i = 0; i < w; ++i)
-        cells[i] = static_cast<ScreenCell>(0x0700 | '_');
+        cells[i] = glyph_cell('_', attr_normal);
     const int row = output_row;
     put_cells(row - 1, 0, 1, w, cells);
     set_output_position(row, w - 3);
@@ -377,10 +376,9 @@ void draw_line(LineRecord* line, bool at_cursor)
     clear_to_line_end();
     if (output_column == w) {
         // The device leaves the last cell alone when blanking from there.
-        ScreenCell blank = 0x0720;
-        put_cells(row - 1, w - 1, 1, 1, &blank);
+        put_cells(row - 1, w - 1, 1, 1, &blank_cell);
     }
-    const unsigned char* text = shown_text(line);
+    const LineView text = line_view(line);
 
     if (setup.page_preview) {
         const long page = row_page_end(line);
@@ -392,8 +390,7 @@ void draw_line(LineRecord* line, bool at_cursor)
     int e = -1;
     const bool selected = selection_span(line, &s, &e) != 0;
 
-    const int length = text_length(text);
-    if (length <= first_column) {
+    if (text.length <= first_column) {
         if (selected && s <= 0 && 0 <= e) {
             reverse_video_on();
             put_char(' ');
@@ -402,21 +399,20 @@ void draw_line(LineRecord* line, bool at_cursor)
         return;
     }
 
+    // Cell i shows text column k; the selection is counted in characters.
     ScreenCell cells[max_screen_columns];
     int i = 0;
-    const unsigned char* p = text + first_column;
-    if (*p == page_break_byte) {
-        cells[i++] = static_cast<ScreenCell>(0x0700 | 0x15);
-        ++p;
+    int k = first_column;
+    if (text[k] == page_break_byte) {
+        cells[i++] = glyph_cell(section_sign_glyph, attr_normal);
+        ++k;
     }
-    for (; *p != 0 && i < w; ++p, ++i) {
-        const unsigned b = *p;
-        if (selected && s <= i && i <= e)
-            cells[i] = static_cast<ScreenCell>(0x7000 | plain_char(b));
-        else if (b & typestyle_mark)
-            cells[i] = highlighted_cell(b);
-        else
-            cells[i] = static_cast<ScreenCell>(0x0700 | b);
+    const uint8_t highlight = static_cast<uint8_t>(highlight_attribute >> 8);
+    for (; k < text.length && i < w; ++k) {
+        const Char c = text[k];
+        const int j = k - first_column;
+        const uint8_t attribute = selected && s <= j && j <= e ? attr_reverse : is_styled(c) ? highlight : attr_normal;
+        i += place_char(cells, i, w, plain_char(c), attribute);
     }
     if (i > 0)
         put_cells(row - 1, 0, 1, i, cells);
@@ -487,9 +483,7 @@ int ensure_cursor_visible()
         top_line = centred_top();
         redraw = true;
     }
-    const int w = screen_width();
-    const int screen_column = cursor_column + 1 - first_column;
-    if (screen_column < 1) {
+    if (cursor_column < first_column) {
         if (first_column > 0 && cursor_column >= 0) {
             while (cursor_column < first_column && first_column > 0)
                 shift_view_left(view_step);
@@ -498,11 +492,27 @@ int ensure_cursor_visible()
             cursor_column = first_column;
         }
     }
-    if (screen_column > w) {
+    if (!shows_whole(cursor_line, cursor_column)) {
         if (cursor_column >= highest_cursor_column)
             cursor_column = highest_cursor_column;
-        while (cursor_column >= first_column + w)
+        // What fits is counted in screen columns: a step may not bring a
+        // run of wide characters onto the screen. The steps stop at the
+        // highest first column for text one column a character; wider
+        // text goes on from there to the least first column that shows
+        // the cursor's character whole.
+        while (!shows_whole(cursor_line, cursor_column)) {
+            const int before = first_column;
             shift_view_right(view_step);
+            if (first_column == before)
+                break;
+        }
+        if (!shows_whole(cursor_line, cursor_column)) {
+            int f = cursor_column;
+            int taken = char_screen_columns(cursor_line, f);
+            while (f > 0 && taken + char_screen_columns(cursor_line, f - 1) <= screen_width())
+                taken += char_screen_columns(cursor_line, --f);
+            first_column = f;
+        }
         redraw = true;
     }
     if (redraw)
@@ -514,7 +524,7 @@ void update_screen()
 {
     ensure_cursor_visible();
     int row = window_row(cursor_line);
-    const int column = cursor_column + 1 - first_column;
+    const int column = cursor_screen_column();
     if (!key_ready() && pending_redraw != nullptr)
         redraw_from(pending_redraw);
     if (mark_line != nullptr) {

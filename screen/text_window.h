@@ -30,11 +30,21 @@ inline uint16_t& highlight_attribute = text_window_state.highlight_attribute;
 // The cell of a typestyled character: its character in highlight_attribute.
 inline ScreenCell highlighted_cell(unsigned b)
 {
-    return static_cast<ScreenCell>(plain_char(static_cast<int>(b)) | highlight_attribute);
+    return char_cell(static_cast<uint32_t>(plain_byte(static_cast<int>(b))),
+                     static_cast<uint8_t>(highlight_attribute >> 8));
 }
 
+// A line is drawn from its text column first_column on, each character in
+// the screen columns the width rule gives it (text/view.h): a wide
+// character takes two, one cut by the right edge shows as a stand-in.
+//
+// 1 when the character at text column `column` of the line shows whole in
+// the window.
 int is_visible(const LineRecord* line, int column);
 void draw_line(LineRecord* line, bool at_cursor);
+// 1 when part of the line is selected, with the span as characters counted
+// from first_column (inclusive; the last may be 0x7FFF - first_column, "to
+// the end"); else 0.
 int selection_span(const LineRecord* line, int* first_cell, int* last_cell);
 long page_end_number(const LineRecord* line);
 void draw_page_end_row(long page);

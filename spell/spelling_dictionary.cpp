@@ -3,6 +3,7 @@
 #include "spell/program_paths.h"
 
 #include <hunspell.hxx>
+#include <iconv.h>
 
 #include <cctype>
 #include <cstring>
@@ -12,13 +13,60 @@ namespace {
 constexpr char default_language[] = "en_US";
 constexpr char system_dictionary_folder[] = "/usr/share/hunspell";
 
+// The typographic apostrophe (U+2019) in UTF-8.
+constexpr std::string_view right_quote = "\xE2\x80\x99";
+
 std::string_view without_outer_apostrophes(std::string_view word)
 {
-    while (!word.empty() && word.front() == '\'')
-        word.remove_prefix(1);
-    while (!word.empty() && word.back() == '\'')
-        word.remove_suffix(1);
+    for (;;) {
+        if (!word.empty() && word.front() == '\'')
+            word.remove_prefix(1);
+        else if (word.substr(0, right_quote.size()) == right_quote)
+            word.remove_prefix(right_quote.size());
+        else
+            break;
+    }
+    for (;;) {
+        if (!word.empty() && word.back() == '\'')
+            word.remove_suffix(1);
+        else if (word.size() >= right_quote.size() && word.substr(word.size() - right_quote.size()) == right_quote)
+            word.remove_suffix(right_quote.size());
+        else
+            break;
+    }
     return word;
+}
+
+bool is_utf8_name(const std::string& encoding)
+{
+    std::string name;
+    for (char c : encoding)
+        if (c != '-' && c != '_')
+            name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return name.empty() || name == "UTF8";
+}
+
+// The word in the dictionary's encoding; false when it has no room for a
+// character of the word (or knows no such encoding).
+bool in_dictionary_encoding(const SpellingDictionary& dictionary, std::string_view word, std::string& out)
+{
+    if (dictionary.encoding.empty()) {
+        out.assign(word);
+        return true;
+    }
+    iconv_t cd = iconv_open(dictionary.encoding.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string in(word);
+    out.assign(in.size() * 4 + 4, '\0');
+    char* from = in.data();
+    size_t from_left = in.size();
+    char* to = out.data();
+    size_t to_left = out.size();
+    const bool ok = iconv(cd, &from, &from_left, &to, &to_left) != static_cast<size_t>(-1) && from_left == 0;
+    iconv_close(cd);
+    out.resize(out.size() - to_left);
+    return ok;
 }
 
 bool is_number(std::string_view word)
@@ -115,6 +163,8 @@ bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<
         }
         dictionary.hunspell = hunspell;
         dictionary.affix_path = affix;
+        const std::string& encoding = hunspell->get_dict_encoding();
+        dictionary.encoding = is_utf8_name(encoding) ? std::string() : encoding;
         return true;
     }
     error = "The Hunspell dictionary " + language + " is not installed (looked in " + looked_in + ").";
@@ -127,8 +177,9 @@ void add_accepted_words(SpellingDictionary& dictionary, const std::vector<std::s
         return;
     for (const std::string& entry : words) {
         std::string_view word = without_outer_apostrophes(entry);
-        if (!word.empty())
-            dictionary.hunspell->add(std::string(word));
+        std::string converted;
+        if (!word.empty() && in_dictionary_encoding(dictionary, word, converted))
+            dictionary.hunspell->add(converted);
     }
 }
 
@@ -139,9 +190,13 @@ bool is_questionable_word(const SpellingDictionary& dictionary, std::string_view
         return false;
     if (dictionary.hunspell == nullptr)
         return true;
-    if (dictionary.hunspell->spell(std::string(core)))
+    std::string converted;
+    if (!in_dictionary_encoding(dictionary, core, converted))
+        return true;
+    if (dictionary.hunspell->spell(converted))
         return false;
-    if (core.size() != word.size() && dictionary.hunspell->spell(std::string(word)))
+    if (core.size() != word.size() && in_dictionary_encoding(dictionary, word, converted) &&
+        dictionary.hunspell->spell(converted))
         return false;
     return true;
 }
@@ -151,4 +206,5 @@ void close_spelling_dictionary(SpellingDictionary& dictionary)
     delete dictionary.hunspell;
     dictionary.hunspell = nullptr;
     dictionary.affix_path.clear();
+    dictionary.encoding.clear();
 }

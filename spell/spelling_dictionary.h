@@ -11,6 +11,9 @@ class Hunspell;
 struct SpellingDictionary {
     Hunspell* hunspell = nullptr;
     std::string affix_path;  // the .aff file in use
+    // The encoding of the dictionary's words (its .aff file's SET; empty
+    // for UTF-8): the words, UTF-8 here, are converted to it for Hunspell.
+    std::string encoding;
 };
 
 // The language the document is checked in: the one of the locale (LC_ALL,
@@ -32,13 +35,14 @@ bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<
 bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<std::string>& directories,
                               const std::string& language, std::string& error);
 
-// Accepts the listed words from now on. A word in lower case is also
+// Accepts the listed words (UTF-8) from now on. A word in lower case is also
 // accepted capitalised or in capitals; a capitalised word also in capitals.
 void add_accepted_words(SpellingDictionary& dictionary, const std::vector<std::string>& words);
 
-// True when the word (letters, digits and apostrophes) is not known.
-// Apostrophes around a word (quotes, a plural possessive) are not part of
-// it; a word of digits only is never questionable.
+// True when the word (UTF-8: letters, digits and apostrophes) is not known.
+// Apostrophes around a word, ASCII or typographic (quotes, a plural
+// possessive), are not part of it; a word of digits only is never
+// questionable; a word the dictionary's encoding has no room for is.
 bool is_questionable_word(const SpellingDictionary& dictionary, std::string_view word);
 
 void close_spelling_dictionary(SpellingDictionary& dictionary);

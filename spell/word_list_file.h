@@ -1,5 +1,5 @@
 // Plain word lists (DICTNARY.SPL, ADDDICT.SPL, USERDICT.SPL): one word per
-// line, CR LF or LF line ends, blank lines and lines starting with '#'
+// line (UTF-8), CR LF or LF line ends, blank lines and lines starting with '#'
 // skipped, blanks around a word ignored.
 #pragma once
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/document_text.h"
+#include "platform/unicode.h"
+
 namespace {
 
 constexpr std::size_t line_capacity = 255;  // characters a line can hold, columns 0..254
@@ -11,7 +14,7 @@ enum class Typestyle { none, bold, underline };
 
 // One character of a line as the word processor stores it.
 struct StoredChar {
-    unsigned char code = 0;     // the character, bit 7 cleared
+    uint32_t code = 0;          // the character (a legacy byte's low 7 bits)
     bool styled = false;        // carries the document's typestyle
     bool in_style_run = false;  // styled because a typestyle run was open
     bool from_tab = false;      // one of the spaces a tab became
@@ -26,6 +29,7 @@ struct Insertion {
 
 struct MarkingState {
     std::string_view text;
+    bool utf8 = false;  // the text is UTF-8 (platform/document_text.h)
     unsigned char mark = 0;
     const WordCheck* is_questionable = nullptr;
 
@@ -39,9 +43,15 @@ struct MarkingState {
     MarkingResult result;
 };
 
-bool is_word_char(unsigned char code)
+bool is_word_char(uint32_t code)
 {
-    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || code == '\'';
+    return is_spelling_word_code(code);
+}
+
+void append_utf8(std::string& word, uint32_t code)
+{
+    uint8_t bytes[utf8_max_length];
+    word.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(utf8_encode(code, bytes)));
 }
 
 // A character that would go to column 255 or beyond replaces the one in
@@ -65,6 +75,22 @@ void store_byte(MarkingState& state, unsigned char byte, std::size_t source)
     c.ends_text = byte == 0 && !state.style_on;
     c.source = source;
     store(state, c);
+}
+
+// A character beyond ASCII of a UTF-8 text, from the sequence at `source`;
+// returns the sequence's length.
+std::size_t store_sequence(MarkingState& state, std::size_t source)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(state.text.data());
+    const Utf8Char u = utf8_decode(bytes + source, state.text.size() - source);
+    StoredChar c;
+    // The whole text was found valid: every sequence is whole.
+    c.code = u.status == Utf8Status::valid ? u.code_point : 0xFFFD;
+    c.styled = state.style_on;
+    c.in_style_run = state.style_on;
+    c.source = source;
+    store(state, c);
+    return u.length > 0 ? static_cast<std::size_t>(u.length) : 1;
 }
 
 void store_tab(MarkingState& state, std::size_t source)
@@ -113,7 +139,7 @@ void finish_line(MarkingState& state)
         std::string word;
         bool uniform_style = true;
         while (k < length && is_word_char(line[k].code)) {
-            word.push_back(static_cast<char>(line[k].code));
+            append_utf8(word, line[k].code);
             if (line[k].styled != line[start].styled)
                 uniform_style = false;
             ++k;
@@ -206,6 +232,8 @@ void read_text(MarkingState& state)
             store_tab(state, at);
         else if (c == ' ')
             store_space(state, at);
+        else if (c >= 0x80 && state.utf8)
+            pos = at + store_sequence(state, at);
         else
             store_byte(state, static_cast<unsigned char>(c), at);
         c = next_byte(state, pos);
@@ -219,6 +247,7 @@ MarkingResult mark_questionable_words(std::string_view text, unsigned char mark,
 {
     MarkingState state;
     state.text = text;
+    state.utf8 = text_encoding_of(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == TextEncoding::utf8;
     state.mark = mark;
     state.is_questionable = &is_questionable;
     read_text(state);

@@ -2,11 +2,14 @@
 // text, reading the text exactly as the word processor's reader does: CR
 // bytes dropped, tabs expanded to the next multiple of 8, the typestyle
 // marks "\<" "\>" "\{" "\}" taken out of the text (and left in the file),
-// bytes of 0x80 and above seen as styled characters of their low 7 bits,
-// lines of at most 255 characters, a NUL ending a line's text.
+// a UTF-8 text's sequences one character each, a legacy text's bytes of
+// 0x80 and above styled characters of their low 7 bits (the rule of
+// platform/document_text.h decides which the text is), lines of at most 255
+// characters, a NUL ending a line's text.
 //
-// A word is a run of letters, digits and apostrophes among those
-// characters, as the correction mode takes it after a mark. The mark goes
+// A word is a run of letters of any script, digits and apostrophes among
+// those characters (is_spelling_word_code), as the correction mode takes it
+// after a mark. The mark byte is below 0x80, so a UTF-8 text stays UTF-8. The mark goes
 // immediately before the byte that gives the word's first character, so
 // it sits inside a typestyle run that covers the word and carries the
 // word's style (the correction mode gives a restored word the mark's style).
@@ -16,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-// True when the word (ASCII letters, digits and apostrophes) is questionable.
+// True when the word (UTF-8: letters, digits and apostrophes) is questionable.
 using WordCheck = std::function<bool(std::string_view word)>;
 
 struct MarkingResult {

@@ -91,7 +91,7 @@ int advance_line(int scroll)
         LineRecord* line = new_empty_line();
         if (line == nullptr)
             return 0;
-        note_document_change();
+        note_document_change(cursor_line);
         link_lines(cursor_line, line);
         append_hint = cursor_line;
         appended = true;
@@ -201,8 +201,9 @@ void tab_left()
 void view_left()
 {
     shift_view_left(repeat_count > 1 ? repeat_count : view_step);
-    if (cursor_column >= first_column + screen_width())
-        cursor_column = first_column + screen_width() - 1;
+    // The cursor stays on the last character the view shows whole.
+    while (cursor_column > first_column && !shows_whole(cursor_line, cursor_column))
+        --cursor_column;
     view_hooks.redraw_from(top_line);
 }
 

@@ -19,14 +19,14 @@ namespace {
 // so its blanks are part of the text.
 LineRecord* copy_piece(const LineRecord* line, int from, int to, bool keep)
 {
-    unsigned char piece[max_line_length + 1] = {};
-    int length = text_length(line_text(line));
-    if (to > length)
-        to = length;
+    Char piece[max_line_length + 1] = {};
+    const LineView text = line_view(line);
+    if (to > text.length)
+        to = text.length;
     if (from < 0)
         from = 0;
-    if (from < to)
-        std::memcpy(piece, line_text(line) + from, static_cast<size_t>(to - from));
+    for (int i = from; i < to; ++i)
+        piece[i - from] = text[i];
     keep_blanks = keep;
     LineRecord* record = make_line(piece);
     keep_blanks = false;
@@ -125,7 +125,7 @@ int set_up_block()
         ++steps;
     }
     cursor_line = line;
-    cursor_column = steps == count ? 0 : text_length(line_text(line));
+    cursor_column = steps == count ? 0 : line_view(line).length;
     // An empty last line holds nothing to take: no block, as for a marked
     // block whose ends meet (Cut and Dup must not touch the paste buffer
     // or the document for it).
@@ -167,7 +167,7 @@ void insert_chain(LineRecord* first)
 {
     if (first == nullptr)
         return;
-    note_document_change();
+    note_document_change(cursor_line);
     LineRecord* before = cursor_line == first_line ? nullptr : previous_line(cursor_line);
     if (before != nullptr) {
         link_lines(before, first);
@@ -225,7 +225,7 @@ void cut_command()
     // Past the end of its line's text the block's end holds nothing: the
     // split there must not pad the block's last line with blanks, which
     // Paste would bring back as text (Dup copies no such blanks either).
-    int end_length = text_length(line_text(cursor_line));
+    int end_length = line_view(cursor_line).length;
     if (cursor_column > end_length)
         cursor_column = end_length;
     LineRecord* before_end = split_line(cursor_line, cursor_column);

@@ -2,6 +2,7 @@
 // the list operations every editing command builds on.
 #include "text/line_store.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "platform/device.h"
+#include "platform/unicode.h"
 #include "text/cursor_movement.h"
 #include "text/memory_pool.h"
 #include "text/undo_history.h"
@@ -54,6 +56,7 @@ const bool line_store_references_registered = [] {
     register_line_reference(&cursor_line);
     register_line_reference(&mark_line);
     register_line_reference(&append_hint);
+    register_line_reference(&line_store_state.place_line);
     return true;
 }();
 
@@ -86,24 +89,25 @@ void reset_line_store_hooks()
 
 namespace {
 
-const unsigned char empty_text[1] = {0};
-
 void out_of_memory()
 {
     view_hooks.post_message("Out of Memory!");
 }
 
-uint16_t record_size(size_t length)
+uint16_t record_size(size_t length, bool wide)
 {
-    return static_cast<uint16_t>(line_header_size + length + 1);
+    return static_cast<uint16_t>(line_header_size + length * (wide ? wide_char_bytes : 1) + 1);
 }
 
-LineRecord* allocate_record(size_t length)
+LineRecord* allocate_record(size_t length, bool wide)
 {
-    auto* line = static_cast<LineRecord*>(pool_alloc_line(record_size(length)));
+    auto* line = static_cast<LineRecord*>(pool_alloc_line(record_size(length, wide)));
     if (line == nullptr)
         return nullptr;
-    line->size = record_size(length);
+    line->size = record_size(length, wide);
+    line->wide = wide;
+    line->made = line_store_state.making_step;
+    ++line_store_state.made_in_step;
     line->next = nullptr;
     line->previous = nullptr;
     ++line_store_state.change_count;
@@ -114,6 +118,7 @@ LineRecord* allocate_record(size_t length)
 void move_references(const LineRecord* old_line, LineRecord* new_line)
 {
     ++line_store_state.change_count;
+    ++line_store_state.shape_count;
     for (int i = 0; i < line_references.count; ++i)
         if (*line_references.places[i] == old_line)
             *line_references.places[i] = new_line;
@@ -124,14 +129,18 @@ void move_references(const LineRecord* old_line, LineRecord* new_line)
 // ---------------------------------------------------------------------------
 // Records and memory
 
-LineRecord* make_line(unsigned char* text)
+LineRecord* make_line(Char* text)
 {
-    size_t length = text_length(text);
-    const size_t given = length;
+    const size_t given = static_cast<size_t>(text_length(text));
+    size_t length = given;
     if (!keep_blanks)
         while (length > 0 && text[length - 1] == ' ')
             --length;
-    LineRecord* line = allocate_record(length);
+    Char beyond = 0;
+    for (size_t i = 0; i < length; ++i)
+        beyond |= text[i];
+    const bool wide = (beyond & (code_point_mask & ~Char{0x7F})) != 0;
+    LineRecord* line = allocate_record(length, wide);
     if (line == nullptr) {
         // The given text stays as it was.
         out_of_memory();
@@ -140,14 +149,43 @@ LineRecord* make_line(unsigned char* text)
     if (!keep_blanks) {
         // The cut blanks go from the given text as well: a blank left behind
         // its end would come back when a character is put there.
-        std::memset(text + length, 0, given - length);
-        text[length] = 0;
+        for (size_t i = length; i < given; ++i)
+            text[i] = 0;
     }
     unsigned char* t = line->text;
-    std::memcpy(t, text, length);
-    t[length] = 0;
+    if (wide) {
+        for (size_t i = 0; i < length; ++i, t += wide_char_bytes) {
+            const Char c = text[i];
+            t[0] = static_cast<unsigned char>(c);
+            t[1] = static_cast<unsigned char>(c >> 8);
+            t[2] = static_cast<unsigned char>(c >> 16);
+        }
+        *t = 0;
+    } else {
+        for (size_t i = 0; i < length; ++i)
+            t[i] = record_byte(text[i]);
+        t[length] = 0;
+    }
     keep_blanks = false;
     return line;
+}
+
+void next_making_step()
+{
+    line_store_state.made_in_step = 0;
+    if (++line_store_state.making_step < (1u << 15))
+        return;
+    for (LineRecord* chain : {first_line, paste_buffer, spare_line})
+        for (LineRecord* p = chain; p != nullptr; p = p->next)
+            p->made = 0;
+    line_store_state.making_step = 1;
+}
+
+LineRecord* make_line_of_bytes(const unsigned char* text)
+{
+    Char chars[max_line_length + 1];
+    chars_of_bytes(text, chars);
+    return make_line(chars);
 }
 
 LineRecord* new_empty_line()
@@ -157,9 +195,11 @@ LineRecord* new_empty_line()
         spare_line = nullptr;
         line->next = nullptr;
         line->previous = nullptr;
+        line->made = line_store_state.making_step;
+        ++line_store_state.made_in_step;
         return line;
     }
-    LineRecord* line = allocate_record(0);
+    LineRecord* line = allocate_record(0, false);
     if (line == nullptr) {
         out_of_memory();
         return nullptr;
@@ -180,6 +220,8 @@ void release_line(LineRecord* line)
     }
     if (line == append_hint)
         append_hint = nullptr;
+    if (line == line_store_state.place_line)
+        line_store_state.place_line = nullptr;
     // No link may be left naming a record that is gone.
     if (line->next != nullptr && line->next->previous == line)
         line->next->previous = nullptr;
@@ -215,9 +257,12 @@ int load_line(LineRecord* line)
         return 0;
     buffer_dirty = 0;
     edited_line = line;
-    std::memset(edit_buffer, 0, sizeof edit_buffer);
-    if (line != nullptr)
-        std::memcpy(edit_buffer, line->text, text_length(line->text));
+    // Everything after the buffer's text is 0 already: only the places the
+    // old text took beyond the new one need clearing.
+    const int old_length = text_length(edit_buffer);
+    const int length = line != nullptr ? record_chars(line, edit_buffer) : 0;
+    for (int i = length; i < old_length; ++i)
+        edit_buffer[i] = 0;
     return 1;
 }
 
@@ -225,14 +270,24 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
 {
     if (line == nullptr || line != edited_line || buffer_dirty == 0)
         return line;
+    // Told before the record is made, which cuts the buffer's trailing
+    // blanks: a buffer written back as it stood at the undo history's last
+    // boundary, blanks and all, makes a record of the text the line had
+    // then; one whose blanks go is a change.
+    const bool changes = note_line_rewrite(line);
     LineRecord* fresh = make_line(edit_buffer);
     if (fresh == nullptr)
         return nullptr;
-    note_line_rewrite(line);
-    replace_line(line, fresh, hint, line->next);
+    if (!changes) {
+        fresh->made = 0;
+        --line_store_state.made_in_step;
+    }
+    if (line->made == line_store_state.making_step)
+        --line_store_state.made_in_step;  // it leaves the document
+    swap_record(line, fresh, hint);
     edited_line = fresh;
     buffer_dirty = 0;
-    if (line->text[0] == 0 && spare_line == nullptr) {
+    if (record_length(line) == 0 && spare_line == nullptr) {
         line->next = nullptr;
         line->previous = nullptr;
         spare_line = line;
@@ -244,26 +299,26 @@ LineRecord* write_back(LineRecord* line, LineRecord* hint)
     return fresh;
 }
 
-int buffer_put(int ch, int k)
+int buffer_put(Char ch, int k)
 {
     if (k < 0 || k >= max_line_length)
         return 0;
     ++buffer_dirty;
-    if ((ch & 0x7F) == ' ' && edit_buffer[k + 1] == 0) {
+    if (plain_char(ch) == ' ' && edit_buffer[k + 1] == 0) {
         edit_buffer[k] = 0;
         return 1;
     }
     for (int j = k - 1; j >= 0 && edit_buffer[j] == 0; --j)
         edit_buffer[j] = ' ';
-    edit_buffer[k] = static_cast<unsigned char>(ch);
+    edit_buffer[k] = ch;
     return 1;
 }
 
-int buffer_insert(int ch, int k)
+int buffer_insert(Char ch, int k)
 {
     if (k < 0 || k >= max_line_length || edit_buffer[max_line_length - 1] != 0)
         return 0;
-    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(max_line_length - 1 - k));
+    std::memmove(edit_buffer + k + 1, edit_buffer + k, static_cast<size_t>(max_line_length - 1 - k) * sizeof(Char));
     return buffer_put(ch, k);
 }
 
@@ -271,40 +326,79 @@ int line_length()
 {
     if (cursor_line == nullptr)
         return 0;
-    return static_cast<int>(text_length(line_text(cursor_line)));
+    return line_view(cursor_line).length;
 }
 
-int replace_in_edit_buffer(int column, int count, const char* to)
+int replace_in_edit_buffer(int column, int count, const Char* to, int to_length)
 {
-    unsigned char built[2 * max_line_length + 2];
     const int length = text_length(edit_buffer);
-    std::memcpy(built, edit_buffer, static_cast<size_t>(column));
-    int n = column;
-    const unsigned char style = edit_buffer[column] & typestyle_mark;
-    for (const char* p = to; *p; p++)
-        built[n++] = static_cast<unsigned char>(*p) | style;
-    for (int i = column + count; i < length; i++)
-        built[n++] = edit_buffer[i];
-    if (n > max_line_length)
-        n = max_line_length;
-    std::memset(edit_buffer, 0, sizeof edit_buffer);
-    std::memcpy(edit_buffer, built, static_cast<size_t>(n));
+    if (column > length)
+        column = length;
+    if (count > length - column)
+        count = length - column;
+    const Char style = edit_buffer[column] & char_typestyle_mark;
+    // The rest of the line moves to its new place, cut at the line's room;
+    // then the replacement goes in, cut there too.
+    const int rest_from = column + count;
+    const int rest_to = column + to_length;
+    const int rest = length - rest_from;
+    const int kept = rest_to >= max_line_length ? 0 : std::min(rest, max_line_length - rest_to);
+    if (kept > 0)
+        std::memmove(edit_buffer + rest_to, edit_buffer + rest_from, static_cast<size_t>(kept) * sizeof(Char));
+    for (int i = 0; i < to_length && column + i < max_line_length; i++)
+        edit_buffer[column + i] = plain_char(to[i]) | style;
+    int n = std::min(rest_to, max_line_length) + kept;
+    for (int i = n; i < length; i++)
+        edit_buffer[i] = 0;
     buffer_dirty++;
     return n;
 }
 
-const unsigned char* line_text(const LineRecord* line)
+LineView line_view(const LineRecord* line)
 {
     if (line == nullptr)
-        return empty_text;
+        return LineView{edit_buffer + max_line_length, nullptr, 0};
     if (line == edited_line)
-        return edit_buffer;
-    return line->text;
+        return LineView{edit_buffer, nullptr, text_length(edit_buffer)};
+    return LineView{nullptr, line, record_length(line)};
+}
+
+int record_chars(const LineRecord* line, Char* out)
+{
+    const int length = record_length(line);
+    if (!line->wide) {
+        const unsigned char* t = line->text;
+        for (int i = 0; i < length; ++i)
+            out[i] = (t[i] & 0x7Fu) | (static_cast<Char>(t[i] & 0x80) << 16);
+    } else {
+        for (int i = 0; i < length; ++i)
+            out[i] = record_char(line, i);
+    }
+    out[length] = 0;
+    return length;
+}
+
+int line_chars(const LineRecord* line, Char* out)
+{
+    const LineView view = line_view(line);
+    for (int i = 0; i < view.length; ++i)
+        out[i] = view[i];
+    out[view.length] = 0;
+    return view.length;
+}
+
+std::string line_string(const LineRecord* line)
+{
+    Char text[max_line_length + 1];
+    return text_string(text, line_chars(line, text));
 }
 
 bool is_page_break(const LineRecord* line)
 {
-    return line != nullptr && line_text(line)[0] == page_break_byte;
+    if (line == nullptr)
+        return false;
+    const LineView view = line_view(line);
+    return view.length > 0 && view[0] == page_break_byte;
 }
 
 // ---------------------------------------------------------------------------
@@ -320,6 +414,15 @@ LineRecord* previous_line(LineRecord* line)
     while (p != nullptr && p->next != line)
         p = p->next;
     return p;
+}
+
+void swap_record(LineRecord* old_line, LineRecord* fresh, LineRecord* predecessor)
+{
+    // The fresh record stands where the old one stood: no line moves to
+    // another number.
+    const uint64_t shape = line_store_state.shape_count;
+    replace_line(old_line, fresh, predecessor, old_line->next);
+    line_store_state.shape_count = shape;
 }
 
 void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor)
@@ -343,7 +446,7 @@ void delete_line(LineRecord* line, LineRecord* predecessor)
 {
     if (line == nullptr)
         return;
-    note_document_change();
+    note_document_change(line, 1);
     if (predecessor == nullptr || predecessor->next != line)
         predecessor = previous_line(line);
     if (predecessor == nullptr) {
@@ -373,21 +476,21 @@ LineRecord* split_line(LineRecord* line, int k)
     if (load_line(line) == 0)
         return nullptr;
 
-    note_document_change();
+    note_document_change(line);
     size_t length = text_length(edit_buffer);
-    unsigned char tail[max_line_length + 1] = {};
+    Char tail[max_line_length + 1] = {};
     if (static_cast<size_t>(k) < length)
-        std::memcpy(tail, edit_buffer + k, length - k);
+        std::memcpy(tail, edit_buffer + k, (length - k) * sizeof(Char));
     LineRecord* second = make_line(tail);
     if (second == nullptr)
         return nullptr;
 
-    unsigned char saved[max_line_length + 1];
+    Char saved[max_line_length + 1];
     std::memcpy(saved, edit_buffer, sizeof saved);
     const int saved_dirty = buffer_dirty;
     bool changed = false;
     if (static_cast<size_t>(k) < length) {
-        std::memset(edit_buffer + k, 0, sizeof edit_buffer - k);
+        std::memset(edit_buffer + k, 0, sizeof edit_buffer - k * sizeof(Char));
         changed = true;
     } else {
         for (int j = k - 1; j >= 0 && edit_buffer[j] == 0; --j) {
@@ -422,18 +525,19 @@ int join_line(LineRecord* line)
         return -1;
     LineRecord* successor = line->next;
     const size_t length = text_length(edit_buffer);
-    const unsigned char* tail = line_text(successor);
+    const LineView tail = line_view(successor);
     size_t room = static_cast<size_t>(max_line_length) - length;
-    size_t take = text_length(tail);
+    size_t take = static_cast<size_t>(tail.length);
     if (take > room)
         take = room;
     const int saved_dirty = buffer_dirty;
-    std::memcpy(edit_buffer + length, tail, take);
+    for (size_t i = 0; i < take; ++i)
+        edit_buffer[length + i] = tail[static_cast<int>(i)];
     if (take > 0)
         ++buffer_dirty;
     LineRecord* joined = write_back(line, nullptr);
     if (joined == nullptr) {
-        std::memset(edit_buffer + length, 0, sizeof edit_buffer - length);
+        std::memset(edit_buffer + length, 0, sizeof edit_buffer - length * sizeof(Char));
         buffer_dirty = saved_dirty;
         return -1;
     }
@@ -456,7 +560,7 @@ LineRecord* append_line(LineRecord* line)
 {
     if (line == nullptr)
         return nullptr;
-    note_document_change();
+    note_document_change(cursor_line);
     link_lines(line, cursor_line->next);
     link_lines(cursor_line, line);
     return set_cursor_line(line);
@@ -464,7 +568,7 @@ LineRecord* append_line(LineRecord* line)
 
 bool open_line_before_cursor(LineRecord** predecessor)
 {
-    note_document_change();
+    note_document_change(cursor_line);
     if (cursor_line == first_line) {
         if (write_back(cursor_line, nullptr) == nullptr)
             return false;
@@ -513,6 +617,8 @@ LineRecord* detach_lines(long n, LineRecord* p)
             last = fresh;
     }
     LineRecord* after = last->next;
+    // The lines are about to leave the document, whole or in part.
+    note_document_change(p, n);
 
     if (p == first_line && after == nullptr) {
         // The whole document goes: the empty document that replaces it needs
@@ -528,7 +634,6 @@ LineRecord* detach_lines(long n, LineRecord* p)
         document_modified = true;
         return p;
     }
-    note_document_change();
     replace_line(p, after, nullptr, after != nullptr ? after->next : nullptr);
     last->next = nullptr;
     p->previous = nullptr;  // the head of a chain of its own now
@@ -590,10 +695,76 @@ long count_from(const LineRecord* target, const LineRecord* start, long limit)
     return 0;
 }
 
+namespace {
+
+// How far from the last line numbered a number is looked for by walking.
+constexpr int place_walk = 256;
+
+long remember_place(const LineRecord* line, long number)
+{
+    LineStoreState& s = line_store_state;
+    if (number > 0) {
+        s.place_line = const_cast<LineRecord*>(line);
+        s.place_number = number;
+        s.place_shape = s.shape_count;
+    }
+    return number;
+}
+
+}  // namespace
+
+LineRecord* numbered_line(long number)
+{
+    const LineStoreState& s = line_store_state;
+    if (number < 1)
+        number = 1;
+    if (s.place_line != nullptr && s.place_shape == s.shape_count && s.place_number >= number &&
+        s.place_number - number < number) {
+        LineRecord* p = s.place_line;
+        for (long n = s.place_number; n > number; n--) {
+            LineRecord* before = linked_predecessor(p);
+            if (before == nullptr)
+                return move_lines(first_line, number - 1);
+            p = before;
+        }
+        return p;
+    }
+    if (s.place_line != nullptr && s.place_shape == s.shape_count && s.place_number < number)
+        return move_lines(s.place_line, number - s.place_number);
+    return move_lines(first_line, number - 1);
+}
+
+void note_line_number(const LineRecord* line, long number)
+{
+    if (line != nullptr)
+        remember_place(line, number);
+}
+
 long line_number(const LineRecord* line)
 {
+    const LineStoreState& s = line_store_state;
+    if (line != nullptr && s.place_line != nullptr && s.place_shape == s.shape_count) {
+        if (line == s.place_line)
+            return s.place_number;
+        // A line a little below the known one, or a little above it.
+        const LineRecord* p = s.place_line;
+        for (long n = s.place_number, i = 0; i < place_walk && p->next != nullptr; i++) {
+            p = p->next;
+            if (p == line)
+                return remember_place(line, n + i + 1);
+        }
+        const LineRecord* q = line;
+        for (long d = 1; d <= place_walk && (q = linked_predecessor(q)) != nullptr; d++)
+            if (q == s.place_line)
+                return remember_place(line, s.place_number + d);
+        // Further down: commands that work through the document go forwards,
+        // so a walk on from the known line costs each line once.
+        const long below = count_from(line, s.place_line, LONG_MAX - 1 - s.place_number);
+        if (below > 0)
+            return remember_place(line, s.place_number + below - 1);
+    }
     // Documents may hold more than 32767 lines; the count goes on to the end.
-    return count_from(line, first_line, LONG_MAX - 1);
+    return remember_place(line, count_from(line, first_line, LONG_MAX - 1));
 }
 
 LineRecord* last_window_line()
@@ -607,6 +778,8 @@ LineRecord* last_window_line()
 void reset_document(DocumentReset mode)
 {
     note_document_change();
+    ++line_store_state.shape_count;
+    line_store_state.place_line = nullptr;
     if (mode == DocumentReset::release_lines || line_store_hooks.print_job_running() || pool_other_bytes() != 0) {
         // Open files keep buffers in the pool: the lines go one by one.
         free_lines(first_line);
@@ -652,6 +825,31 @@ void reset_document(DocumentReset mode)
 
 namespace {
 
+// A record's size matches its text in its form, no longer than a line, and
+// the wide form is used exactly when a character is beyond ASCII.
+bool record_well_formed(const LineRecord* p)
+{
+    if (!p->wide) {
+        size_t length = 0;
+        while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0)
+            ++length;
+        return length <= static_cast<size_t>(max_line_length) && p->size == record_size(length, false);
+    }
+    if (p->size < record_size(1, true) || (p->size - line_header_size - 1) % wide_char_bytes != 0)
+        return false;
+    const int length = record_length(p);
+    if (length > max_line_length || p->text[length * wide_char_bytes] != 0)
+        return false;
+    bool beyond_ascii = false;
+    for (int i = 0; i < length; ++i) {
+        const Char c = record_char(p, i);
+        if ((c & ~(code_point_mask | char_typestyle_mark)) != 0 || c == 0 || plain_char(c) > max_code_point)
+            return false;
+        beyond_ascii = beyond_ascii || plain_char(c) >= 0x80;
+    }
+    return beyond_ascii;
+}
+
 // Sums the counted sizes of a chain's records, checking each; false when a
 // record is malformed or the chain is longer than the pool could hold.
 bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted, bool* found)
@@ -663,12 +861,7 @@ bool check_chain(const LineRecord* p, uint64_t* bytes, const LineRecord* wanted,
         // A link back may be missing, never wrong.
         if (p->next != nullptr && p->next->previous != nullptr && p->next->previous != p)
             return false;
-        size_t length = 0;
-        while (length <= static_cast<size_t>(max_line_length) && p->text[length] != 0)
-            ++length;
-        if (length > static_cast<size_t>(max_line_length))
-            return false;
-        if (p->size != record_size(length))
+        if (!record_well_formed(p))
             return false;
         *bytes += p->size;
         if (p == wanted)
@@ -700,7 +893,7 @@ bool line_store_consistent()
     if (!check_chain(paste_buffer, &bytes, edited_line, &edited_found))
         return false;
     if (spare_line != nullptr) {
-        if (spare_line->next != nullptr || spare_line->text[0] != 0 || in_chain(spare_line, first_line) ||
+        if (spare_line->next != nullptr || record_length(spare_line) != 0 || in_chain(spare_line, first_line) ||
             in_chain(spare_line, paste_buffer))
             return false;
         bool unused = false;
@@ -718,13 +911,17 @@ bool line_store_consistent()
     if (edit_buffer[max_line_length] != 0)
         return false;
     size_t length = text_length(edit_buffer);
-    for (size_t i = length; i < sizeof edit_buffer; ++i)
+    for (size_t i = length; i <= static_cast<size_t>(max_line_length); ++i)
         if (edit_buffer[i] != 0)
             return false;
     // A clean edit buffer holds exactly its record's text.
-    if (edited_line != nullptr && buffer_dirty == 0 &&
-        std::strcmp(reinterpret_cast<const char*>(edit_buffer), reinterpret_cast<const char*>(edited_line->text)) != 0)
-        return false;
+    if (edited_line != nullptr && buffer_dirty == 0) {
+        if (static_cast<int>(length) != record_length(edited_line))
+            return false;
+        for (int i = 0; i < static_cast<int>(length); ++i)
+            if (edit_buffer[i] != record_char(edited_line, i))
+                return false;
+    }
     if (bytes != pool_line_bytes())
         return false;
     const uint64_t taken = bytes + pool_other_bytes();

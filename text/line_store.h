@@ -3,30 +3,115 @@
 // operations every editing command builds on.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "text/line_text.h"
+#include "text/memory_pool.h"
 #include "text/typestyle.h"
 
+constexpr int line_header_size = 6;  // as the pool counts it
+
+// A record holds its line in one of two forms. A line of ASCII characters
+// (what every document read before characters beyond ASCII existed is made
+// of) keeps a byte per character, the typestyle mark in bit 7, and a NUL:
+// the record costs the pool 6 + length + 1 bytes, as it always has. A line
+// that holds any other character keeps three bytes per character instead,
+// the low 24 bits of its Char (code point and mark), least significant
+// first, and a 0 byte: 6 + 3 * length + 1. Three bytes rather than UTF-8,
+// since a Char's mark needs a bit UTF-8 has no room for, and rather than
+// four, since no code point needs more than 21 bits. The form is chosen
+// each time a record is made: a line loses the wide form as soon as its
+// last character beyond ASCII goes.
+struct LineRecord;
+
+// A link to a line record, kept in 32 bits: the record's place in the
+// pool's arena in granules, plus one, and 0 for none. Every record comes
+// from the pool, whose arena stays within pool_arena_most bytes, so every
+// record has a place; the header of a record is then 12 bytes rather than
+// 24, which on a document of short lines is a tenth of its memory. A link
+// reads and is set like a pointer.
+class LineLink {
+public:
+    LineLink() = default;
+    LineLink(LineRecord* line) : place(place_of(line))
+    {
+    }
+    LineLink& operator=(LineRecord* line)
+    {
+        place = place_of(line);
+        return *this;
+    }
+    operator LineRecord*() const
+    {
+        return place == 0 ? nullptr
+                          : reinterpret_cast<LineRecord*>(pool_arena_start + uint64_t(place - 1) * pool_granule);
+    }
+    LineRecord* operator->() const
+    {
+        return *this;
+    }
+
+private:
+    static uint32_t place_of(const LineRecord* line)
+    {
+        return line == nullptr ? 0
+                               : static_cast<uint32_t>(
+                                     (reinterpret_cast<const unsigned char*>(line) - pool_arena_start) / pool_granule) +
+                                     1;
+    }
+    uint32_t place = 0;
+};
+
 struct LineRecord {
-    uint16_t size;  // bytes taken from the pool: 6 + text length + 1
-    LineRecord* next;
+    uint16_t size;  // bytes taken from the pool: 6 + the text's bytes + 1
+    // Two bytes of the header's padding: whether the record is in the wide
+    // form (three bytes per character), and the undo history's step the
+    // record was made in (making_step when made), or 0 for one made before
+    // the steps it can tell apart.
+    uint16_t wide : 1;
+    uint16_t made : 15;
+    LineLink next;
     // The record whose next is this one, kept by the line store beside next
     // so that a step backwards costs no search; none for the first line, for
     // the head of a chain outside the document and for a record not yet
     // linked. next is the truth: a predecessor is used only when its next
     // names this record, and searched for otherwise.
-    LineRecord* previous;
-    unsigned char text[1];  // NUL-terminated, at most max_line_length characters (record is allocated larger)
+    LineLink previous;
+    unsigned char text[1];  // the characters in the record's form, then 0 (the record is allocated larger)
 };
 
-constexpr int line_header_size = 6;  // as the pool counts it
+// The byte of a record of ASCII characters for a Char below 0x80: the
+// character, the mark in bit 7.
+inline unsigned char record_byte(Char c)
+{
+    return static_cast<unsigned char>((c & 0x7F) | ((c >> 16) & 0x80));
+}
+
+// Bytes per character of the wide form.
+constexpr int wide_char_bytes = 3;
+
+// The characters of a line record.
+inline int record_length(const LineRecord* line)
+{
+    return (line->size - line_header_size - 1) / (line->wide ? wide_char_bytes : 1);
+}
+
+// Character i (below record_length) of a line record.
+inline Char record_char(const LineRecord* line, int i)
+{
+    if (!line->wide)
+        return byte_char(line->text[i]);
+    const unsigned char* p = line->text + i * wide_char_bytes;
+    return static_cast<Char>(p[0]) | static_cast<Char>(p[1]) << 8 | static_cast<Char>(p[2]) << 16;
+}
+
 
 // The document and its edit buffer, the block mark and the paste chain.
 struct LineStoreState {
     LineRecord* first_line = nullptr;
     LineRecord* cursor_line = nullptr;
     int cursor_column = 0;
-    unsigned char edit_buffer[max_line_length + 1] = {};
+    Char edit_buffer[max_line_length + 1] = {};
     LineRecord* edited_line = nullptr;
     int buffer_dirty = 0;
     LineRecord* spare_line = nullptr;
@@ -45,6 +130,24 @@ struct LineStoreState {
     // worked out from the list and kept (the window's page numbers) holds
     // while the count stays the same.
     uint64_t change_count = 0;
+    // Counts the changes that can move a line to another number: every
+    // link made and every reference moved, but not a record taking another
+    // one's place (write_back, undo), which leaves every line where it
+    // was. The last line numbered is kept with its number (place_line,
+    // moved with the references) while the count stays the same, so that
+    // the next number asked for near it costs a short walk.
+    uint64_t shape_count = 0;
+    // What a record made now gets as its `made`: the undo history moves it
+    // on at each step, so that a record made in the open step is known.
+    uint16_t making_step = 1;
+    // How many records got making_step as their mark, less those known to
+    // have left the document since or to have been marked old: never fewer
+    // than the open step's records in the document, so that the undo
+    // history knows it has met them all when it has met this many.
+    long made_in_step = 0;
+    LineRecord* place_line = nullptr;
+    long place_number = 0;
+    uint64_t place_shape = 0;
 
     bool operator==(const LineStoreState&) const = default;
 };
@@ -58,7 +161,7 @@ void reset_line_store_state();
 inline LineRecord*& first_line = line_store_state.first_line;
 inline LineRecord*& cursor_line = line_store_state.cursor_line;
 inline int& cursor_column = line_store_state.cursor_column;
-inline unsigned char (&edit_buffer)[max_line_length + 1] = line_store_state.edit_buffer;
+inline Char (&edit_buffer)[max_line_length + 1] = line_store_state.edit_buffer;
 inline LineRecord*& edited_line = line_store_state.edited_line;
 inline int& buffer_dirty = line_store_state.buffer_dirty;
 inline LineRecord*& spare_line = line_store_state.spare_line;
@@ -85,6 +188,7 @@ inline void link_lines(LineRecord* a, LineRecord* b)
     if (b != nullptr)
         b->previous = a;
     ++line_store_state.change_count;
+    ++line_store_state.shape_count;
 }
 
 // The predecessor by the link alone: none for the first line and where the
@@ -95,8 +199,16 @@ inline LineRecord* linked_predecessor(const LineRecord* line)
     return before != nullptr && before->next == line ? before : nullptr;
 }
 
-// Records and memory.
-LineRecord* make_line(unsigned char* text);
+// A new step for the records' `made` (15 bits): once it has gone round, every
+// record of the document, the paste buffer and the spare line is marked as
+// made before it (0), so that `made` never names an older step as this one.
+void next_making_step();
+
+// Records and memory. make_line takes a 0-terminated text of characters
+// and chooses the record's form.
+LineRecord* make_line(Char* text);
+// The same from a text of bytes (chars_of_bytes); the text itself stays.
+LineRecord* make_line_of_bytes(const unsigned char* text);
 LineRecord* new_empty_line();
 // Releasing the edited line also unbinds the edit buffer from it.
 void release_line(LineRecord* line);
@@ -106,25 +218,49 @@ long count_lines(LineRecord* a, LineRecord* b);
 // The edit buffer.
 int load_line(LineRecord* line);
 LineRecord* write_back(LineRecord* line, LineRecord* hint);
-int buffer_put(int ch, int k);
-int buffer_insert(int ch, int k);
+int buffer_put(Char ch, int k);
+int buffer_insert(Char ch, int k);
 int line_length();
 // Puts `to` in place of the `count` characters at `column` of the edit
 // buffer, every character with the typestyle mark of the first one
 // replaced; the line is cut at max_line_length characters. Returns the new
 // length.
-int replace_in_edit_buffer(int column, int count, const char* to);
-// Text of a line as shown: the edit buffer for the edited line, else the record.
-const unsigned char* line_text(const LineRecord* line);
+int replace_in_edit_buffer(int column, int count, const Char* to, int to_length);
 
-// The first byte of a forced page break.
-constexpr unsigned char page_break_byte = 0x0C;
+// A line's characters as they stand: the edit buffer for the edited line,
+// else the record. Valid until the line or the edit buffer changes.
+struct LineView {
+    const Char* chars;  // the edit buffer, or none for a record
+    const LineRecord* record;
+    int length;
+
+    Char operator[](int i) const
+    {
+        return chars != nullptr ? chars[i] : record_char(record, i);
+    }
+};
+LineView line_view(const LineRecord* line);
+// A line's text as bytes (text_string).
+std::string line_string(const LineRecord* line);
+// Copies a record's own characters into out (room for max_line_length +
+// 1), ending them with 0, whatever the edit buffer holds for it; returns
+// how many.
+int record_chars(const LineRecord* line, Char* out);
+// Copies a line's characters into out (room for max_line_length + 1) and
+// ends them with 0; returns how many.
+int line_chars(const LineRecord* line, Char* out);
+
+// The first character of a forced page break.
+constexpr Char page_break_byte = 0x0C;
 // Whether the line is a forced page break; the edited line is read from the
 // edit buffer.
 bool is_page_break(const LineRecord* line);
 
 // The list.
 void replace_line(LineRecord* old_line, LineRecord* new_line, LineRecord* predecessor, LineRecord* successor);
+// A fresh record (in no chain) takes the place of old_line in the document;
+// every line keeps its number. old_line is left for the caller to release.
+void swap_record(LineRecord* old_line, LineRecord* fresh, LineRecord* predecessor);
 void delete_line(LineRecord* line, LineRecord* predecessor);
 LineRecord* split_line(LineRecord* line, int k);
 int join_line(LineRecord* line);
@@ -145,6 +281,13 @@ LineRecord* move_lines(LineRecord* p, long n);
 long count_from(const LineRecord* target, const LineRecord* start, long limit);
 // 1-based line number. Unlike the 16-bit original it counts past 32767.
 long line_number(const LineRecord* line);
+// Tells the line store a line's 1-based number, known from elsewhere (the
+// undo history walks lines it has numbered), so that the next number asked
+// for near it costs a short walk.
+void note_line_number(const LineRecord* line, long number);
+// The document's line with the 1-based number, or the last line when there
+// are fewer; walked to from the last line numbered when that is nearer.
+LineRecord* numbered_line(long number);
 LineRecord* last_window_line();
 // The predecessor of a line: its predecessor link, or where that is missing
 // a search from the window top when the line lies in the window, else from

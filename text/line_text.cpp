@@ -13,3 +13,19 @@ int decimal_text(unsigned long value, char* digits)
         digits[i] = reversed[n - 1 - i];
     return n;
 }
+
+std::string text_string(const Char* text, int length)
+{
+    std::string s;
+    s.reserve(static_cast<size_t>(length));
+    for (int i = 0; i < length; i++) {
+        const uint32_t c = plain_char(text[i]);
+        if (c < 0x80) {
+            s.push_back(static_cast<char>(is_styled(text[i]) ? c | typestyle_mark : c));
+        } else {
+            uint8_t bytes[utf8_max_length];
+            s.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(utf8_encode(c, bytes)));
+        }
+    }
+    return s;
+}

@@ -90,6 +90,11 @@ MarkOutput mark_decoder_feed(MarkDecoder* d, uint8_t byte)
 
 MarkOutput mark_decoder_finish(MarkDecoder* d)
 {
+    return mark_decoder_pass(d);
+}
+
+MarkOutput mark_decoder_pass(MarkDecoder* d)
+{
     MarkOutput out{};
     if (d->backslash) {
         d->backslash = false;

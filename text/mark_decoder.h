@@ -10,7 +10,9 @@
 // character carries the typestyle bit (0x80); a space is never styled. A
 // byte of 0x80 or above therefore comes out as a styled character whose code
 // is its low seven bits, as files from the 7-bit original are meant to be
-// read. TAB and LF come out as they are: expanding a tab needs the column,
+// read. A UTF-8 file's characters beyond ASCII never come here: their bytes
+// are the reader's to decode, and mark_decoder_pass settles a backslash
+// before them. TAB and LF come out as they are: expanding a tab needs the column,
 // and ending a line the line store, both the reader's.
 #pragma once
 #include <cstdint>
@@ -38,3 +40,7 @@ void mark_decoder_reset(MarkDecoder* d, Typestyle typestyle);
 MarkOutput mark_decoder_feed(MarkDecoder* d, uint8_t byte);
 // The end of the data: a backslash still waiting is a character.
 MarkOutput mark_decoder_finish(MarkDecoder* d);
+// A character that belongs to no mark comes next, one the reader decodes
+// itself (beyond ASCII, in a UTF-8 file): a backslash still waiting is a
+// character, as it is before any byte that makes no mark with it.
+MarkOutput mark_decoder_pass(MarkDecoder* d);

@@ -45,9 +45,11 @@
 #define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+unsigned char* pool_arena_start = nullptr;
+
 namespace {
 
-constexpr uint32_t granule = 8;
+constexpr uint32_t granule = pool_granule;
 constexpr uint32_t class_count = (pool_max_block + pool_block_slack + granule - 1) / granule + 1;
 
 // The limit the build sets, 0 where it leaves it to the machine.
@@ -128,10 +130,13 @@ void claim_arena()
 {
     settle_limit();
     for (size_t factor : reserve_factors) {
-        const size_t bytes = size_t(pool.limit) * factor;
+        size_t bytes = size_t(pool.limit) * factor;
+        if (bytes > pool_arena_most)
+            bytes = pool_arena_most;
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             arena = static_cast<unsigned char*>(p);
+            pool_arena_start = arena;
             reserve_bytes = bytes;
             return;
         }

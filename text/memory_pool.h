@@ -26,9 +26,17 @@ constexpr uint32_t pool_max_block = 65535u;
 
 // Every block has room for at least its counted size plus this many bytes,
 // so that a line record, whose header the pool counts as 6 bytes, can keep
-// its real header (a 16-bit size and two pointers) on this machine. Blocks
-// are aligned for any pointer or integer type.
-constexpr uint32_t pool_block_slack = 18u;
+// its real header (a 16-bit size, its form and two 32-bit links) on this
+// machine. Blocks are aligned for any pointer or integer type, on
+// pool_granule bytes.
+constexpr uint32_t pool_block_slack = 6u;
+constexpr uint32_t pool_granule = 8u;
+// The whole arena lies within this many bytes of its start, so that a
+// block's place in it, counted in granules, fits in 32 bits: the links
+// between line records are such places (text/line_store.h).
+constexpr uint64_t pool_arena_most = uint64_t(pool_granule) << 32;
+// The start of the arena, once claimed (pool_reset); it never moves.
+extern unsigned char* pool_arena_start;
 
 // Claims the arena (first call) and makes it wholly free.
 void pool_reset();

@@ -15,4 +15,5 @@ void reset_text_state()
     reset_repeat_count();
     reset_document_name();
     reset_undo_history();
+    release_undo_scratch();
 }

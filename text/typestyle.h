@@ -6,14 +6,40 @@
 
 #include "platform/device.h"
 
-// Bit 7 of a text byte: set when the character carries the document's
+// A character of the text: a Unicode code point in bits 0-20 and, in bit
+// 23, the mark it carries the document's typestyle by. The edit buffer and
+// everything that walks a line's characters hold Chars; a line record keeps
+// a line of ASCII characters in a byte each (line_store.h).
+using Char = uint32_t;
+constexpr Char char_typestyle_mark = 0x800000;
+constexpr Char code_point_mask = 0x1FFFFF;
+
+// The character of a Char, its typestyle mark taken off.
+constexpr uint32_t plain_char(Char c)
+{
+    return c & code_point_mask;
+}
+
+constexpr bool is_styled(Char c)
+{
+    return (c & char_typestyle_mark) != 0;
+}
+
+// Bit 7 of a text byte (a line record of ASCII characters, a legacy file,
+// the message line's text): set when the character carries the document's
 // typestyle; the low seven bits are the character.
 constexpr unsigned char typestyle_mark = 0x80;
 
 // The character of a text byte, its typestyle mark taken off.
-constexpr int plain_char(int b)
+constexpr int plain_byte(int b)
 {
     return b & 0x7F;
+}
+
+// The Char a text byte stands for.
+constexpr Char byte_char(unsigned char b)
+{
+    return (b & typestyle_mark) != 0 ? char_typestyle_mark | (b & 0x7Fu) : b;
 }
 
 // The one typestyle of a document, as the attribute word it is known by

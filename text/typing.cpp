@@ -18,7 +18,7 @@ namespace {
 // beside the view.
 int cursor_cell_column()
 {
-    return cursor_column + 1 - first_column;
+    return text_screen_column(cursor_line, cursor_column);
 }
 
 bool cursor_cell_visible()
@@ -44,9 +44,9 @@ void draw_if_shown(LineRecord* line)
 }
 
 // The character at column k of the edit buffer, 0 past the buffer's end.
-unsigned char buffer_char(int k)
+Char buffer_char(int k)
 {
-    if (k < 0 || k >= static_cast<int>(sizeof edit_buffer))
+    if (k < 0 || k > max_line_length)
         return 0;
     return edit_buffer[k];
 }
@@ -60,20 +60,26 @@ void type_char()
     if (cursor_column < 0)
         cursor_column = 0;
 
-    // The key's whole code is the byte: Quote types any key, and a code of
-    // 0x80 or more (an extended key) is a typestyled character.
-    int ch = last_key & 0xFF;
+    // A character key beyond ASCII types its character. Below it the key's
+    // whole code is the byte: Quote types any key, and a code of 0x80 or
+    // more (an extended key) is a typestyled character.
+    const bool beyond_ascii = last_key >= static_cast<uint32_t>(char_key_offset);
+    Char ch = beyond_ascii ? key_code_point(static_cast<int>(last_key)) : byte_char(last_key & 0xFF);
     // A NUL would end the line's text there and hide the rest of the line:
     // a key that gives none (a quoted 0x00 0x00, a key of a macro from a
     // damaged settings record) types nothing, styled or not.
-    if ((ch & ~typestyle_mark) == 0)
+    if (plain_char(ch) == 0)
         return;
-    if ((buffer_char(cursor_column) & typestyle_mark) && ch != ' ') {
-        ch |= typestyle_mark;
-        last_key = static_cast<uint16_t>(ch);
+    if (is_styled(buffer_char(cursor_column)) && ch != ' ') {
+        ch |= char_typestyle_mark;
+        if (!beyond_ascii)
+            last_key = plain_char(ch) | typestyle_mark;
     }
 
     const bool was_page_break = is_page_break(cursor_line);
+    // Typed over, a two-column character leaves the rest of the line a
+    // column further left.
+    const bool over_wide = !setup.insert_mode && char_screen_columns(cursor_line, cursor_column) != 1;
     int stored = setup.insert_mode ? buffer_insert(ch, cursor_column) : buffer_put(ch, cursor_column);
     if (!stored) {
         view_hooks.post_message("Line too long");
@@ -84,7 +90,9 @@ void type_char()
     // from its first cell on, and the page ends below it move.
     const bool page_break_changed = is_page_break(cursor_line) != was_page_break;
 
-    if (setup.insert_mode || page_break_changed) {
+    // A character beyond ASCII may take other than one column on the
+    // screen: the line is drawn again rather than the one cell.
+    if (setup.insert_mode || page_break_changed || beyond_ascii || over_wide) {
         if (output_to_cursor())
             view_hooks.draw_line(cursor_line, true);
         else
@@ -92,7 +100,7 @@ void type_char()
     } else if (output_to_cursor()) {
         // The cell shows the byte as the window draws it: a quoted control
         // character is a glyph here, not an instruction to the screen.
-        view_hooks.put_glyph(ch);
+        view_hooks.put_glyph(static_cast<int>(plain_char(ch) | (is_styled(ch) ? typestyle_mark : 0)));
     }
     if (page_break_changed)
         view_hooks.redraw_page_ends(cursor_line);
@@ -117,7 +125,7 @@ int break_line(int k)
         return 0;
 
     // split_line padded the first part up to k; it keeps no trailing blanks.
-    int end = static_cast<int>(std::strlen(reinterpret_cast<char*>(edit_buffer)));
+    int end = text_length(edit_buffer);
     while (end > 0 && edit_buffer[end - 1] == ' ')
         edit_buffer[--end] = 0;
     ++buffer_dirty;
@@ -197,7 +205,7 @@ void delete_key()
 
     const bool was_page_break = is_page_break(cursor_line);
     std::memmove(edit_buffer + cursor_column, edit_buffer + cursor_column + 1,
-                 static_cast<size_t>(max_line_length - cursor_column));
+                 static_cast<size_t>(max_line_length - cursor_column) * sizeof(Char));
     edit_buffer[max_line_length] = 0;
     ++buffer_dirty;
 
@@ -226,10 +234,19 @@ void backspace_key()
     if (cursor_column <= 0)
         return;
     const bool was_page_break = is_page_break(cursor_line);
-    if (output_to_cursor())
+    // A two-column character becomes a one-column blank: the rest of the
+    // line moves, and the line is drawn again.
+    const bool over_wide = char_screen_columns(cursor_line, cursor_column - 1) != 1;
+    if (!over_wide && output_to_cursor())
         view_hooks.put_char(0x08);
     --cursor_column;
     buffer_put(' ', cursor_column);
+    if (over_wide) {
+        if (output_to_cursor())
+            view_hooks.draw_line(cursor_line, true);
+        else
+            draw_if_shown(cursor_line);
+    }
     if (is_page_break(cursor_line) != was_page_break)
         view_hooks.redraw_page_ends(cursor_line);
 }

@@ -1,11 +1,14 @@
-// Undo and redo: steps found at the command boundary against a copy of the
-// document, applied back through the line store.
+// Undo and redo: steps found at the command boundary against the lines'
+// fingerprints, their old texts kept at the line store's seam, applied back
+// through the line store.
 #include "text/undo_history.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <iterator>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/key_input.h"
 #include "platform/setup_record.h"
@@ -14,6 +17,7 @@
 #include "text/view.h"
 
 UndoHistoryState undo_history_state;
+UndoScratch undo_scratch;
 
 namespace {
 
@@ -22,6 +26,7 @@ namespace {
 const bool undo_references_registered = [] {
     register_line_reference(&undo_history_state.start_line);
     register_line_reference(&undo_history_state.typing_line);
+    register_line_reference(&undo_history_state.before_first);
     return true;
 }();
 
@@ -35,14 +40,24 @@ void reset_undo_history()
     undo_history_state = UndoHistoryState{};
 }
 
+void release_undo_scratch()
+{
+    undo_scratch = UndoScratch{};
+}
+
 namespace {
 
 UndoHistoryState& history = undo_history_state;
+using HistoryCaptured = UndoHistoryState::Captured;
 
+// The coarse clock: the pause that ends a typed run is a second, and the
+// clock is read twice a key, where the fine one costs a fifth of what the
+// history adds to a step of typing.
 int64_t steady_ms()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 int64_t now_ms()
@@ -55,39 +70,265 @@ long absolute_done()
     return history.dropped + static_cast<long>(history.done);
 }
 
+// A line as a kept line (KeptLines says the form).
+// Into a string the caller keeps, so that a step of typing, which asks for
+// the edited line's text a few times, allocates nothing once it has grown.
+void text_of_into(const LineRecord* line, std::string& s)
+{
+    const LineView view = line_view(line);
+    s.clear();
+    bool wide = false;
+    for (int i = 0; i < view.length && !wide; ++i)
+        wide = plain_char(view[i]) >= 0x80;
+    if (!wide) {
+        s.resize(static_cast<size_t>(view.length));
+        for (int i = 0; i < view.length; ++i)
+            s[static_cast<size_t>(i)] =
+                static_cast<char>(plain_char(view[i]) | (is_styled(view[i]) ? typestyle_mark : 0));
+        return;
+    }
+    s.reserve(1 + static_cast<size_t>(view.length) * wide_char_bytes);
+    s.push_back('\0');
+    for (int i = 0; i < view.length; ++i) {
+        const Char c = view[i];
+        s.push_back(static_cast<char>(c));
+        s.push_back(static_cast<char>(c >> 8));
+        s.push_back(static_cast<char>(c >> 16));
+    }
+}
+
 std::string text_of(const LineRecord* line)
 {
-    const unsigned char* t = line_text(line);
-    return std::string(reinterpret_cast<const char*>(t), text_length(t));
+    std::string s;
+    text_of_into(line, s);
+    return s;
 }
 
-bool same_text(const LineRecord* line, const std::string& s)
+// The characters of a kept line; returns how many.
+int chars_of(std::string_view s, Char* out)
 {
-    const unsigned char* t = line_text(line);
-    const size_t n = text_length(t);
-    return n == s.size() && std::memcmp(t, s.data(), n) == 0;
+    int n = 0;
+    if (!s.empty() && s[0] == '\0') {
+        for (size_t i = 1; i + 2 < s.size() && n < max_line_length; i += wide_char_bytes)
+            out[n++] = static_cast<Char>(static_cast<unsigned char>(s[i])) |
+                       static_cast<Char>(static_cast<unsigned char>(s[i + 1])) << 8 |
+                       static_cast<Char>(static_cast<unsigned char>(s[i + 2])) << 16;
+    } else {
+        for (size_t i = 0; i < s.size() && n < max_line_length; ++i)
+            out[n++] = byte_char(static_cast<unsigned char>(s[i]));
+    }
+    out[n] = 0;
+    return n;
 }
 
-// What a kept line costs: its text and the string that holds it.
-size_t line_cost(const std::string& s)
+uint64_t load8(const unsigned char* p)
 {
-    return sizeof(std::string) + s.size();
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
+
+uint64_t load4(const unsigned char* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// The fingerprint of a kept line's text: sixteen bytes at a time in two
+// lanes, so that the multiplications of one do not wait for the other's;
+// the last 0 to 15 bytes read as two words that may overlap (the length,
+// mixed in first, tells the overlaps apart) rather than copied byte by
+// byte. Two different lines of a document share one with a chance of 1 in
+// 2^63. Bit 0 is always set, so that 0 can stand for a fingerprint not
+// made.
+uint64_t hash_bytes(const unsigned char* p, size_t n)
+{
+    constexpr uint64_t k1 = 0xFF51AFD7ED558CCDull, k2 = 0xC4CEB9FE1A85EC53ull;
+    uint64_t a = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
+    uint64_t b = 0x2545F4914F6CDD1Dull;
+    for (; n >= 16; p += 16, n -= 16) {
+        a = (a ^ load8(p)) * k1;
+        a ^= a >> 32;
+        b = (b ^ load8(p + 8)) * k2;
+        b ^= b >> 32;
+    }
+    uint64_t w1 = 0, w2 = 0;
+    if (n >= 8) {
+        w1 = load8(p);
+        w2 = load8(p + n - 8);
+    } else if (n >= 4) {
+        w1 = load4(p);
+        w2 = load4(p + n - 4);
+    } else if (n > 0) {
+        w1 = uint64_t{p[0]} | uint64_t{p[n / 2]} << 8 | uint64_t{p[n - 1]} << 16;
+    }
+    a = (a ^ w1) * k1;
+    b = (b ^ w2) * k2;
+    uint64_t h = (a ^ (a >> 32) ^ (b << 21 | b >> 43)) * k2;
+    return (h ^ (h >> 29)) | 1;
+}
+
+// A wide line's string starts with a 0 byte; its fingerprint is that of
+// the rest, told apart, so that a record's bytes can be hashed where they
+// are (even, to keep bit 0).
+constexpr uint64_t wide_salt = 0x5851F42D4C957F2Cull;
+
+// The fingerprint of a kept line given as a record holds it: its bytes,
+// without the 0 byte a wide kept line starts with.
+uint64_t fingerprint_of_bytes(const unsigned char* bytes, size_t n, bool wide)
+{
+    return wide ? hash_bytes(bytes, n) ^ wide_salt : hash_bytes(bytes, n);
+}
+
+uint64_t fingerprint(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const bool wide = !s.empty() && s[0] == '\0';
+    return wide ? fingerprint_of_bytes(p + 1, s.size() - 1, true) : fingerprint_of_bytes(p, s.size(), false);
+}
+
+// How many bytes a record's text takes (three a character when wide).
+size_t record_text_bytes(const LineRecord* line)
+{
+    return static_cast<size_t>(line->size - line_header_size - 1);
+}
+
+// The fingerprint of a record's own text, whatever the edit buffer holds.
+uint64_t record_fingerprint(const LineRecord* line)
+{
+    return fingerprint_of_bytes(line->text, record_text_bytes(line), line->wide != 0);
+}
+
+// The fingerprint of a line as it stands (the edit buffer for the edited
+// line), the same as that of its text_of.
+uint64_t fingerprint_of(const LineRecord* line)
+{
+    if (line == nullptr || line == edited_line) {
+        text_of_into(line, undo_scratch.line_text);
+        return fingerprint(undo_scratch.line_text);
+    }
+    return record_fingerprint(line);
+}
+
+// The lines of a step gathered where they are before they are copied,
+// so that the step's string is made at its size at once.
+class LinePieces {
+public:
+    LinePieces() : pieces_(undo_scratch.pieces)
+    {
+        pieces_.clear();
+    }
+    void reserve(size_t lines)
+    {
+        pieces_.reserve(lines);
+    }
+    void add(std::string_view text)
+    {
+        pieces_.push_back({text.data(), text.size(), false});
+        bytes_ += text.size();
+    }
+    // A line as it stands (the edit buffer for the edited line).
+    void add(const LineRecord* line)
+    {
+        if (line == edited_line) {
+            edited_text_ = text_of(line);
+            add(std::string_view(edited_text_));
+            return;
+        }
+        const size_t n = record_text_bytes(line);
+        pieces_.push_back({reinterpret_cast<const char*>(line->text), n, line->wide != 0});
+        bytes_ += n + (line->wide ? 1 : 0);
+    }
+    KeptLines lines() const
+    {
+        KeptLines out;
+        out.reserve(pieces_.size(), bytes_);
+        for (const Piece& p : pieces_)
+            if (p.wide)
+                out.push_back(reinterpret_cast<const unsigned char*>(p.bytes), p.length, true);
+            else
+                out.push_back(std::string_view(p.bytes, p.length));
+        return out;
+    }
+
+private:
+    using Piece = UndoScratch::Piece;
+    std::vector<Piece>& pieces_;
+    size_t bytes_ = 0;
+    std::string edited_text_;  // the edited line, met at most once
+};
+
+void keep_captured(const unsigned char* bytes, size_t n, bool wide)
+{
+    const size_t at = history.captured.add(reinterpret_cast<const char*>(bytes), n, wide);
+    const uint64_t print = fingerprint_of_bytes(bytes, n, wide);
+    history.captured_lines.push_back({print, at, n + (wide ? 1 : 0)});
+}
+
+// Keeps the texts a line may have had at the last boundary: its record's,
+// and the edit buffer's then when the buffer was on it and changed. False
+// when the record was made in the open step and holds no such text.
+bool capture(const LineRecord* line)
+{
+    if (line->made == line_store_state.making_step)
+        return false;
+    keep_captured(line->text, record_text_bytes(line), line->wide);
+    if (line == history.buffer_line && history.buffer_text_kept) {
+        const std::string& s = history.buffer_text;
+        const bool wide = !s.empty() && s[0] == '\0';
+        keep_captured(reinterpret_cast<const unsigned char*>(s.data()) + (wide ? 1 : 0), s.size() - (wide ? 1 : 0),
+                      wide);
+    }
+    return true;
+}
+
 
 size_t step_cost(const UndoStep& step)
 {
-    size_t n = sizeof(UndoStep);
-    for (const std::string& s : step.lines)
-        n += line_cost(s);
-    return n;
+    return sizeof(UndoStep) + step.lines.cost();
 }
 
 void take_copy()
 {
     history.copy.clear();
-    for (const LineRecord* p = first_line; p != nullptr; p = p->next)
-        history.copy.push_back(text_of(p));
+    history.copy_records.clear();
+    for (const LineRecord* p = first_line; p != nullptr; p = p->next) {
+        history.copy.push_back(fingerprint_of(p));
+        history.copy_records.push_back(p);
+    }
+    history.records_sure = true;
     history.copy_valid = true;
+    history.copy_pending = false;
+}
+
+// Makes the fingerprints of the document as it stood at the last boundary,
+// when they are still to be made: before the first change to its lines,
+// which may follow a change to the edit buffer only. The edited line's
+// text at the boundary is the buffer's then, or else its record's.
+void ensure_copy()
+{
+    if (!history.copy_pending)
+        return;
+    history.copy_pending = false;
+    history.copy.clear();
+    history.copy_records.clear();
+    history.records_sure = true;
+    for (const LineRecord* p = first_line; p != nullptr; p = p->next) {
+        history.copy_records.push_back(p);
+        if (p != edited_line)
+            history.copy.push_back(fingerprint_of(p));
+        else if (p == history.buffer_line && history.buffer_text_kept)
+            history.copy.push_back(fingerprint(history.buffer_text));
+        else
+            history.copy.push_back(record_fingerprint(p));
+    }
+}
+
+// The line after `predecessor`, or the first line when there is none.
+LineRecord* line_after(LineRecord* predecessor)
+{
+    return predecessor != nullptr ? static_cast<LineRecord*>(predecessor->next) : first_line;
 }
 
 // The line at 0-based position n, or the last one.
@@ -130,22 +371,43 @@ void push_step(UndoStep step)
     keep_within_bound();
 }
 
-// The lines [first, first + count) of the copy become `lines` (moved).
-void splice_copy(long first, size_t count, std::vector<std::string>& lines)
+// The fingerprints [first, first + count) become those of `lines`, which
+// now stand in the document from `line` on.
+void splice_copy(long first, size_t count, const KeptLines& lines, const LineRecord* line)
 {
-    auto at = history.copy.begin() + first;
-    history.copy.erase(at, at + static_cast<long>(count));
-    history.copy.insert(history.copy.begin() + first, std::make_move_iterator(lines.begin()),
-                        std::make_move_iterator(lines.end()));
+    const size_t at = static_cast<size_t>(first);
+    history.copy.replace(at, count, lines.size(), 0);
+    history.copy_records.replace(at, count, lines.size(), nullptr);
+    for (size_t i = 0; i < lines.size(); i++, line = line != nullptr ? line->next : nullptr) {
+        history.copy[at + i] = fingerprint(lines[i]);
+        history.copy_records[at + i] = line;
+    }
 }
 
 // The document as it is now matches the copy: the edit buffer and the
-// start of the next step are taken from here.
-void start_afresh()
+// start of the next step are taken from here. edited_text, when given, is
+// the edited line's text as a kept line, made already.
+void start_afresh(const std::string* edited_text = nullptr)
 {
+    history.shape_at_boundary = line_store_state.shape_count;
+    next_making_step();
     history.changed = false;
+    history.unchanged_before = 0;
+    history.before_first = nullptr;
+    history.captured.clear();
+    history.captured_lines.clear();
+    history.left_lines = 0;
     history.buffer_line = edited_line;
     history.buffer_count = buffer_dirty;
+    // A changed edit buffer's text is not its record's: kept, for the step
+    // that changes the line further (one line, whatever the document).
+    history.buffer_text_kept = edited_line != nullptr && buffer_dirty != 0;
+    if (history.buffer_text_kept && edited_text != nullptr)
+        history.buffer_text = *edited_text;
+    else if (history.buffer_text_kept)
+        text_of_into(edited_line, history.buffer_text);
+    else
+        history.buffer_text.clear();
     history.start_line = cursor_line;
     history.start_column = cursor_column;
     history.start_number = -1;
@@ -170,39 +432,38 @@ void follow_saved_state()
 
 // A record holding the text exactly, trailing blanks and all; none when
 // memory is short ("Out of Memory!" posted).
-LineRecord* record_of(const std::string& s)
+LineRecord* record_of(std::string_view s)
 {
-    unsigned char text[max_line_length + 1] = {};
-    std::memcpy(text, s.data(), std::min(s.size(), static_cast<size_t>(max_line_length)));
+    Char text[max_line_length + 1] = {};
+    chars_of(s, text);
     keep_blanks = true;
     return make_line(text);
 }
 
 // Puts the text `to` in place of the line after `predecessor` (the first
 // line when none) and returns the new line; none when memory is short.
-LineRecord* replace_text(LineRecord* predecessor, const std::string& to)
+LineRecord* replace_text(LineRecord* predecessor, std::string_view to)
 {
-    LineRecord* line = predecessor != nullptr ? predecessor->next : first_line;
+    LineRecord* line = line_after(predecessor);
     LineRecord* fresh = record_of(to);
     if (fresh == nullptr)
         return nullptr;
     // The first line's place is first_line itself, which replace_line
     // moves with the other references.
-    replace_line(line, fresh, predecessor, line->next);
+    swap_record(line, fresh, predecessor);
     release_line(line);
     return fresh;
 }
 
 // Puts back the `from` texts of the first `count` lines from `predecessor`
 // on, where `to` stands; false when memory could not hold even that.
-bool put_back(LineRecord* predecessor, const std::vector<std::string>& from, const std::vector<std::string>& to,
-              size_t count)
+bool put_back(LineRecord* predecessor, const KeptLines& from, const KeptLines& to, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
         if (from[i] != to[i] && (predecessor = replace_text(predecessor, from[i])) == nullptr)
             return false;
         if (from[i] == to[i])
-            predecessor = predecessor != nullptr ? predecessor->next : first_line;
+            predecessor = line_after(predecessor);
     }
     return true;
 }
@@ -213,15 +474,14 @@ bool put_back(LineRecord* predecessor, const std::vector<std::string>& from, con
 // in the pool; lines removed go before lines added. Should memory run out
 // all the same, the lines changed so far are put back.
 enum class LinesChanged { done, refused, lost };
-LinesChanged change_lines(const UndoStep& step, const std::vector<std::string>& from,
-                          const std::vector<std::string>& to)
+LinesChanged change_lines(const UndoStep& step, const KeptLines& from, const KeptLines& to)
 {
     LineRecord* const start = step.first == 0 ? nullptr : line_at(step.first - 1);
     const size_t common = std::min(from.size(), to.size());
     LineRecord* predecessor = start;
     for (size_t i = 0; i < common; i++) {
         if (from[i] == to[i]) {
-            predecessor = predecessor != nullptr ? predecessor->next : first_line;
+            predecessor = line_after(predecessor);
             continue;
         }
         LineRecord* fresh = replace_text(predecessor, to[i]);
@@ -233,18 +493,18 @@ LinesChanged change_lines(const UndoStep& step, const std::vector<std::string>& 
     // The replaced lines go one by one, each moving the references to it
     // onto the line before it.
     for (size_t i = common; i < from.size(); i++)
-        delete_line(predecessor != nullptr ? predecessor->next : first_line, predecessor);
+        delete_line(line_after(predecessor), predecessor);
     for (size_t i = common; i < to.size(); i++) {
         LineRecord* fresh = record_of(to[i]);
         if (fresh == nullptr) {
             LineRecord* before_added = start;
             for (size_t k = 0; k < common; k++)
-                before_added = before_added != nullptr ? before_added->next : first_line;
+                before_added = line_after(before_added);
             for (size_t j = common; j < i; j++)
-                delete_line(before_added != nullptr ? before_added->next : first_line, before_added);
+                delete_line(line_after(before_added), before_added);
             return put_back(start, from, to, common) ? LinesChanged::refused : LinesChanged::lost;
         }
-        LineRecord* next = predecessor != nullptr ? predecessor->next : first_line;
+        LineRecord* next = line_after(predecessor);
         if (predecessor != nullptr) {
             link_lines(predecessor, fresh);
         } else {
@@ -259,16 +519,22 @@ LinesChanged change_lines(const UndoStep& step, const std::vector<std::string>& 
 
 bool apply(UndoStep& step, bool undo)
 {
+    // The step's lines in the document go into the step, and the step's
+    // own lines take their place. They are read as they stand, the edit
+    // buffer's blanks included, before the buffer goes back to its record.
+    LinePieces pieces;
+    pieces.reserve(step.in_document);
+    const LineRecord* p = line_at(step.first);
+    if (step.first > 0 && p != nullptr && line_number(p) != step.first + 1)
+        p = nullptr;  // the document is shorter than the step says: taken as no lines
+    for (size_t i = 0; i < step.in_document && p != nullptr; i++, p = p->next)
+        pieces.add(p);
+    KeptLines from = pieces.lines();
     history.applying = true;
     if (load_line(nullptr) == 0) {
         history.applying = false;
         return false;
     }
-    // The step's lines in the document leave the copy for the step, and
-    // the step's own lines take their place.
-    const auto at = history.copy.begin() + step.first;
-    const auto end = at + static_cast<long>(step.in_document);
-    std::vector<std::string> from(std::make_move_iterator(at), std::make_move_iterator(end));
     const LinesChanged changed = change_lines(step, from, step.lines);
     history.applying = false;
     if (changed == LinesChanged::lost) {
@@ -282,13 +548,11 @@ bool apply(UndoStep& step, bool undo)
         document_modified = true;
         return false;
     }
-    if (changed == LinesChanged::refused) {
-        std::move(from.begin(), from.end(), history.copy.begin() + step.first);
+    if (changed == LinesChanged::refused)
         return false;
-    }
     history.applying = true;
     history.bytes -= step.bytes;
-    splice_copy(step.first, from.size(), step.lines);
+    splice_copy(step.first, from.size(), step.lines, line_at(step.first));
     step.in_document = step.lines.size();
     step.lines = std::move(from);
     step.bytes = step_cost(step);
@@ -308,6 +572,23 @@ bool apply(UndoStep& step, bool undo)
     return true;
 }
 
+// Whether a record made in the open step stands at the line or a little
+// before it. Each such record was made where a change was told, at or after
+// the first line the step touched, and the lines before that one have not
+// moved since: so a change at this line cannot touch lines before the
+// first, and needs no line number to tell (a command working down the
+// document is told of a change a line, and numbering each would walk
+// through the document again whenever a line went in or out).
+bool follows_line_made_in_step(const LineRecord* line)
+{
+    constexpr int reach = 64;
+    const uint16_t step = line_store_state.making_step;
+    for (int i = 0; i < reach && line != nullptr; i++, line = linked_predecessor(line))
+        if (line->made == step)
+            return true;
+    return false;
+}
+
 void post(const char* message)
 {
     view_hooks.post_message(message);
@@ -316,9 +597,27 @@ void post(const char* message)
 
 }  // namespace
 
-void note_document_change()
+void note_document_change(const LineRecord* line, long leaving)
 {
-    if (history.applying || history.changed)
+    if (history.applying)
+        return;
+    ensure_copy();
+    if (history.copy_valid)
+        for (const LineRecord* p = line; leaving > 0 && p != nullptr; leaving--, p = p->next)
+            if (capture(p))
+                history.left_lines++;
+    // The first line a change touches is numbered while it stands before
+    // the change; the numbers cost a short walk from the last one given.
+    if (history.copy_valid && !(history.changed && history.unchanged_before == 0) &&
+        !(history.changed && line != nullptr && follows_line_made_in_step(line))) {
+        const long position = line != nullptr ? line_number(line) - 1 : -1;
+        const long before = position < 0 ? 0 : position;
+        if (!history.changed || before < history.unchanged_before) {
+            history.unchanged_before = before;
+            history.before_first = position > 0 ? linked_predecessor(line) : nullptr;
+        }
+    }
+    if (history.changed)
         return;
     history.changed = true;
     // Nothing has moved yet: the step's cursor still has its line number.
@@ -326,13 +625,26 @@ void note_document_change()
         history.start_number = line_number(history.start_line) - 1;
 }
 
-void note_line_rewrite(const LineRecord* line)
+bool note_line_rewrite(const LineRecord* line)
 {
     const size_t n = text_length(edit_buffer);
     const bool kept = history.copy_valid && line == history.buffer_line && buffer_dirty == history.buffer_count &&
                       !keep_blanks && (n == 0 || edit_buffer[n - 1] != ' ');
     if (!kept)
-        note_document_change();
+        note_document_change(line, 1);
+    // The line's record is about to be released without a change being
+    // told (or while undo or redo changes the document): its entry in
+    // copy_records is cleared, at the line's place when every line is
+    // still where it was at the boundary.
+    if ((kept || history.applying) && history.copy_valid && !history.copy_pending) {
+        const long position = history.shape_at_boundary == line_store_state.shape_count ? line_number(line) - 1 : -1;
+        if (position >= 0 && static_cast<size_t>(position) < history.copy_records.size() &&
+            history.copy_records[static_cast<size_t>(position)] == line)
+            history.copy_records[static_cast<size_t>(position)] = nullptr;
+        else
+            history.records_sure = false;
+    }
+    return !kept;
 }
 
 namespace {
@@ -340,29 +652,86 @@ namespace {
 // The step when no line was linked in, taken out or replaced: only the
 // edited line's text can have changed. False when it is not in the
 // document (the whole document is compared then).
+// The kept texts by fingerprint: an open-addressed table of their indexes,
+// made once per step in one allocation (a command may keep a line for
+// every line of the document).
+class PrintTable {
+public:
+    explicit PrintTable(const std::vector<HistoryCaptured>& lines) : lines_(lines)
+    {
+        size_t size = 16;
+        while (size < 2 * lines.size())
+            size *= 2;
+        slots_.assign(size, 0);
+        for (size_t i = 0; i < lines.size(); i++) {
+            size_t at = lines[i].print & (size - 1);
+            while (slots_[at] != 0)
+                at = (at + 1) & (size - 1);
+            slots_[at] = static_cast<uint32_t>(i + 1);
+        }
+    }
+    const HistoryCaptured* find(uint64_t print) const
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = print & mask; slots_[at] != 0; at = (at + 1) & mask)
+            if (lines_[slots_[at] - 1].print == print)
+                return &lines_[slots_[at] - 1];
+        return nullptr;
+    }
+
+private:
+    const std::vector<HistoryCaptured>& lines_;
+    std::vector<uint32_t> slots_;
+};
+
+// Gives up the history (a state it cannot describe) and starts a new one
+// from the document as it stands; nothing of the document changes.
+void lose_history()
+{
+    const long saved = history.saved;
+    const bool same_as_saved = saved == absolute_done() && !document_modified;
+    reset_undo_history();
+    take_copy();
+    start_afresh();
+    history.saved = same_as_saved ? 0 : -1;
+}
+
 bool close_line_step()
 {
     if (edited_line == nullptr)
         return true;
-    long position = 0;
-    long start = -1;
-    const LineRecord* p = first_line;
-    for (; p != nullptr && p != edited_line; p = p->next, position++)
-        if (p == history.start_line)
-            start = position;
-    if (p == nullptr || static_cast<size_t>(position) >= history.copy.size())
+    // Numbers come from the line store, which keeps the last one it gave:
+    // the edited line is most often the one numbered at the last step or
+    // next to it, so that a step of typing costs no walk through the
+    // document.
+    const long position = line_number(edited_line) - 1;
+    if (position < 0 || static_cast<size_t>(position) >= history.copy.size())
         return false;
-    if (same_text(edited_line, history.copy[position]))
+    const uint64_t now = fingerprint_of(edited_line);
+    // No mutation point was passed, so the line is where it was and its
+    // record is the one it has now (write_back may have made it anew).
+    history.copy_records[static_cast<size_t>(position)] = edited_line;
+    if (now == history.copy[position])
         return true;
+    // No mutation point was passed: the line's text at the boundary is the
+    // buffer's then, or else its record's, which nothing has replaced.
+    const bool buffer_kept = edited_line == history.buffer_line && history.buffer_text_kept;
+    const uint64_t old_print = buffer_kept ? fingerprint(history.buffer_text) : record_fingerprint(edited_line);
+    if (old_print != history.copy[position])
+        return false;
+    long start = -1;
     if (history.start_line == edited_line)
         start = position;
-    else if (start < 0 && history.start_line != nullptr)
+    else if (history.start_line != nullptr)
         start = line_number(history.start_line) - 1;
     UndoStep step;
     step.first = position;
-    step.lines.push_back(std::move(history.copy[position]));
+    if (buffer_kept)
+        step.lines.push_back(history.buffer_text);
+    else
+        step.lines.push_back(edited_line->text, record_text_bytes(edited_line), edited_line->wide != 0);
     step.in_document = 1;
-    history.copy[position] = text_of(edited_line);
+    history.copy[position] = now;
     step.cursor_line_before = start >= 0 ? start : position;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;
     step.cursor_line_after = cursor_line == edited_line ? position : line_number(cursor_line) - 1;
@@ -376,7 +745,10 @@ bool close_line_step()
 void close_undo_step()
 {
     if (!history.copy_valid) {
-        take_copy();
+        history.copy_valid = true;
+        history.copy_pending = true;
+        history.copy.clear();
+        history.copy_records.clear();
         start_afresh();
         return;
     }
@@ -385,47 +757,218 @@ void close_undo_step()
         start_afresh();
         return;
     }
+    ensure_copy();
     if (!history.changed && close_line_step()) {
-        start_afresh();
+        // Its fingerprint made the edited line's text just now.
+        start_afresh(edited_line != nullptr ? &undo_scratch.line_text : nullptr);
         return;
     }
-    std::vector<const LineRecord*> lines;
-    lines.reserve(history.copy.size() + 16);
-    long cursor_number = 0;
-    for (const LineRecord* p = first_line; p != nullptr; p = p->next) {
-        if (p == cursor_line)
-            cursor_number = static_cast<long>(lines.size());
-        lines.push_back(p);
+    // The lines before the first one a change touched are as they were;
+    // the rest are walked and compared. The first touched line is the one
+    // after the line kept before it, which no change has moved.
+    size_t skipped = static_cast<size_t>(std::max(0L, history.unchanged_before));
+    LineRecord* from =
+        history.before_first != nullptr ? static_cast<LineRecord*>(history.before_first->next) : first_line;
+    if (skipped > history.copy.size() || (skipped > 0 && history.before_first == nullptr) || !history.records_sure) {
+        skipped = 0;  // compared whole (the records are named again from the first line)
+        from = first_line;
     }
-    const std::vector<std::string>& copy = history.copy;
-    const size_t n = lines.size();
+    // The walk stops, where it can, once it has met every record the step
+    // made and the edited line (whose text may have changed without a
+    // mutation point): from there on the document holds only records of
+    // the last boundary, in their order, so that when the line there is
+    // the one the boundary had where the old lines resume, after the lines
+    // the step took out, the rest is as it was and need not be walked or
+    // compared. A step that puts a line in near the start of a large
+    // document then costs what it changed, not the document. Should the
+    // line there be another one, the counts did not tell the whole story
+    // (a change the mutation points did not describe), and the walk goes
+    // on to the end to compare everything. The lines walked are held from
+    // `skipped` on: line_of(i) is the line at 0-based position i.
+    std::vector<const LineRecord*>& lines = undo_scratch.lines;
+    long cursor_number = -1;
+    const GapVector<uint64_t>& copy = history.copy;
     const size_t m = copy.size();
-    size_t head = 0;
-    while (head < n && head < m && same_text(lines[head], copy[head]))
+    const uint16_t step_mark = line_store_state.making_step;
+    const long made_total = line_store_state.made_in_step;
+    size_t known_tail = 0;
+    bool edited_seen = false;
+    auto walk = [&] {
+        lines.clear();
+        cursor_number = -1;
+        known_tail = 0;
+        long made_seen = 0;
+        edited_seen = edited_line == nullptr || !buffer_moved;
+        bool rest_tried = false;
+        for (const LineRecord* p = from; p != nullptr; p = p->next) {
+            const size_t at = skipped + lines.size();
+            if (!rest_tried && history.records_sure && made_seen >= made_total && edited_seen && p->made != step_mark &&
+                p != edited_line) {
+                rest_tried = true;
+                const long resume =
+                    static_cast<long>(at) - made_total + history.left_lines;  // where the old lines resume
+                if (resume >= static_cast<long>(skipped) && resume < static_cast<long>(m) &&
+                    history.copy_records[static_cast<size_t>(resume)] == p) {
+                    known_tail = m - static_cast<size_t>(resume);
+                    break;
+                }
+            }
+            if (p == cursor_line)
+                cursor_number = static_cast<long>(at);
+            if (p->made == step_mark)
+                made_seen++;
+            if (p == edited_line)
+                edited_seen = true;
+            lines.push_back(p);
+        }
+    };
+    walk();
+    if (!edited_seen) {
+        // The edited line stands before the first line a change touched,
+        // and its text may have changed without a mutation point: the walk
+        // starts from it.
+        const long edited = line_number(edited_line) - 1;
+        if (edited >= 0 && static_cast<size_t>(edited) < skipped) {
+            skipped = static_cast<size_t>(edited);
+            from = edited_line;
+            walk();
+        }
+    }
+    if (cursor_number < 0)
+        cursor_number = line_number(cursor_line) - 1;
+    const size_t walked_end = skipped + lines.size();
+    auto line_of = [&](size_t i) { return lines[i - skipped]; };
+    // With the rest known, the document's lines beyond those walked are
+    // counted, not held: the indexes of lines looked at stay below
+    // walked_end.
+    const size_t n = walked_end + known_tail;
+    std::vector<uint64_t>& prints = undo_scratch.prints;
+    prints.assign(lines.size(), 0);
+    auto print_of = [&](size_t i) {
+        uint64_t& print = prints[i - skipped];
+        if (print == 0)
+            print = fingerprint_of(line_of(i));
+        return print;
+    };
+    // The lines known to be as they were are not matched again from the
+    // front: the front stops where the old lines resume.
+    size_t head = skipped;
+    while (head < walked_end && head < m - known_tail && print_of(head) == copy[head])
         head++;
-    size_t tail = 0;
-    while (tail < n - head && tail < m - head && same_text(lines[n - 1 - tail], copy[m - 1 - tail]))
+    size_t tail = known_tail;
+    while (tail < n - head && tail < m - head && print_of(n - 1 - tail) == copy[m - 1 - tail])
         tail++;
-    if (head == n && head == m) {
+    if (n - tail == head && m - tail == head) {
+        // Nothing changed: the lines walked stand where they did, each the
+        // record it is now.
+        for (size_t i = skipped; i < walked_end && i < m; i++)
+            history.copy_records[i] = line_of(i);
+        if (known_tail == 0 && skipped == 0)
+            history.records_sure = true;
         start_afresh();
         return;
     }
+    // The old lines of the step: each one kept at the seam, or one still in
+    // the document as it was (a line between two changed ones).
+    if (buffer_moved && edited_line != nullptr)
+        capture(edited_line);
+    // Each old line of the region is looked for where it is cheapest first.
+    // Lines are most often kept in the order they stood in (a command works
+    // down the document), so the next kept line is tried first; then the
+    // line in its old place; then a line a little further on that still
+    // stands in the document, moved by the lines put in or taken out before
+    // it (such lines keep their order, so each is looked for after the last
+    // one found). Tables of all the kept lines, and of every line of the
+    // region, by fingerprint, are made only when those fail (a command that
+    // kept lines out of order, or linked records elsewhere as they were).
+    const std::vector<HistoryCaptured>& captured_lines = history.captured_lines;
+    size_t next_captured = 0;
+    std::optional<PrintTable> kept;
+    size_t next_standing = head;
+    std::unordered_map<uint64_t, size_t> standing;
+    bool standing_made = false;
+    constexpr size_t standing_reach = 64;
+    const size_t region_end = n - tail;
+    auto find_standing = [&](uint64_t print) -> const LineRecord* {
+        for (size_t j = next_standing; j < region_end && j < next_standing + standing_reach; j++)
+            if (print_of(j) == print) {
+                next_standing = j + 1;
+                return line_of(j);
+            }
+        return nullptr;
+    };
+    auto find_kept = [&](uint64_t print) -> const HistoryCaptured* {
+        if (!kept)
+            kept.emplace(captured_lines);
+        const HistoryCaptured* found = kept->find(print);
+        if (found != nullptr)
+            next_captured = static_cast<size_t>(found - captured_lines.data()) + 1;
+        return found;
+    };
+    auto find_anywhere = [&](uint64_t print) -> const LineRecord* {
+        if (!standing_made) {
+            for (size_t j = head; j < region_end; j++)
+                standing.emplace(print_of(j), j);
+            standing_made = true;
+        }
+        const auto here = standing.find(print);
+        return here != standing.end() ? line_of(here->second) : nullptr;
+    };
     UndoStep step;
     step.first = static_cast<long>(head);
-    step.lines.assign(std::make_move_iterator(history.copy.begin() + static_cast<long>(head)),
-                      std::make_move_iterator(history.copy.begin() + static_cast<long>(m - tail)));
-    step.in_document = n - tail - head;
+    step.in_document = region_end - head;
+    LinePieces pieces;
+    pieces.reserve(m - tail - head);
+    auto take_kept = [&](const HistoryCaptured& found) { pieces.add(history.captured.at(found.at, found.length)); };
+    for (size_t i = head; i < m - tail; i++) {
+        const uint64_t print = copy[i];
+        if (next_captured < captured_lines.size() && captured_lines[next_captured].print == print) {
+            take_kept(captured_lines[next_captured++]);
+            continue;
+        }
+        if (i < region_end && print_of(i) == print) {
+            pieces.add(line_of(i));
+            continue;
+        }
+        if (const LineRecord* line = find_standing(print)) {
+            pieces.add(line);
+            continue;
+        }
+        if (const HistoryCaptured* found = find_kept(print)) {
+            take_kept(*found);
+            continue;
+        }
+        if (const LineRecord* line = find_anywhere(print)) {
+            pieces.add(line);
+            continue;
+        }
+        // A change that passed no mutation point: the old text is not to
+        // be had, and no step may be made up. The history starts again
+        // from the document as it stands.
+        lose_history();
+        return;
+    }
+    step.lines = pieces.lines();
     long start = history.start_number;
     step.cursor_line_before = start >= 0 ? start : step.first;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;
     step.cursor_line_after = cursor_number;
     step.cursor_column_after = cursor_column;
-    history.copy.erase(history.copy.begin() + static_cast<long>(head),
-                       history.copy.begin() + static_cast<long>(m - tail));
-    history.copy.insert(history.copy.begin() + static_cast<long>(head), step.in_document, std::string());
+    history.copy.replace(head, m - tail - head, step.in_document, 0);
+    // Every line walked is the record it is now: a record the step put in
+    // place of one of the same text is outside the region but is walked.
+    GapVector<const LineRecord*>& records = history.copy_records;
+    records.replace(head, m - tail - head, step.in_document, nullptr);
+    for (size_t i = skipped; i < walked_end; i++)
+        records[i] = line_of(i);
+    if (known_tail == 0 && skipped == 0)
+        history.records_sure = true;  // every line walked
     for (size_t i = 0; i < step.in_document; i++)
-        history.copy[head + i] = text_of(lines[head + i]);
+        history.copy[head + i] = print_of(head + i);
     push_step(std::move(step));
+    // The cursor's number is known: the next step's first change, most
+    // often at the cursor, is numbered from it.
+    note_line_number(cursor_line, cursor_number + 1);
     start_afresh();
 }
 

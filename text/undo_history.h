@@ -1,15 +1,26 @@
 // Undo and redo: the document's history as steps, one per command as the
 // user sees it.
 //
-// The history keeps a copy of the document's text as it stood at the last
-// step boundary, in ordinary heap memory and never in the pool, so that it
-// cannot take room the text needs. The line store's mutation points tell
-// it that something changed (note_document_change); at the main loop's
-// command boundary the changed lines are found against the copy and kept
+// The history keeps, for each line of the document as it stood at the last
+// step boundary, a 64-bit fingerprint of its text and the record it had,
+// in ordinary heap memory and never in the pool, so that it cannot take
+// room the text needs: 16 bytes a line, not a second copy of the document. The line store's
+// mutation points tell it what is about to change (note_document_change),
+// and the texts of the lines about to be replaced or taken out are kept
+// then, at the seam, before they are gone. At the main loop's command
+// boundary the changed lines are found against the fingerprints and kept
 // as one step: the lines from a position, before and after (only the side
-// not in the document is kept). Lines are
-// identified by position, never by record, since records are replaced as
-// lines change.
+// not in the document is kept), the old ones taken from what was kept at
+// the seam. Lines are identified by position, never by record, since
+// records are replaced as lines change.
+//
+// A step that puts lines in or takes them out near the start of a large
+// document is found without the rest of it: the close walks from the first
+// line a change touched until it has met every record the step made, and
+// when the line there is the one the boundary had where the old lines
+// resume, the rest is as it was (a record is never changed in place, and
+// the mutation points say which lines leave). Whatever the counts do not
+// explain makes it compare the whole document, as a step always could.
 //
 // A typed run of characters on one line, and a run of Bksp or of Del, stays
 // one step until a cursor move, another command or a pause ends it. The history is bounded: its
@@ -20,7 +31,10 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "text/gap_vector.h"
 
 struct LineRecord;
 
@@ -29,12 +43,97 @@ constexpr size_t undo_step_limit = 10000;
 // A pause this long (milliseconds) ends a typed run.
 constexpr int64_t typing_pause_ms = 1000;
 
+// Lines kept by the history, one after another in one string: a step over
+// a whole document costs two allocations, not one a line. A kept line is
+// its characters in the records' forms (a byte each, the mark in bit 7,
+// when all are ASCII; else a 0 byte, which no line of bytes holds, and
+// three bytes each).
+class KeptLines {
+public:
+    size_t size() const
+    {
+        return ends_.size();
+    }
+    std::string_view operator[](size_t i) const
+    {
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return {text_.data() + begin, ends_[i] - begin};
+    }
+    void reserve(size_t lines, size_t bytes)
+    {
+        ends_.reserve(lines);
+        text_.reserve(bytes);
+    }
+    void push_back(std::string_view line)
+    {
+        text_.append(line);
+        ends_.push_back(text_.size());
+    }
+    // A line given as a record's bytes: a 0 byte first when wide.
+    void push_back(const unsigned char* bytes, size_t n, bool wide)
+    {
+        if (wide)
+            text_.push_back('\0');
+        text_.append(reinterpret_cast<const char*>(bytes), n);
+        ends_.push_back(text_.size());
+    }
+    // What the lines cost the history's bound.
+    size_t cost() const
+    {
+        return text_.size() + ends_.size() * sizeof(size_t);
+    }
+    bool operator==(const KeptLines&) const = default;
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+// Texts kept one after another in blocks that never move: keeping the lines
+// of a whole document copies each once, where one growing string would copy
+// them again each time it grew. A text is found by the place add gave it.
+class KeptText {
+public:
+    static constexpr size_t block_size = size_t{1} << 20;
+    // n is at most a line's kept length, far less than a block.
+    size_t add(const char* bytes, size_t n, bool zero_first)
+    {
+        const size_t length = n + (zero_first ? 1 : 0);
+        if (blocks_.empty() || blocks_.back().size() + length > block_size) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(block_size);
+        }
+        std::string& block = blocks_.back();
+        const size_t at = (blocks_.size() - 1) * block_size + block.size();
+        if (zero_first)
+            block.push_back('\0');
+        block.append(bytes, n);
+        return at;
+    }
+    std::string_view at(size_t place, size_t length) const
+    {
+        return std::string_view(blocks_[place / block_size]).substr(place % block_size, length);
+    }
+    // Empties it, keeping the first block for the next texts.
+    void clear()
+    {
+        if (blocks_.size() > 1)
+            blocks_.resize(1);
+        if (!blocks_.empty())
+            blocks_[0].clear();
+    }
+    bool operator==(const KeptText&) const = default;
+
+private:
+    std::vector<std::string> blocks_;
+};
+
 struct UndoStep {
     long first = 0;  // 0-based position of the first changed line
     // The step's lines that are not in the document: those it replaced
     // while it is done, those it put there while it is undone. The others
     // are the `in_document` lines from `first`, held in the copy.
-    std::vector<std::string> lines;
+    KeptLines lines;
     size_t in_document = 0;
     long cursor_line_before = 0;  // 0-based
     int cursor_column_before = 0;
@@ -56,12 +155,56 @@ struct UndoHistoryState {
     // The absolute number of steps done when the document was last the
     // one read or written; -1 when no point of the history is.
     long saved = 0;
-    // The document's text at the last boundary; not valid until the first
-    // boundary after a new history.
-    std::vector<std::string> copy;
+    // The fingerprints of the document's lines at the last boundary; not
+    // valid until the first boundary after a new history.
+    GapVector<uint64_t> copy;
+    // The record each of those lines had then: a record that still stands
+    // in the document and was not made in the open step is that line, with
+    // the text it had (records are replaced, never changed in place).
+    GapVector<const LineRecord*> copy_records;
+    // Whether copy_records names every line's record: a record put in a
+    // line's place without a change being told (the edit buffer written
+    // back as it stood at the boundary, or undo writing it back) leaves
+    // that line's entry naming a released record, which is cleared when
+    // the line's place is known and makes the entries unsure otherwise,
+    // until a walk of the whole document names them again.
+    bool records_sure = true;
+    // The line store's shape count at the last boundary: while it stays,
+    // every line is at the place it had then.
+    uint64_t shape_at_boundary = 0;
     bool copy_valid = false;
+    // The history has started but the fingerprints are not made yet: they
+    // are made when the first change comes, so that a document only read,
+    // looked through and written costs the history nothing.
+    bool copy_pending = false;
+    // The texts, as they stood at the last boundary, of lines a mutation
+    // point was about to replace or take out since then: one after another
+    // (a command may replace a line of every line), each found by its
+    // fingerprint, place and length.
+    KeptText captured;
+    struct Captured {
+        uint64_t print;
+        size_t at;
+        size_t length;
+        bool operator==(const Captured&) const = default;
+    };
+    std::vector<Captured> captured_lines;
+    // How many lines of the document as it stood at the last boundary the
+    // mutation points said were about to be replaced or taken out.
+    long left_lines = 0;
+    // The edit buffer's text at the last boundary, when it differed from
+    // its record's then (a line being typed on across steps).
+    std::string buffer_text;
+    bool buffer_text_kept = false;
     // A mutation point was passed since the last boundary.
     bool changed = false;
+    // The lines before this 0-based position are as in the copy (the
+    // changes since the boundary all came after them).
+    long unchanged_before = 0;
+    // The line just before that position (none when it is 0): it stays
+    // where it is while the step goes on, so that the first line a change
+    // touched is found from it without a line number.
+    LineRecord* before_first = nullptr;
     // Set while undo or redo changes the document, so that it records
     // nothing.
     bool applying = false;
@@ -93,17 +236,46 @@ struct UndoHistoryState {
 };
 
 extern UndoHistoryState undo_history_state;
+
+// Buffers the close of a step works in, kept from one close to the next
+// and across histories: what they hold never outlives a close, and a big
+// command's close would otherwise take fresh pages from the system for
+// them each time and give them back (for a step over a 10 MB document the
+// kernel's part of that was about as much as the rest of the close).
+struct UndoScratch {
+    std::vector<const LineRecord*> lines;  // the lines compared
+    std::vector<uint64_t> prints;          // their fingerprints, 0 until made
+    // Where the lines of a step being made are, before they are copied.
+    struct Piece {
+        const char* bytes;
+        size_t length;
+        bool wide;  // a record's bytes, which a kept line starts with a 0 byte
+    };
+    std::vector<Piece> pieces;
+    std::string line_text;  // a line's text as a kept line, made to be hashed
+};
+extern UndoScratch undo_scratch;
+// Gives the buffers' memory back (with the rest of the program's state).
+void release_undo_scratch();
 // A new, empty history; the copy is taken at the next boundary.
 void reset_undo_history();
 
 // Called by the mutation points before they change the document's lines.
 // A change to the edit buffer needs no call: its binding and dirty count
 // tell (buffer_line, buffer_count).
-void note_document_change();
+// line, when given, is the first line the change can touch: every line
+// before it stays as it is, and the step's lines are looked for from there.
+// The `leaving` lines from it are about to be replaced, taken out or moved
+// elsewhere: their texts are kept for the step. Every line a change puts
+// in is a record made for it, so that what the step did is known from the
+// records it made and the lines it said were leaving.
+void note_document_change(const LineRecord* line = nullptr, long leaving = 0);
 // Called by write_back before the edited line's record is replaced by one
 // made from the edit buffer: no change of the text when the buffer's text
 // was kept at the last boundary, else a change like any other.
-void note_line_rewrite(const LineRecord* line);
+// Returns whether it is a change: when not, the new record holds the text
+// the line had at the boundary.
+bool note_line_rewrite(const LineRecord* line);
 // What kind of run a command's key continues: none, a typed run, or a run
 // of the same key (Bksp, Del).
 constexpr int no_run = 0, typed_run = 1;

@@ -70,6 +70,48 @@ void shift_view_left(int count)
         first_column = 0;
 }
 
+namespace {
+
+int columns_at(const LineView& text, int column)
+{
+    return column < text.length ? char_columns(plain_char(text[column])) : 1;
+}
+
+int columns_between(const LineView& text, int from, int to)
+{
+    int n = 0;
+    for (int k = from; k < to; ++k)
+        n += columns_at(text, k);
+    return n;
+}
+
+}  // namespace
+
+int char_screen_columns(const LineRecord* line, int column)
+{
+    return columns_at(line_view(line), column);
+}
+
+int screen_columns_between(const LineRecord* line, int from, int to)
+{
+    return columns_between(line_view(line), from, to);
+}
+
+int text_screen_column(const LineRecord* line, int column)
+{
+    if (line == nullptr || column <= first_column)
+        return column + 1 - first_column;
+    return 1 + columns_between(line_view(line), first_column, column);
+}
+
+bool shows_whole(const LineRecord* line, int column)
+{
+    if (line == nullptr || column < first_column)
+        return false;
+    const LineView text = line_view(line);
+    return columns_between(text, first_column, column) + columns_at(text, column) <= screen_width();
+}
+
 // ---------------------------------------------------------------------------
 // Until the screen is installed: nothing is drawn.
 

@@ -48,6 +48,24 @@ LineRecord* centred_top();
 void shift_view_right(int count);
 void shift_view_left(int count);
 
+// The window shows a line from its text column first_column on, each
+// character in the screen columns the width rule gives it
+// (platform/screen_cell.h): text columns count characters, screen columns
+// the cells they take. A text column past the end of the text, where the
+// cursor may stand, takes one screen column.
+//
+// Screen columns the character at text column `column` of the line takes.
+int char_screen_columns(const LineRecord* line, int column);
+// Screen columns the text columns from to to - 1 of the line take.
+int screen_columns_between(const LineRecord* line, int from, int to);
+// The screen column (1-based) at which text column `column` of the line
+// shows: 1 plus the screen columns of the characters from first_column up
+// to it; 0 or less for a column left of the view.
+int text_screen_column(const LineRecord* line, int column);
+// Whether the character at text column `column` of the line shows whole
+// between first_column and the right edge.
+bool shows_whole(const LineRecord* line, int column);
+
 // What the text layer asks of the screen above it. screen/ fills these in
 // at start-up (install_screen_hooks); the defaults do nothing (and return
 // 0), so the text layer runs alone in its own tests, its text changes the

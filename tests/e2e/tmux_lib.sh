@@ -9,25 +9,31 @@ bin_dir=${QUILLET_BIN_DIR:?QUILLET_BIN_DIR must be set}
 socket_base="quillet-e2e-$$-$RANDOM"
 socket_count=0
 socket="$socket_base-0"
-work_dir=$(mktemp -d /tmp/quillet-e2e-XXXXXX)
+# The folder's name carries the test's process id, so that a later test can
+# tell a folder whose test was killed (a timeout) from one in use.
+work_dir=$(mktemp -d "/tmp/quillet-e2e-$$-XXXXXX")
 
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
 
 stop_quillet() { tmx kill-server >/dev/null 2>&1 || true; }
 
-# Stops what still runs in the work folder once its terminal is gone. A
-# sanitizer build can hang in its exit-time leak check after the terminal
-# went away under it; left running, it would take the machine's time from
-# the tests after this one.
+# Stops what still runs in a work folder (this test's unless named) once
+# its terminal is gone. A sanitizer build can hang in its exit-time leak
+# check after the terminal went away under it; left running, it would take
+# the machine's time from the tests after this one.
 stop_leftovers() {
-    local p cwd waited
+    local work_dir=${1:-$work_dir}
+    local p waited
     for waited in 1 2 3 4 5 6 7 8 9 10 0; do
         local left=()
-        for p in /proc/[0-9]*; do
-            [ "${p#/proc/}" = "$$" ] && continue
-            cwd=$(readlink "$p/cwd" 2>/dev/null) || continue
-            case "$cwd" in "$work_dir" | "$work_dir"/*) left+=("${p#/proc/}") ;; esac
-        done
+        # One find for the whole scan, run from / so that it is never in
+        # the work folder itself: a readlink for each process would be a
+        # process of its own, in the work folder when the script is, and
+        # on a loaded machine the scan would take minutes.
+        while read -r p; do
+            [ "${p#/proc/}" = "$$" ] || left+=("${p#/proc/}")
+        done < <(cd / && find /proc -mindepth 2 -maxdepth 2 -name cwd \( -lname "$work_dir" -o -lname "$work_dir/*" \) \
+            -printf '%h\n' 2>/dev/null)
         ((${#left[@]} == 0)) && return
         if ((waited == 0)); then
             kill -9 "${left[@]}" 2>/dev/null
@@ -43,6 +49,25 @@ cleanup() {
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
+# A test stopped from outside (ctest's time limit sends a signal) cleans up
+# as one that ends.
+trap 'exit 143' TERM INT HUP
+
+# The folders of tests that were killed before they could clean up: what
+# runs there is stopped and the folder goes.
+sweep_killed_tests() {
+    local d owner
+    for d in /tmp/quillet-e2e-*-*; do
+        [ -d "$d" ] && [ "$d" != "$work_dir" ] || continue
+        owner=${d#/tmp/quillet-e2e-}
+        owner=${owner%%-*}
+        [[ $owner =~ ^[0-9]+$ ]] || continue
+        kill -0 "$owner" 2>/dev/null && continue
+        stop_leftovers "$d"
+        rm -rf "$d"
+    done
+}
+sweep_killed_tests
 
 # start_session COLUMNS ROWS COMMAND [ARGS...]: runs the shell command
 # COMMAND, with ARGS quoted after it, in a new tmux session; the pane stays

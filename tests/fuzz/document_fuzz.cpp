@@ -15,7 +15,10 @@
 // whatever the trailer's settings say, and the document must write out.
 // With memory to spare, the document written and read again must come
 // back line for line, apart from what the file format cannot tell apart
-// (see comparable()).
+// (see comparable()). A UTF-8 file read whole (nothing cut, nothing lost)
+// is written as UTF-8 with its characters beyond ASCII the same, in the
+// same order, and its text part written once more from what was written
+// is the same bytes.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,7 +31,9 @@
 #include "app/main_loop.h"
 #include "files/document_file.h"
 #include "files/text_stream.h"
+#include "platform/document_text.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "screen/text_window.h"
 #include "tests/fuzz/fuzz_program.h"
 #include "text/memory_pool.h"
@@ -103,6 +108,30 @@ std::vector<std::string> normalised(std::vector<std::string> lines)
     return lines;
 }
 
+// The text part of a file: what comes before its first end mark.
+std::vector<uint8_t> text_part(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return {};
+    const void* mark = std::memchr(data, 0x1A, size);
+    const size_t n = mark == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(mark) - data);
+    return std::vector<uint8_t>(data, data + n);
+}
+
+// The characters beyond ASCII of a UTF-8 text, in order.
+std::vector<uint32_t> beyond_ascii(const std::vector<uint8_t>& text)
+{
+    std::vector<uint32_t> out;
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Char u = utf8_decode(text.data() + at, text.size() - at);
+        fuzz_require(u.status == Utf8Status::valid, "the text is UTF-8 throughout");
+        if (u.code_point >= 0x80)
+            out.push_back(u.code_point);
+        at += static_cast<size_t>(u.length);
+    }
+    return out;
+}
+
 void print_lines(const char* what, const std::vector<std::string>& lines)
 {
     std::fprintf(stderr, "%s:\n", what);
@@ -158,6 +187,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> written;
     bool wrote = write_to_memory(&written);
     fuzz_require(fuzz_line_store_consistent(), "writing leaves a consistent line store");
+    const std::vector<uint8_t> text = text_part(data, size);
+    const bool whole_utf8 = text_encoding_of(text.data(), text.size()) == TextEncoding::utf8 && wrote && complete &&
+                            !insert && capacity == 0 && !is_incomplete_source("FUZZ.TXT");
+    if (whole_utf8) {
+        const std::vector<uint8_t> out = text_part(written.data(), written.size());
+        fuzz_require(text_encoding_of(out.data(), out.size()) == TextEncoding::utf8,
+                     "a UTF-8 document is written as UTF-8");
+        fuzz_require(beyond_ascii(out) == beyond_ascii(text),
+                     "a UTF-8 document keeps its characters beyond ASCII when written");
+    }
     if (wrote && complete && capacity == 0 && comparable(read_lines)) {
         start(columns, colour, 0);
         int again = fuzz_read_document(written.data(), written.size(), 0);
@@ -169,6 +208,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             print_lines("written and read again", after);
         }
         fuzz_require(after == before, "a written document reads back as it was");
+        if (whole_utf8) {
+            std::vector<uint8_t> again_written;
+            fuzz_require(write_to_memory(&again_written), "a document read back writes out");
+            fuzz_require(text_part(again_written.data(), again_written.size()) ==
+                             text_part(written.data(), written.size()),
+                         "a written UTF-8 document is written again byte for byte");
+        }
     }
     fuzz_leave_scratch();
     return 0;

@@ -136,18 +136,22 @@ void describe_line_store()
         std::fprintf(stderr, "  the window's top line is not in the document\n");
     if (mark_line != nullptr && !in_chain(mark_line, first_line))
         std::fprintf(stderr, "  the block mark is not in the document\n");
-    size_t length = strnlen(reinterpret_cast<const char*>(edit_buffer), sizeof edit_buffer);
-    for (size_t i = length; i < sizeof edit_buffer; i++)
+    const size_t length = static_cast<size_t>(text_length(edit_buffer));
+    for (size_t i = length; i <= static_cast<size_t>(max_line_length); i++)
         if (edit_buffer[i] != 0) {
-            std::fprintf(stderr, "  the edit buffer holds bytes after its end (column %zu):", i);
-            for (size_t j = 0; j < sizeof edit_buffer && j < i + 16; j++)
-                std::fprintf(stderr, " %02x", edit_buffer[j]);
+            std::fprintf(stderr, "  the edit buffer holds characters after its end (column %zu):", i);
+            for (size_t j = 0; j <= static_cast<size_t>(max_line_length) && j < i + 16; j++)
+                std::fprintf(stderr, " %06x", static_cast<unsigned>(edit_buffer[j]));
             std::fprintf(stderr, "\n");
             break;
         }
-    if (edited_line != nullptr && buffer_dirty == 0 &&
-        std::strcmp(reinterpret_cast<const char*>(edit_buffer), reinterpret_cast<const char*>(edited_line->text)) != 0)
-        std::fprintf(stderr, "  a clean edit buffer differs from its record\n");
+    if (edited_line != nullptr && buffer_dirty == 0) {
+        bool same = record_length(edited_line) == static_cast<int>(length);
+        for (int i = 0; same && i < static_cast<int>(length); i++)
+            same = record_char(edited_line, i) == edit_buffer[i];
+        if (!same)
+            std::fprintf(stderr, "  a clean edit buffer differs from its record\n");
+    }
     if (bytes != pool_line_bytes())
         std::fprintf(stderr, "  records add up to %llu bytes, the pool counts %llu\n",
                      static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(pool_line_bytes()));
@@ -264,6 +268,6 @@ std::vector<std::string> fuzz_document_lines()
 {
     std::vector<std::string> lines;
     for (LineRecord* l = first_line; l != nullptr; l = l->next)
-        lines.emplace_back(reinterpret_cast<const char*>(line_text(l)));
+        lines.emplace_back(line_string(l));
     return lines;
 }

@@ -10,7 +10,9 @@
 //   byte was read) and the byte that is read.
 //
 // Whatever arrives, the decoder must give well-formed DOS key bytes (an
-// extended key is 0x00 and a scan code, never split between calls), its
+// extended key is 0x00 and a scan code, a character beyond ASCII its whole
+// UTF-8 form, never a C1 control, a surrogate or an overlong form, neither
+// split between calls), its
 // deadline must stay within the sequence timeouts, and once the input
 // stops every pending byte must be settled when the deadline has passed.
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/unicode.h"
 #include "tests/fuzz/fuzz_rule.h"
 
 namespace {
@@ -33,6 +36,11 @@ void check_keys(const std::vector<uint8_t>& out, size_t from)
             require(i + 1 < out.size(), "an extended key comes with its scan code");
             require(out[i + 1] != 0x00, "a scan code is never 0");
             i += 2;
+        } else if (out[i] >= 0x80) {
+            const Utf8Char c = utf8_decode(out.data() + i, out.size() - i);
+            require(c.status == Utf8Status::valid, "a byte of 0x80 and above belongs to a whole UTF-8 character");
+            require(c.code_point >= 0xA0, "a character beyond ASCII is no C1 control");
+            i += static_cast<size_t>(c.length);
         } else {
             i += 1;
         }

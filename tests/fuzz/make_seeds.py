@@ -107,6 +107,21 @@ def document_seeds():
         macro_pool=b"\0\x1bFW/home/user/.profile\r")
     write("document", "trailer_attack_refused", b"\x00" + attack)
     write("document", "trailer_attack_taken", b"\x20" + attack)
+    # UTF-8 documents, and the bytes that make a file legacy text instead.
+    utf8 = "Caf\u00e9 \u201ccr\u00e8me\u201d \u2014 \u65e5\u672c\u8a9e \U0001f600 e\u0301\r\n".encode()
+    write("document", "utf8_prose", b"\x00" + utf8 * 3 + b"\x1a")
+    write("document", "utf8_marks_and_trailer",
+          b"\x00" + b"\\<K\xc3\xa4se\\> \\{x\\} \\\xc3\xa9\r\n\t\xe2\x80\x99\r\n\x1a"
+          + setup_record(saved_line=2, saved_column=3))
+    write("document", "utf8_four_bytes_at_column_254",
+          b"\x00" + b"a" * 254 + "\U0001f600".encode() + b"\r\n" + b"b" * 254 + "\U0001f600".encode() + b"c\r\n")
+    write("document", "utf8_cut_by_end_mark", b"\x00" + "\u00e9\u20ac".encode()[:-1] + b"\x1a\xac")
+    write("document", "utf8_cut_by_end_of_file", b"\x00" + "x\u00e9\u20ac".encode()[:-1])
+    write("document", "utf8_overlong", b"\x00" + "\u00e9 ".encode() + b"\xc0\xaf \xe0\x80\xaf\r\n")
+    write("document", "utf8_surrogate", b"\x00" + "\u00e9 ".encode() + b"\xed\xa0\x80\r\n")
+    write("document", "utf8_above_10ffff", b"\x00" + b"\xf4\x90\x80\x80\r\n")
+    write("document", "utf8_nul_inside", b"\x00" + "\u00e9\x00\u00fc\r\n\u00f6".encode())
+    write("document", "utf8_insert_small_pool", b"\x0c" + "\u0436\u0438\u0437\u043d\u044c \n".encode() * 300)
 
 
 # ---- help ----
@@ -155,6 +170,10 @@ def keys_seeds():
                                                           (0x80 | 120, b"[")]))
     write("keys", "utf8_and_latin1", b"\x00" + steps([(1, "é€ü".encode()), (1, b"\xc3"), (0x80 | 120, b"x")]))
     write("keys", "latin1", b"\x01" + steps([(1, b"\xe9\xfc\x7f")]))
+    # Characters of every UTF-8 length, typed, in the progressive form and
+    # broken (an overlong form, a surrogate, a cut emoji).
+    write("keys", "utf8_lengths", b"\x00" + steps([(1, "é中😀".encode()), (1, b"\x1b[20013u"), (1, b"\x1b[128512u"),
+                                                  (1, b"\xe0\x80\xaf\xed\xa0\x80"), (1, b"\xf0\x9f\x98a")]))
     write("keys", "alt_keys", b"\x00" + steps([(2, b"\x1bx"), (2, b"\x1b1"), (2, b"\x1b\x1b")]))
     reg = b"\x02" + bytes([2]) + b"[Q" + b"\x00\x3c"
     write("keys", "registered_sequence", reg + steps([(1, b"\x1b[Q"), (1, b"\x1b[")]))
@@ -240,6 +259,10 @@ def spell_seeds():
     write("spell", "dictionary", b"\x00\x01" + b"This is a tset of the dictinoary, it's fine.\n"
                                                b"Numbers 123 and 'quoted' words.\n" + trailer)
     write("spell", "long_line", b"\xff\x00" + b"ab " * 100 + b"\n" + b"word\tword word\n")
+    write("spell", "utf8_words", b"\xff\x00" + "K\u00e4se \u201cna\u00efve\u201d don\u2019t \u65e5\u672c "
+          "\\<gr\u00f6\u00dfer\\>\r\n".encode() + trailer)
+    write("spell", "utf8_dictionary", b"\x00\x01" + "Caf\u00e9 and the na\u00efve r\u00e9sum\u00e9.\n".encode()
+          + trailer)
     write("spell", "nul_and_backslash", b"\xff\x00" + b"one\\two \\<x\\> three\x00hidden\nfour\n")
 
 

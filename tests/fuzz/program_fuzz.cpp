@@ -1,7 +1,10 @@
 // The whole word processor on the headless screen, fed any key codes.
 //
 // Input: two bytes of options, then key codes, one byte each (codes of
-// 0x80 and above are extended keys, as next_key gives them).
+// 0x80 and above are extended keys, as next_key gives them; 0x7F, a code
+// no terminal key gives, and the byte after it type a character beyond
+// ASCII from a table of kinds: accented, capital, CJK, emoji, combining,
+// typographic, the sigmas).
 //   options[0] bit 0     40-column screen      bit 1  colour
 //              bit 2     the real QL.OVL with its help pages (when built)
 //              bits 3-4  memory pool of 16 MiB, 256 KiB, 32 KiB or 4 KiB
@@ -148,9 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t screen_options = data[0];
     const uint8_t start_options = data[1];
+    static const uint32_t characters[] = {0xE9,   0xC9,   0x4E2D, 0x1F600, 0x0301, 0x2019, 0x201C, 0x2014,
+                                          0x03C3, 0x03C2, 0x03A3, 0xDF,    0x1E9E, 0xFF21, 0x00A0, 0x0430};
     std::vector<int> keys;
-    for (size_t i = 2; i < size; i++)
+    for (size_t i = 2; i < size; i++) {
+        if (data[i] == 0x7F && i + 1 < size) {
+            keys.push_back(char_key(characters[data[++i] % (sizeof characters / sizeof characters[0])]));
+            continue;
+        }
         keys.push_back(data[i] == 0 ? 0x80 : data[i]);
+    }
     for (int i = 0; i < closing_escapes; i++)
         keys.push_back(0x1B);
 

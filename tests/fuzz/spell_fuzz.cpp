@@ -6,7 +6,8 @@
 //   options bit 0   ask the real Hunspell dictionary (when it loads)
 //
 // The marked text must be the document's text with only mark bytes added,
-// one for each word counted as marked. And, as the checker promises, the
+// one for each word counted as marked, and every word checked UTF-8 of
+// word characters. And, as the checker promises, the
 // word processor must read the marked text as the same lines once the
 // marks are taken out again.
 #include <cstdint>
@@ -17,10 +18,13 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "platform/document_text.h"
+#include "platform/unicode.h"
 #include "spell/document_parts.h"
 #include "spell/spelling_dictionary.h"
 #include "spell/word_marking.h"
 #include "tests/fuzz/fuzz_program.h"
+#include "text/line_store.h"
 
 namespace {
 
@@ -37,7 +41,8 @@ uint32_t word_hash(std::string_view word)
     return h;
 }
 
-std::vector<std::string> read_lines(std::string_view text)
+// The document's lines as characters, typestyle marks included.
+std::vector<std::u32string> read_lines(std::string_view text)
 {
     fuzz_reset_program(80, false, 0);
     try {
@@ -46,7 +51,15 @@ std::vector<std::string> read_lines(std::string_view text)
         fuzz_require(false, "start-up succeeds");
     }
     fuzz_read_document(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0);
-    return fuzz_document_lines();
+    std::vector<std::u32string> lines;
+    for (const LineRecord* line = first_line; line != nullptr; line = line->next) {
+        const LineView view = line_view(line);
+        std::u32string chars;
+        for (int i = 0; i < view.length; i++)
+            chars.push_back(view[i]);
+        lines.push_back(chars);
+    }
+    return lines;
 }
 
 }  // namespace
@@ -74,9 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     WordCheck check = [&](std::string_view word) {
         fuzz_require(!word.empty(), "a word has characters");
-        for (char c : word) {
-            bool word_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
-            fuzz_require(word_char, "a word is letters, digits and apostrophes");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(word.data());
+        for (size_t at = 0; at < word.size();) {
+            const Utf8Char u = utf8_decode(bytes + at, word.size() - at);
+            fuzz_require(u.status == Utf8Status::valid, "a word is UTF-8");
+            fuzz_require(is_spelling_word_code(u.code_point), "a word is letters, digits and apostrophes");
+            at += static_cast<size_t>(u.length);
         }
         if (real)
             return is_questionable_word(dictionary, word);
@@ -101,20 +117,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_require(k == parts.text.size(), "the text stays whole and in order");
 
     // The word processor's view, where the text itself holds no mark byte.
+    const bool utf8 =
+        text_encoding_of(reinterpret_cast<const uint8_t*>(parts.text.data()), parts.text.size()) == TextEncoding::utf8;
     bool marks_in_text = false;
     for (unsigned char c : parts.text)
-        if ((c & 0x7F) == mark)
+        if (c == mark || (!utf8 && (c & 0x7F) == mark))
             marks_in_text = true;
     if (!marks_in_text && result.marked_words > 0) {
         fuzz_enter_scratch();
         std::vector<uint8_t> overlay = fuzz_bare_overlay(fuzz_setup_record());
         fuzz_write_file("QL.OVL", overlay.data(), overlay.size());
-        std::vector<std::string> plain = read_lines(parts.text);
-        std::vector<std::string> with_marks = read_lines(marked);
-        for (std::string& line : with_marks) {
-            std::string kept;
-            for (char c : line)
-                if ((static_cast<unsigned char>(c) & 0x7F) != mark)
+        std::vector<std::u32string> plain = read_lines(parts.text);
+        std::vector<std::u32string> with_marks = read_lines(marked);
+        for (std::u32string& line : with_marks) {
+            std::u32string kept;
+            for (char32_t c : line)
+                if (plain_char(c) != mark)
                     kept.push_back(c);
             line = kept;
         }

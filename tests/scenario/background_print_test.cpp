@@ -164,9 +164,40 @@ TEST(BackgroundPrint, CopiesFromTheRepeatCountFollowEachOther)
     EXPECT_FALSE(exists((o.directory + "/" + spool_file_name).c_str()));
 }
 
+TEST(BackgroundPrint, AKeyStopsPrintingWithinOneRun)
+{
+    start();
+    // Runs of 16 bytes: a key found at the third look stops the job after
+    // two looks' work (the first refills the spool's buffer and moves one
+    // byte), whatever the device could still take.
+    background_print_state.run_most = 16;
+    std::string spool = begin(numbered(10));
+    int looks = 0;
+    on_wait = [&](int timeout) {
+        if (timeout == 0 && ++looks == 3)
+            push_key('x');
+    };
+    print_some();
+    EXPECT_TRUE(print_job_running());
+    // The bytes handled before the key: at most the two runs, and the
+    // spool's first bytes exactly.
+    size_t handled = 0;
+    while (handled < spool.size() && crlf(spool.substr(0, handled)).size() < print_device_pending(printer_stream))
+        handled++;
+    EXPECT_EQ(crlf(spool.substr(0, handled)).size(), print_device_pending(printer_stream));
+    EXPECT_GT(handled, 16u);
+    EXPECT_LE(handled, 2 * 16u + 1);
+    EXPECT_EQ(read_key(), 'x') << "the key stays for the caller";
+    on_wait = nullptr;
+    print_some();
+    EXPECT_EQ(read_file("out.prn"), crlf(spool));
+}
+
 TEST(BackgroundPrint, AKeyStopsPrintingWithinOneByte)
 {
     start();
+    // A byte a look at the keyboard, the finest the runs go.
+    background_print_state.run_most = 1;
     std::string spool = begin(numbered(10));
     int looks = 0;
     on_wait = [&](int timeout) {
@@ -232,6 +263,9 @@ TEST(BackgroundPrint, SheetPauseBetweenPagesOnly)
 TEST(BackgroundPrint, CancelSendsWhatIsBufferedAndAFormFeed)
 {
     start();
+    // A byte a look at the keyboard: the key comes after a known number
+    // of bytes.
+    background_print_state.run_most = 1;
     std::string spool = begin(numbered(10));
     int looks = 0;
     on_wait = [&](int timeout) {

@@ -387,7 +387,7 @@ TEST(CursorMovement, WhenMemoryRunsOutTheCursorStaysOnItsLine)
                       keys == std::string("<Up>"),
                   true);
     }
-    EXPECT_EQ(reinterpret_cast<const char*>(edit_buffer), std::string("one!"));
+    EXPECT_EQ(text_string(edit_buffer, text_length(edit_buffer)), std::string("one!"));
     pool_set_capacity(pool_capacity());
     run_keys("<Down>");
     EXPECT_EQ(document_lines(), (Lines{"one!", "two"}));
@@ -419,7 +419,7 @@ TEST(CursorMovement, WordHelpers)
         EXPECT_EQ(previous_word_start(c.from), c.previous) << c.from;
     }
     for (int ch : {int('a'), int('Z'), int('0'), int('9'), int('\''), int('.'), 0xE1, 0xAE})
-        EXPECT_TRUE(is_word_char(ch)) << ch;
+        EXPECT_TRUE(is_word_char(byte_char(static_cast<unsigned char>(ch)))) << ch;
     for (int ch : {int(' '), int(','), int(':'), int('-'), 0, 0xA0, int('_')})
-        EXPECT_FALSE(is_word_char(ch)) << ch;
+        EXPECT_FALSE(is_word_char(byte_char(static_cast<unsigned char>(ch)))) << ch;
 }

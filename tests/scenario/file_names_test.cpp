@@ -91,6 +91,15 @@ TEST(LongFileNames, NameTypedAtAPromptIsKeptWhole)
     EXPECT_EQ(document_lines()[0], "inserted");
 }
 
+TEST(LongFileNames, NameWithCharactersBeyondAsciiIsWrittenUnderItsName)
+{
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    run_scenario(o, "Text<Esc>FWcaf\xC3\xA9.txt<Enter>");
+    EXPECT_EQ(std::string(document_name), "caf\xC3\xA9.txt");
+    EXPECT_TRUE(starts_with(read_file(o.directory + "/caf\xC3\xA9.txt"), "Text\r\n"));
+}
+
 TEST(LongFileNames, EchoOfALongNameShowsItsEndWithTheCursor)
 {
     std::string name;
@@ -216,6 +225,23 @@ TEST_P(NamePromptKeys, KeysThatAreNotCharactersRingTheBellAndAreNotStored)
 
     run_scenario(o, std::string(p.keys) + typed + "<Enter>");
     EXPECT_EQ(stored_name(p.command), "abcd.txt");
+}
+
+// A name with characters beyond ASCII is kept whole in UTF-8; Backspace
+// takes a whole character away and the echo shows one cell for each.
+TEST_P(NamePromptKeys, CharactersBeyondAsciiAreTakenWhole)
+{
+    const NamePrompt& p = GetParam();
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    const std::string typed = "caf\xC3\xA9<Bksp>\xC3\xA9";
+    ScenarioResult r = run_scenario(o, std::string(p.keys) + typed);
+    EXPECT_EQ(r.bells, 0);
+    std::string echo = std::string(p.prompt) + "caf\xC3\xA9 ";
+    EXPECT_EQ(r.rows[24].substr(0, echo.size()), echo);
+
+    run_scenario(o, std::string(p.keys) + typed + "<Enter>");
+    EXPECT_EQ(stored_name(p.command), "caf\xC3\xA9.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, NamePromptKeys,

@@ -300,6 +300,28 @@ TEST(MacroListing, NamesInReverseVideoAndControlLetters)
     EXPECT_TRUE(row_has(r, 25, "HELP: "));
 }
 
+// A character beyond ASCII in a macro is listed as one key, shown as the
+// character; the bytes of a record made before such keys existed are
+// listed one key each, as they always were.
+TEST(MacroListing, CharactersBeyondAsciiAreOneKeyEach)
+{
+    scenario_start();
+    const uint8_t f1[] = {'a', 0x7F, 0xC3, 0xA9, 0x7F, 0xE4, 0xB8, 0xAD, 'b', 0};
+    const uint8_t f2[] = {0xC3, 0xA9, 'c', 0};
+    std::memcpy(setup.macro_pool + 1, f1, sizeof f1);
+    std::memcpy(setup.macro_pool + 11, f2, sizeof f2);
+    setup.macro_starts[0] = 1;
+    setup.macro_starts[1] = 11;
+    list_macros();
+    ScenarioResult r = scenario_snapshot();
+    EXPECT_EQ(r.rows[3].substr(7, 11), "a \xC3\xA9 \xE4\xB8\xAD b ") << r.rows[3];
+    EXPECT_EQ(reversed(r, 4), "");
+    // Two keys of their own (F9 and Alt-`, whose codes are the UTF-8 of e
+    // acute), shown as every code above 0x7F is, and c.
+    EXPECT_EQ(r.rows[4].substr(0, 4), "F2: ");
+    EXPECT_EQ(r.rows[4].substr(7, 6), "C ) c ") << r.rows[4];
+}
+
 TEST(MacroListing, LeavesNoKeyPending)
 {
     scenario_start();

@@ -176,6 +176,64 @@ TEST(MacroRecording, LengthLimits)
     }
 }
 
+// A character beyond ASCII is recorded as 0x7F and its UTF-8 bytes, and
+// the limits count those bytes: the character is kept whole or the
+// recording ends.
+TEST(MacroRecording, CharactersBeyondAsciiAreKeptWhole)
+{
+    scenario_start();
+    scenario_queue("<Esc>Mx\xC3\xA9\xF0\x9F\x98\x80<F1>");
+    ScenarioResult r = scenario_run_loop();
+    EXPECT_EQ(message_row(r).substr(0, 20), "Macro assigned to F1");
+    EXPECT_EQ(macro_text(0), "x\x7F\xC3\xA9\x7F\xF0\x9F\x98\x80");
+
+    struct Case {
+        int keys_before;  // one-byte keys before the three bytes of e acute
+        bool assigned;
+        const char* message;
+    } cases[] = {
+        {250, true, "Macro assigned to F1"},               // 253 bytes: the longest macro
+        {251, false, " Not enough room in macro table."},  // 254 bytes and F1 fill the buffer
+        {252, false, nullptr},                             // F1 is one byte too many
+        {253, false, nullptr},                             // the character does not fit
+    };
+    for (const Case& c : cases) {
+        scenario_start();
+        std::string script = "<Esc>M";
+        for (int i = 0; i + 1 < c.keys_before; i += 2)
+            script += "a<Bksp>";
+        if (c.keys_before % 2)
+            script += "a";
+        scenario_queue(script + "\xC3\xA9<F1>");
+        r = scenario_run_loop();
+        EXPECT_EQ(macro_state, MacroState::idle) << c.keys_before;
+        EXPECT_EQ(macro_start(0) != 0, c.assigned) << c.keys_before;
+        if (c.assigned) {
+            EXPECT_EQ(macro_length(macro_start(0)), c.keys_before + 3);
+            EXPECT_EQ(macro_text(0).substr(static_cast<size_t>(c.keys_before)), "\x7F\xC3\xA9");
+        }
+        if (c.message != nullptr) {
+            EXPECT_EQ(message_row(r), c.message) << c.keys_before;
+        }
+        EXPECT_TRUE(tail_is_clear());
+    }
+}
+
+TEST(MacroPlayback, CharactersBeyondAsciiAreTypedOnEveryPass)
+{
+    scenario_start();
+    scenario_queue("<Esc>Mx\xC3\xA9\xE4\xB8\xAD<F1>");
+    scenario_run_loop();
+    EXPECT_EQ(document_lines(), std::vector<std::string>{"x\xC3\xA9\xE4\xB8\xAD"});
+    scenario_queue("<Esc>3<F1>");
+    scenario_run_loop();
+    std::string want;
+    for (int i = 0; i < 4; i++)
+        want += "x\xC3\xA9\xE4\xB8\xAD";
+    EXPECT_EQ(document_lines(), std::vector<std::string>{want});
+    EXPECT_EQ(macro_state, MacroState::idle);
+}
+
 TEST(MacroPlayback, NoMacroRecordedForThisKey)
 {
     ScenarioResult r = run_scenario({}, "<F7>");

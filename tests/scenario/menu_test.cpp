@@ -440,6 +440,27 @@ TEST(ReadLine, TextInput)
          0},                                    // page-number mark
         {"a<PgUp><Enter>", 63, 2, "a\xC9", 0},  // other sizes keep the key code
         {"x<Down><Enter>", 63, 2, "x\xD0", 0},
+        // Characters beyond ASCII are kept as UTF-8; the size counts bytes,
+        // a character that does not fit whole is refused, and Backspace
+        // takes a whole character away.
+        {"caf\xC3\xA9<Enter>", 63, 5, "caf\xC3\xA9", 0},
+        {"a\xE4\xB8\xAD\xF0\x9F\x98\x80<Enter>", 63, 8, "a\xE4\xB8\xAD\xF0\x9F\x98\x80", 0},
+        {"\xC3\xA9<Bksp>a<Enter>", 63, 1, "a", 0},
+        {"a\xF0\x9F\x98\x80<Bksp>b<Enter>", 63, 2, "ab", 0},
+        {"\xE4\xB8\xAD<Bksp><Bksp>", 63, -1, "", 0},
+        {"ab\xC3\xA9<Enter>", 5, 4, "ab\xC3\xA9", 0},
+        {"abc\xC3\xA9<Enter>", 5, 3, "abc", 1},
+        {"ab\xF0\x9F\x98\x80"
+         "c<Enter>",
+         6, 3, "abc", 1},
+        // An extended key's code stays one byte beside a character, but is
+        // refused where it would run together with the bytes before it
+        // into one (Right and F1 are the UTF-8 of U+037B).
+        {"\xC3\xA9<0xA9><F9><Enter>", 63, 4, "\xC3\xA9\xA9\xC3", 0},
+        {"<Right><F1>a<Enter>", 63, 2,
+         "\xCD"
+         "a",
+         1},
     };
     for (auto& c : cases) {
         start_with(c.keys);
@@ -554,4 +575,76 @@ TEST(ReadLine, TextLongerThanTheMessageRowsScrollsToShowItsEnd)
     EXPECT_EQ(r.rows[24], text.substr(100 - 39) + " ");
     EXPECT_EQ(r.cursor_row, 25);
     EXPECT_EQ(r.cursor_column, 40);
+}
+
+TEST(ReadLine, CharactersBeyondAsciiEchoInTheirColumns)
+{
+    start_with("caf\xC3\xA9\xE4\xB8\xAD");
+    show_text("Find: ");
+    char buffer[20];
+    ScenarioResult r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, buffer, 20); });
+    // e acute takes one column, the CJK character two.
+    EXPECT_EQ(r.rows[24].substr(0, 16), "Find: caf\xC3\xA9\xE4\xB8\xAD  ");
+    EXPECT_EQ(r.cursor_column, 13);
+
+    // Backspace takes the CJK character's two columns back.
+    start_with("caf\xC3\xA9\xE4\xB8\xAD<Bksp>");
+    show_text("Find: ");
+    r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, buffer, 20); });
+    EXPECT_EQ(r.rows[24].substr(0, 14), "Find: caf\xC3\xA9   ");
+    EXPECT_EQ(r.cursor_column, 11);
+
+    start_with("caf\xC3\xA9<Bksp>");
+    show_text("Find: ");
+    r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, buffer, 20); });
+    EXPECT_EQ(r.rows[24].substr(0, 11), "Find: caf  ");
+    EXPECT_EQ(r.cursor_column, 10);
+
+    // A text of two-byte characters scrolls by characters: the mark and the
+    // last 72 of them fill the 74 cells after "Find: ", as for ASCII.
+    std::string text;
+    for (int i = 0; i < 100; i++)
+        text += "\xC3\xA9";
+    start_with(text);
+    show_text("Find: ");
+    char wide[256];
+    r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, wide, 256); });
+    std::string last_72;
+    for (int i = 0; i < 72; i++)
+        last_72 += "\xC3\xA9";
+    EXPECT_EQ(r.rows[24], "Find: " + std::string(1, static_cast<char>(scrolled_text_mark)) + last_72 + " ");
+    EXPECT_EQ(r.cursor_column, 80);
+
+    // On a narrow screen a character in the last column of row 24 is
+    // followed by the next one at the start of row 25.
+    start_with(std::string(33, 'x') + "\xC3\xA9\xC3\xA9y", 40);
+    show_text("Find: ");
+    r = screen_while_waiting([&] { read_line(0, accept_any_but_enter, wide, 40); });
+    EXPECT_EQ(r.rows[23], "Find: " + std::string(33, 'x') + "\xC3\xA9");
+    EXPECT_EQ(r.rows[24].substr(0, 4), "\xC3\xA9y ");
+    EXPECT_EQ(r.cursor_row, 25);
+    EXPECT_EQ(r.cursor_column, 3);
+}
+
+TEST(ReadLine, NumbersTakeOnlyDigits)
+{
+    // A character beyond ASCII ends a number as any other key that is not
+    // a digit does, and stays in last_key.
+    start_with("12\xC3\xA9");
+    last_key = 0;
+    EXPECT_EQ(read_number(), 12);
+    EXPECT_EQ(last_key, static_cast<uint32_t>(char_key(0xE9)));
+}
+
+// A character beyond ASCII is no menu letter, and after a repeat count no
+// command key to hand back: the menu beeps at it as at any other wrong key.
+TEST(MenuLine, CharacterBeyondAsciiIsNoChoice)
+{
+    for (const char* keys : {"\xC3\xA9<Esc>", "\xC3\x89<Esc>", "3\xC3\xA9<Esc>", "\xE4\xB8\xAD<Esc>"}) {
+        start_with(keys);
+        const int bells = headless_bell_count();
+        EXPECT_EQ(run_menu(command_menu_table), 0) << keys;
+        EXPECT_FALSE(key_pending) << keys;
+        EXPECT_EQ(headless_bell_count() - bells, 1) << keys;
+    }
 }

@@ -200,7 +200,7 @@ TEST(EndsSentence, LooksPastClosingMarks)
     for (const Case& c : cases) {
         std::memset(edit_buffer, 0, sizeof edit_buffer);
         std::string text = std::string(" ") + c.word;
-        std::memcpy(edit_buffer, text.data(), text.size());
+        chars_of_bytes(reinterpret_cast<const unsigned char*>(text.c_str()), edit_buffer);
         EXPECT_EQ(ends_sentence(static_cast<int>(text.size()) - 1), c.ends) << c.word;
     }
 }

@@ -147,6 +147,9 @@ TEST(PdfPrint, CancelEndsThePdfAfterThePagesPrintedSoFar)
     ASSERT_EQ(prepare_printing(), 1);
     // The user comes back after two pages and a bit have been sent.
     const std::string spool = read_file(spool_file_name);
+    // A byte a look at the keyboard: the key comes after a known number
+    // of bytes.
+    background_print_state.run_most = 1;
     const size_t two_pages_and_a_bit = spool.size() * 2 / 5 + 100;
     int looks = 0;
     on_wait = [&](int timeout) {

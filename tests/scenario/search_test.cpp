@@ -58,9 +58,12 @@ TEST(Search, MatchingRule)
         {"A", "a", -1},
         {"x", "", -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(match_in_line(c.pattern, reinterpret_cast<const unsigned char*>(c.text.c_str())), c.result)
-            << c.pattern << " in " << c.text;
+    for (const Case& c : cases) {
+        Char text[max_line_length + 1];
+        set_chars(text, c.text);
+        const LineView view{text, nullptr, text_length(text)};
+        EXPECT_EQ(match_in_line(search_pattern(c.pattern), view, 0), c.result) << c.pattern << " in " << c.text;
+    }
 }
 
 TEST(Search, FindStepsThroughTheDocument)
@@ -108,13 +111,35 @@ TEST(Search, FindWithNothingRemembered)
     EXPECT_EQ(document_lines(), (Lines{"x", ""}));
 }
 
+// The search prompts take characters beyond ASCII whole, in UTF-8, and
+// Find with Enter alone offers them again.
+TEST(Search, PromptsTakeCharactersBeyondAscii)
+{
+    ScenarioOptions o = with_document("abc\r\n");
+    ScenarioResult r = run_scenario(o, "<Esc>SFcaf\xC3\xA9");
+    EXPECT_EQ(r.rows[24].substr(0, 23), "String to Find: caf\xC3\xA9  ");
+    r = run_scenario(o, "<Esc>SFcaf\xC3\xA9<Bksp>\xC3\xA9<Enter>");
+    EXPECT_STREQ(remembered_string, "caf\xC3\xA9");
+    EXPECT_EQ(r.rows[24].substr(0, 11), " Not found ");
+    // Typed in a document, the character is found where it is.
+    run_scenario({}, "le caf\xC3\xA9<C-Home><Esc>SF\xC3\xA9<Enter>");
+    EXPECT_EQ(document_lines()[0], "le caf\xC3\xA9");
+    EXPECT_EQ(cursor_column, 6);
+    r = run_scenario(o, "<Esc>SCA\xE4\xB8\xAD<Enter>\xF0\x9F\x98\x80");
+    EXPECT_STREQ(remembered_string, "\xE4\xB8\xAD");
+    EXPECT_EQ(r.rows[24].substr(0, 16), "Change To: \xF0\x9F\x98\x80 ");
+}
+
 TEST(Search, ChangeAll)
 {
     // Change All reads keys typed ahead (Esc stops it), so each one ends
     // its script.
     ScenarioOptions o = with_document("banana\r\nBANANA\r\n");
-    run_scenario(o, "<Esc>SCAa<Enter>aa<Enter>");
+    ScenarioResult r = run_scenario(o, "<Esc>SCAa<Enter>aa<Enter>");
     EXPECT_EQ(document_lines(), (Lines{"baanaanaa", "BaaNaaNaa", ""})) << "inserted text is not matched again";
+    // The window shows each line as its last replacement left it.
+    EXPECT_EQ(r.rows[0].substr(0, 10), "baanaanaa ");
+    EXPECT_EQ(r.rows[1].substr(0, 10), "BaaNaaNaa ");
     EXPECT_TRUE(document_modified);
     EXPECT_EQ(cursor_line_number(), 1);
     EXPECT_EQ(cursor_column, 0) << "the cursor stays";
@@ -138,6 +163,29 @@ TEST(Search, ChangeAll)
     EXPECT_EQ(document_lines(), (Lines{"bqq", "Bqq", ""}));
 }
 
+// Change All draws the lines it changes inside the window (their row is
+// looked up once a line, not once a change), from the cursor's line on,
+// with lines above the window, above the cursor and below the window.
+TEST(Search, ChangeAllDrawsTheWindowsLinesWithTheWindowInTheMiddle)
+{
+    std::string document;
+    for (int i = 1; i <= 60; i++)
+        document += "line " + std::to_string(i) + " a a\r\n";
+    run_scenario(with_document(document), "<PgDn><Down><Down>");
+    const int from = cursor_line_number();
+    ASSERT_GT(from, 3) << "the window moved down";
+    scenario_queue("<Esc>SCAa<Enter>bb<Enter>");
+    ScenarioResult r = scenario_run_loop();
+    auto line = [&](int i) { return "line " + std::to_string(i) + (i < from ? " a a" : " bb bb"); };
+    ASSERT_EQ(document_lines().size(), 61u);
+    for (int i = 1; i <= 60; i++)
+        EXPECT_EQ(document_lines()[static_cast<size_t>(i - 1)], line(i)) << "Change All goes from the cursor on";
+    const int top = std::stoi(r.rows[0].substr(5, 2));
+    ASSERT_LT(top, from) << "the window shows lines above the first one changed";
+    for (int row = 0; row < 24 && top + row <= 60; row++)
+        EXPECT_EQ(trimmed(r.rows[static_cast<size_t>(row)]), line(top + row)) << row;
+}
+
 TEST(Search, ChangeSomeAsksForEachMatch)
 {
     ScenarioOptions o = with_document("a a a\r\n");
@@ -157,6 +205,22 @@ TEST(Search, ChangeSomeAsksForEachMatch)
     EXPECT_EQ(document_lines(), (Lines{"b a a", ""}));
     EXPECT_EQ(cursor_column, 2);
     EXPECT_EQ(r.attributes[0][2], 0x07) << "the match is drawn normally again";
+}
+
+// The match is shown in reverse video where the window has it: after wide
+// characters, its screen columns are not its text columns.
+TEST(Search, MatchAfterWideCharactersIsShownInItsColumns)
+{
+    scenario_start();
+    use_document({"\xE4\xB8\xAD\xE6\x96\x87 ab \xE4\xB8\xAD"}, 0, 0, 0, true, true);
+    show_match(first_line, 3, 2, true);  // "ab": screen columns 6 and 7
+    show_match(first_line, 6, 1, true);  // the last wide character: 9 and 10
+    const ScenarioResult r = scenario_snapshot();
+    EXPECT_EQ(r.rows[0].substr(0, 14), "\xE4\xB8\xAD\xE6\x96\x87 ab \xE4\xB8\xAD ");
+    std::string reversed;
+    for (int c = 0; c < 11; c++)
+        reversed += r.attributes[0][c] == 0x70 ? 'r' : '.';
+    EXPECT_EQ(reversed, ".....rr.rr.");
 }
 
 TEST(Search, EscapeStopsChangeAll)

@@ -304,7 +304,7 @@ TEST(SetupInformation, ValuesFollowTheState)
     setup.macro_starts[11] = 5;
     std::memcpy(setup.macro_pool, "\0a\0b\0c", 7);
     unsigned char pasted[] = "  pasted text";
-    paste_buffer = make_line(pasted);
+    paste_buffer = make_line_of_bytes(pasted);
     ScenarioResult r = information_screen();
     EXPECT_EQ(value_at(r, 3), "LETTER.txt");
     EXPECT_EQ(value_at(r, 4), "3/5");

@@ -271,6 +271,29 @@ TEST(SpellingCorrection, WordEndsBeforePunctuationAndKeepsApostrophes)
     }
 }
 
+// The checker hands back a UTF-8 document with its marks before words of
+// any script: each is offered whole (its characters, not its bytes),
+// ignored, changed and added as UTF-8.
+TEST(SpellingCorrection, Utf8WordsAreWalkedIgnoredChangedAndAdded)
+{
+    const std::string text = "A ^K\xC3\xA4se, ^K\xC3\xA4se ^na\xC3\xAFve ^teh\xE2\x80\x99s\r\n";
+    ScenarioResult r = run_scenario(returning(text), "");
+    ASSERT_TRUE(in_spell_menu(r)) << r.rows[24];
+    EXPECT_EQ(reversed_columns(r), (std::vector<int>{4, 5, 6, 7})) << "four characters, not five bytes";
+    EXPECT_EQ(cursor_column, 7);
+
+    ScenarioOptions o = returning(text);
+    r = run_scenario(o, "IAA");
+    EXPECT_FALSE(in_spell_menu(r)) << r.rows[24];
+    EXPECT_EQ(document_lines(), (Lines{"A K\xC3\xA4se, K\xC3\xA4se na\xC3\xAFve teh\xE2\x80\x99s", ""}));
+    EXPECT_EQ(read_file(o.directory + "/ADDDICT.SPL"), "na\xC3\xAFve\r\nteh\xE2\x80\x99s\r\n");
+    EXPECT_FALSE(document_modified);
+
+    run_scenario(returning(text), "Ccheese<Enter>II");
+    EXPECT_EQ(document_lines(), (Lines{"A cheese, cheese na\xC3\xAFve teh\xE2\x80\x99s", ""}));
+    EXPECT_TRUE(document_modified);
+}
+
 TEST(SpellingCorrection, ReplacementTakesTheMarksTypestyle)
 {
     // The checker puts the mark inside the bold run that covers the word.
@@ -643,6 +666,23 @@ TEST(SpellingHandOff, TheFileCarriesTheFlagEvenWithRememberOff)
     scenario_queue("<Esc>FW<Enter>");
     scenario_run_loop();
     EXPECT_EQ(read_file(o.directory + "/letter.txt"), "Teh cat\r\n\x1a");
+}
+
+// The hand-off file is the document's UTF-8 text as it was read: the
+// checker gets its words whole, and the spelling trailer after the end mark.
+TEST(SpellingHandOff, AUtf8DocumentIsHandedOverAsItsOwnBytes)
+{
+    ScenarioOptions o;
+    o.directory = scenario_temp_dir();
+    const std::string text = "Der K\xC3\xA4se \xE2\x80\x94 \\<gr\xC3\xB6\xC3\x9F"
+                             "er\\> \xE6\x97\xA5\xE6\x9C\xAC\r\n\x1a";
+    write_file(o.directory + "/letter.txt", text);
+    o.args = {"letter.txt"};
+    run_scenario(o, "<Esc>FS<Enter>");
+    std::string written = read_file(o.directory + "/letter.txt");
+    ASSERT_EQ(written.size(), text.size() + sizeof(SetupRecord));
+    EXPECT_EQ(written.substr(0, text.size()), text);
+    EXPECT_EQ(trailer_of(written).spelling_state & 1, 1) << "the hand-off flag";
 }
 
 TEST(SpellingHandOff, EscTypedAheadStopsTheHandOff)

@@ -157,7 +157,7 @@ TEST(Typestyle, NormalClearsEveryMarkBlanksIncluded)
     document_typestyle = Typestyle::underline;
     load_line(first_line);
     for (int i = 0; edit_buffer[i]; i++)
-        edit_buffer[i] |= 0x80;
+        edit_buffer[i] |= char_typestyle_mark;
     buffer_dirty = 1;
     write_back(first_line, nullptr);
     scenario_queue("<Esc>tn");
@@ -304,9 +304,9 @@ TEST(Typestyle, NormalDoesNotMakeABreakOfAMarkedFormFeed)
     scenario_run_loop();
     document_typestyle = Typestyle::bold;
     load_line(first_line);
-    std::memmove(edit_buffer + 1, edit_buffer, 3);
-    edit_buffer[0] = 0x8C;
-    edit_buffer[1] |= 0x80;
+    std::memmove(edit_buffer + 1, edit_buffer, 3 * sizeof(Char));
+    edit_buffer[0] = byte_char(0x8C);
+    edit_buffer[1] |= char_typestyle_mark;
     buffer_dirty = 1;
     write_back(first_line, nullptr);
     scenario_queue("<Esc>tn");

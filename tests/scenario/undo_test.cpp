@@ -15,6 +15,7 @@
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/undo_history.h"
+#include "text/view.h"
 
 namespace {
 
@@ -317,4 +318,128 @@ TEST(Undo, PauseEndsATypedRun)
     EXPECT_EQ(document_lines(), (Lines{"abc", ""})) << "the pause ended the first run";
     run_keys("<C-Z>");
     EXPECT_EQ(document_lines(), (Lines{"", ""}));
+}
+
+// The step marks of the records go round: a line made long ago, whose
+// mark the counter comes back to, must still have its text kept when a
+// command changes it, or its undo would be lost.
+TEST(Undo, ALineMadeAsManyStepsAgoAsTheMarksGoRoundIsStillKept)
+{
+    run_scenario(with_document("keep me\r\nother\r\n"), "<Ins>");
+    line_store_state.making_step = (1u << 15) - 1;
+    run_keys("<Down>");  // a step: the marks go round, every record is marked as old
+    EXPECT_EQ(line_store_state.making_step, 1u);
+    for (const LineRecord* p = first_line; p != nullptr; p = p->next)
+        EXPECT_EQ(p->made, 0u);
+    // A change of a line made before the marks went round keeps its text.
+    run_keys("<Up><Esc>C");
+    EXPECT_EQ(document_lines(), (Lines{"other", ""}));
+    run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), (Lines{"keep me", "other", ""}));
+}
+
+// A command may link records itself, telling the line store the first line
+// it touches and the lines it moves elsewhere or takes out: lines it pushes
+// down are neither kept nor in their old places, and the step finds them
+// by their order, or by a table of the region's lines when they are
+// further than the search by order reaches. Lines told as leaving that
+// stay, and lines moved out of order, make the step compare the whole
+// document rather than trust the counts.
+TEST(Undo, LinesRelinkedWithoutBeingKeptAreFoundWhereverTheyWent)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> order;  // the old lines' indexes in their new order; -1: a new line
+        int told = 0;            // the first line the change is told at
+        int leaving = 0;         // the lines from it told as leaving
+    };
+    const std::vector<Case> cases = {
+        {"two lines swapped", {0, 3, 2, 1, 4}, 1, 3},
+        {"lines told as leaving that stay", {0, -1, 1, 2, 3, 4}, 1, 2},
+        {"lines pushed down past a hundred new ones",
+         [] {
+             std::vector<int> order = {0};
+             order.insert(order.end(), 100, -1);
+             for (int i = 1; i < 5; i++)
+                 order.push_back(i);
+             order.push_back(-1);
+             return order;
+         }()},
+        {"new lines between every old one, kept in order", {0, -1, 1, -1, 2, -1, 3, -1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run_scenario(with_document("a\r\nb\r\nc\r\nd\r\ne\r\n"), "");
+        reset_undo_history();
+        close_undo_step();
+        const Lines before = document_lines();
+        std::vector<LineRecord*> old;
+        for (LineRecord* p = first_line; p != nullptr; p = p->next)
+            old.push_back(p);
+        ASSERT_EQ(old.size(), 6u);  // the five lines and the empty last one
+        note_document_change(old[static_cast<size_t>(c.told)], c.leaving);
+        LineRecord* previous = nullptr;
+        for (int index : c.order) {
+            LineRecord* line = index >= 0 ? old[static_cast<size_t>(index)]
+                                          : make_line_of_bytes(reinterpret_cast<const unsigned char*>("new"));
+            ASSERT_NE(line, nullptr);
+            if (previous == nullptr) {
+                first_line = line;
+                line->previous = nullptr;
+            } else {
+                link_lines(previous, line);
+            }
+            previous = line;
+        }
+        link_lines(previous, old[5]);
+        cursor_line = top_line = first_line;
+        ASSERT_TRUE(line_store_consistent());
+        const Lines after = document_lines();
+        ASSERT_NE(after, before);
+
+        close_undo_step();
+        if (undo_count() != 1u) {
+            ADD_FAILURE() << "the step was lost";
+            continue;
+        }
+        ASSERT_TRUE(undo_step());
+        EXPECT_EQ(document_lines(), before);
+        ASSERT_TRUE(redo_step());
+        EXPECT_EQ(document_lines(), after);
+        EXPECT_TRUE(line_store_consistent());
+    }
+}
+
+// A step that puts lines in or takes them out is found from the records it
+// made and the lines it said were leaving, without walking the rest of the
+// document; steps near the start, far below and back again, with a line
+// typed and then split (its record replaced by one of the same text
+// without a change being told), are each undone and redone exactly.
+TEST(Undo, StepsThatMoveLinesInALongDocumentAreFoundWithoutTheRest)
+{
+    std::string document;
+    for (int i = 1; i <= 300; i++)
+        document += "line " + std::to_string(i) + "\r\n";
+    run_scenario(with_document(document), "<Ins><Down><Right><Right>");
+    std::vector<Place> places{place()};
+    const std::string far_down = "<Esc>SL250<Enter>";
+    for (const std::string& keys :
+         {std::string("<Enter>"), far_down + "xy", std::string("<Enter>"), std::string("<Esc>C"),
+          std::string("<C-Home><Down>ab"), std::string("<Esc>2C"), far_down + "<Esc>P", std::string("<Bksp>"),
+          std::string("<C-Home><Del><Del><Del><Del><Del><Del><Del>"), std::string("<Esc>SL2<Enter><Esc>P")}) {
+        scenario_queue(keys);
+        scenario_run_loop();
+        ASSERT_NE(document_lines(), places.back().lines) << keys << " changed nothing";
+        ASSERT_TRUE(line_store_consistent()) << keys;
+        places.push_back(place());
+    }
+    for (size_t i = places.size() - 1; i > 0; i--) {
+        run_keys("<C-Z>");
+        EXPECT_EQ(document_lines(), places[i - 1].lines) << "undo to step " << i - 1;
+    }
+    for (size_t i = 1; i < places.size(); i++) {
+        run_keys("<C-Y>");
+        EXPECT_EQ(document_lines(), places[i].lines) << "redo of step " << i;
+    }
+    EXPECT_TRUE(line_store_consistent());
 }

@@ -24,7 +24,7 @@ std::vector<LineRecord*> fill_document(int count)
     for (int i = 1; i <= count; ++i) {
         unsigned char text[32] = {};
         std::snprintf(reinterpret_cast<char*>(text), sizeof text, "line %d", i);
-        LineRecord* line = make_line(text);
+        LineRecord* line = make_line_of_bytes(text);
         if (!lines.empty())
             lines.back()->next = line;
         lines.push_back(line);

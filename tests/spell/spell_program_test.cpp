@@ -165,6 +165,21 @@ TEST_F(SpellProgram, MarksTheDocumentAndStartsQuilletOnTheMarkedCopy)
     EXPECT_EQ(result.err, "");
 }
 
+// A UTF-8 document is checked a character a sequence: a word of any script
+// is questioned whole, the typographic apostrophe belongs to its word, the
+// marks go before the words' first bytes, and the copy stays UTF-8.
+TEST_F(SpellProgram, MarksTheWordsOfAUtf8Document)
+{
+    std::string text =
+        "The caf\xC3\xA9 \xE2\x80\x9Chello\xE2\x80\x9D don\xE2\x80\x99t teh \xE6\x97\xA5\xE6\x9C\xAC\r\n";
+    RunResult result = hand_over(handed_over_document(text));
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string expected = handed_over_document(with_marks(
+        "The @caf\xC3\xA9 \xE2\x80\x9Chello\xE2\x80\x9D don\xE2\x80\x99t @teh @\xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+    EXPECT_EQ(read_whole_file(bin + "/run/received"), expected);
+    EXPECT_NE(result.out.find("3 questionable words."), std::string::npos) << result.out;
+}
+
 TEST_F(SpellProgram, CleanDocumentComesBackUnmarked)
 {
     std::string original = handed_over_document("All is well.\r\n");

@@ -45,6 +45,38 @@ TEST_F(SpellingDictionaryTest, AcceptsListedWordsInTheirCapitalisedForms)
     EXPECT_TRUE(questionable("frimbleton"));
 }
 
+TEST_F(SpellingDictionaryTest, TakesUtf8WordsAndTypographicApostrophes)
+{
+    for (const char* word :
+         {"don\xE2\x80\x99t", "hello\xE2\x80\x99", "\xE2\x80\x99hello\xE2\x80\x99", "dogs\xE2\x80\x99"})
+        EXPECT_FALSE(questionable(word)) << word;
+    ASSERT_TRUE(questionable("K\xC3\xA4se"));
+    add_accepted_words(dictionary, {"K\xC3\xA4se", "\xC3\xA9t\xC3\xA9"});
+    for (const char* word : {"K\xC3\xA4se", "K\xC3\x84SE", "\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"})
+        EXPECT_FALSE(questionable(word)) << word;
+    EXPECT_TRUE(questionable("\xE6\x97\xA5\xE6\x9C\xAC"));
+}
+
+// A dictionary in another encoding than UTF-8 (its .aff file's SET) gets
+// the words converted; a word it has no room for is questionable.
+TEST(SpellingDictionary, WordsAreConvertedToTheDictionarysEncoding)
+{
+    ScratchDirectory scratch;
+    write_whole_file(scratch.path + "/xx_XX.aff", "SET ISO8859-1\n");
+    write_whole_file(scratch.path + "/xx_XX.dic", "2\nK\xE4se\nHund\n");
+    SpellingDictionary dictionary;
+    std::string error;
+    ASSERT_TRUE(open_spelling_dictionary(dictionary, {scratch.path}, "xx_XX", error)) << error;
+    EXPECT_FALSE(is_questionable_word(dictionary, "K\xC3\xA4se"));
+    EXPECT_FALSE(is_questionable_word(dictionary, "Hund"));
+    EXPECT_TRUE(is_questionable_word(dictionary, "Kase"));
+    EXPECT_TRUE(is_questionable_word(dictionary, "\xE6\x97\xA5\xE6\x9C\xAC"));
+    add_accepted_words(dictionary, {"\xC3\x96l", "\xE6\x97\xA5"});
+    EXPECT_FALSE(is_questionable_word(dictionary, "\xC3\x96l"));
+    EXPECT_TRUE(is_questionable_word(dictionary, "\xE6\x97\xA5"));
+    close_spelling_dictionary(dictionary);
+}
+
 TEST_F(SpellingDictionaryTest, ShippedListCoversWordsHunspellLacks)
 {
     std::vector<std::string> words;

@@ -15,7 +15,16 @@
 
 namespace {
 
-const std::set<std::string> misspelt = {"teh", "wrold", "recieve", "'teh'", "teh's", "cafi"};
+const std::set<std::string> misspelt = {"teh",
+                                        "wrold",
+                                        "recieve",
+                                        "'teh'",
+                                        "teh's",
+                                        "cafi",
+                                        "K\xC3\xA4se",
+                                        "t\xC3\xA9h",
+                                        "\xE6\x97\xA5\xE6\x9C\xAC",
+                                        "teh\xE2\x80\x99s"};
 
 std::vector<std::string> words_checked;
 
@@ -119,7 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
         MarkingCase{"leading tab", "\tteh", "\t@teh", 1, 0},
         MarkingCase{"tab before the word", "ok\tteh", "ok\t@teh", 1, 0},
         MarkingCase{"tab after the word", "teh\tok teh", "teh\tok @teh", 1, 1},
-        MarkingCase{"page break", "\fteh", "\f@teh", 1, 0}),
+        MarkingCase{"page break", "\fteh", "\f@teh", 1, 0},
+        // A UTF-8 text: each sequence is one character, letters of every
+        // script make words, and the marks go before the sequence.
+        MarkingCase{"UTF-8 words", "der K\xC3\xA4se t\xC3\xA9h", "der @K\xC3\xA4se @t\xC3\xA9h", 2, 0},
+        MarkingCase{"a word of CJK", "\xE6\x97\xA5\xE6\x9C\xAC \xE8\xAA\x9E", "@\xE6\x97\xA5\xE6\x9C\xAC \xE8\xAA\x9E",
+                    1, 0},
+        MarkingCase{"the typographic apostrophe belongs to the word", "teh\xE2\x80\x99s teh", "@teh\xE2\x80\x99s @teh",
+                    2, 0},
+        MarkingCase{"a dash ends a word", "teh\xE2\x80\x94wrold", "@teh\xE2\x80\x94@wrold", 2, 0},
+        MarkingCase{"a UTF-8 word in a bold run", s + "<K\xC3\xA4se" + s + ">", s + "<@K\xC3\xA4se" + s + ">", 1, 0},
+        MarkingCase{"a backslash before a UTF-8 word", s + "K\xC3\xA4se", s + "@K\xC3\xA4se", 1, 0},
+        MarkingCase{"one bad byte makes the text legacy", "K\xC3\xA4se \xFF", "K\xC3\xA4se \xFF", 0, 0}),
     [](const ::testing::TestParamInfo<MarkingCase>& param) { return case_name(param.param.what); });
 
 TEST(WordMarking, PassesTheWordsTheCorrectionModeTakes)
@@ -142,6 +162,29 @@ TEST(WordMarking, LineWithMarksNeverPassesTheLineLength)
     EXPECT_EQ(first_line.size(), 255u);
     EXPECT_EQ(first_line.substr(0, 12), with_marks("@teh @teh @t"));
     EXPECT_EQ(result.text.substr(result.text.find('\n') + 1), with_marks("@teh"));
+}
+
+TEST(WordMarking, PassesUtf8WordsWhole)
+{
+    mark("na\xC3\xAFve \xE2\x80\x9C"
+         "don\xE2\x80\x99t\xE2\x80\x9D e\xCC\x81t\xC3\xA9 \xD0\xBC\xD0\xB8\xD1\x80");
+    std::vector<std::string> expected = {"na\xC3\xAFve", "don\xE2\x80\x99t", "e\xCC\x81t\xC3\xA9",
+                                         "\xD0\xBC\xD0\xB8\xD1\x80"};
+    EXPECT_EQ(words_checked, expected);
+}
+
+// The line length counts characters: 250 two-byte characters, a blank and a
+// word of three leave room for its mark; one more blank leaves none.
+TEST(WordMarking, LineLengthCountsUtf8Characters)
+{
+    std::string line;
+    for (int k = 0; k < 250; ++k)
+        line += "\xC3\xA9";
+    MarkingResult result = mark(line + " teh");
+    EXPECT_EQ(result.marked_words, 1u);
+    MarkingResult longer = mark(line + "  teh");
+    EXPECT_EQ(longer.marked_words, 0u);
+    EXPECT_EQ(longer.unmarked_words, 1u);
 }
 
 TEST(WordMarking, OverlongLineGetsNoMark)

@@ -24,19 +24,25 @@ long line_index(const LineRecord* line)
     return line_number(line) - 1;
 }
 
-LineRecord* make_chain(const Lines& lines, bool keep_trailing_blanks)
+LineRecord* make_chain(const Lines& lines, bool keep_trailing_blanks, bool utf8)
 {
     LineRecord* head = nullptr;
     LineRecord* tail = nullptr;
     for (const std::string& s : lines) {
-        unsigned char text[256] = {};
-        std::memcpy(text, s.data(), std::min<size_t>(s.size(), 255));
+        Char text[max_line_length + 1];
+        if (utf8)
+            chars_of_utf8(s, text);
+        else
+            set_chars(text, s);
         keep_blanks = keep_trailing_blanks;
         LineRecord* record = make_line(text);
         EXPECT_NE(record, nullptr);
         if (record == nullptr)
             break;
-        (head == nullptr ? head : tail->next) = record;
+        if (head == nullptr)
+            head = record;
+        else
+            tail->next = record;
         tail = record;
     }
     keep_blanks = false;
@@ -47,16 +53,16 @@ Lines chain_lines(const LineRecord* line)
 {
     Lines lines;
     for (; line != nullptr; line = line->next)
-        lines.emplace_back(reinterpret_cast<const char*>(line_text(line)));
+        lines.emplace_back(line_string(line));
     return lines;
 }
 
-void use_document(const Lines& lines, long line, int column, long top, bool keep_trailing_blanks)
+void use_document(const Lines& lines, long line, int column, long top, bool keep_trailing_blanks, bool utf8)
 {
     reset_document(DocumentReset::erase);
     LineRecord* empty = first_line;
     edited_line = nullptr;
-    LineRecord* head = make_chain(lines, keep_trailing_blanks);
+    LineRecord* head = make_chain(lines, keep_trailing_blanks, utf8);
     release_line(empty);
     first_line = head;
     top_line = nth_line(top);
@@ -88,7 +94,7 @@ void expect_window_shows_document(const ScenarioResult& r)
 {
     LineRecord* line = top_line;
     for (int row = 1; row <= window_rows; ++row) {
-        std::string expected = line != nullptr ? shown_text(reinterpret_cast<const char*>(line_text(line))) : "";
+        std::string expected = line != nullptr ? shown_text(line_string(line)) : "";
         EXPECT_EQ(trimmed(r.rows[row - 1]), expected) << "row " << row;
         if (line != nullptr)
             line = line->next;
@@ -108,12 +114,12 @@ void replace_document(const Lines& lines)
         std::memcpy(text, lines[i].data(), std::min<size_t>(lines[i].size(), 255));
         if (i == 0) {
             load_line(cursor_line);
-            std::memcpy(edit_buffer, text, sizeof edit_buffer);
+            chars_of_bytes(text, edit_buffer);
             buffer_dirty++;
             write_back(cursor_line, nullptr);
         } else {
             keep_blanks = true;
-            append_line(make_line(text));
+            append_line(make_line_of_bytes(text));
         }
     }
     set_cursor_line(first_line);

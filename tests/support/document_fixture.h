@@ -20,13 +20,16 @@ long line_index(const LineRecord* line);
 // A chain of records holding these texts; with keep_trailing_blanks the
 // texts are stored exactly as given, else their trailing blanks are cut as
 // make_line does.
-LineRecord* make_chain(const Lines& lines, bool keep_trailing_blanks = true);
+// With utf8 the texts are UTF-8 (no character styled); else each byte is a
+// character, bit 7 its typestyle mark.
+LineRecord* make_chain(const Lines& lines, bool keep_trailing_blanks = true, bool utf8 = false);
 Lines chain_lines(const LineRecord* line);
 
 // Replaces the document with these lines, the cursor at (line, column) and
 // the window's top at line `top` (0-based indexes), and brings the screen up
 // to date as the main loop would.
-void use_document(const Lines& lines, long line = 0, int column = 0, long top = 0, bool keep_trailing_blanks = true);
+void use_document(const Lines& lines, long line = 0, int column = 0, long top = 0, bool keep_trailing_blanks = true,
+                  bool utf8 = false);
 
 // Queues keys and runs the main loop on them.
 ScenarioResult run_keys(const std::string& script);

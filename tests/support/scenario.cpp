@@ -15,6 +15,7 @@
 #include "platform/key_input.h"
 #include "platform/program_exit.h"
 #include "platform/setup_record.h"
+#include "platform/unicode.h"
 #include "text/line_store.h"
 
 namespace {
@@ -132,8 +133,11 @@ std::string run_directory;
 void queue_script(const std::string& script)
 {
     for (int code : key_script(script)) {
+        uint8_t bytes[utf8_max_length];
         if (code < 0)
             headless_queue_resize(-code / 1000, -code % 1000);
+        else if (key_code_point(code) >= 0x80)
+            headless_queue_bytes(std::vector<uint8_t>(bytes, bytes + utf8_encode(key_code_point(code), bytes)));
         else
             headless_queue_keys({code});
     }
@@ -159,7 +163,13 @@ std::vector<int> key_script(const std::string& script)
                 keys.push_back(parse_key_name(name));
             i = close;
         } else {
-            keys.push_back(static_cast<unsigned char>(c));
+            const Utf8Char u = utf8_decode(reinterpret_cast<const uint8_t*>(script.data()) + i, script.size() - i);
+            if (u.status == Utf8Status::valid && u.length > 1) {
+                keys.push_back(char_key(u.code_point));
+                i += static_cast<size_t>(u.length) - 1;
+            } else {
+                keys.push_back(static_cast<unsigned char>(c));
+            }
         }
     }
     return keys;
@@ -172,12 +182,16 @@ ScenarioResult scenario_snapshot()
     for (int row = 0; row < screen_height(); row++) {
         std::string text;
         std::vector<uint8_t> attrs;
+        std::vector<uint8_t> bytes;
         for (int col = 0; col < w; col++) {
-            text.push_back(static_cast<char>(grid_cells[row][col] & 0xFF));
-            attrs.push_back(static_cast<uint8_t>(grid_cells[row][col] >> 8));
+            const size_t before = text.size();
+            append_cell_text(&text, grid_cells[row][col]);
+            bytes.push_back(static_cast<uint8_t>(text.size() - before));
+            attrs.push_back(cell_attribute(grid_cells[row][col]));
         }
         r.rows.push_back(text);
         r.attributes.push_back(attrs);
+        r.cell_bytes.push_back(bytes);
     }
     r.cursor_row = cursor_row + 1;
     r.cursor_column = cursor_col + 1;
@@ -247,6 +261,6 @@ std::vector<std::string> document_lines()
 {
     std::vector<std::string> lines;
     for (LineRecord* l = first_line; l; l = l->next)
-        lines.emplace_back(reinterpret_cast<const char*>(line_text(l)));
+        lines.emplace_back(line_string(l));
     return lines;
 }

@@ -26,8 +26,13 @@ struct ScenarioOptions {
 };
 
 struct ScenarioResult {
-    std::vector<std::string> rows;  // rows 1..H (index 0 = row 1), characters as CP437 bytes
-    std::vector<std::vector<uint8_t>> attributes;
+    // Rows 1..H (index 0 = row 1): code page 437 glyphs as their bytes,
+    // characters beyond ASCII as UTF-8 (append_cell_text).
+    std::vector<std::string> rows;
+    std::vector<std::vector<uint8_t>> attributes;  // one for each column
+    // The bytes of each column's text in rows: 1 for a glyph, the length
+    // of its UTF-8 for a character, 0 for the second column of a wide one.
+    std::vector<std::vector<uint8_t>> cell_bytes;
     int cursor_row;     // 1-based
     int cursor_column;  // 1-based
     bool exited;        // program_exit was called
@@ -36,7 +41,9 @@ struct ScenarioResult {
     std::string directory;  // where the run took place
 };
 
-// Parses a key script: plain characters are typed as they are; <Name>
+// Parses a key script: plain characters are typed as they are (one in
+// UTF-8 beyond ASCII as its character's key, sent as the terminal sends
+// it, in UTF-8); <Name>
 // stands for a key: <Esc> <Enter> <C-Enter> <Bksp> <Tab> <BkTab> <Del> <Ins>
 // <Up> <Down> <Left> <Right> <PgUp> <PgDn> <Home> <End> <C-PgUp> <C-PgDn>
 // <C-Home> <C-End> <C-Left> <C-Right> <F1>..<F10> <S-F1>..<S-F10>

@@ -1,6 +1,9 @@
 // Small helpers the tests of many files share.
 #include "tests/support/test_helpers.h"
 
+#include "platform/unicode.h"
+#include "text/line_text.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +91,7 @@ std::string row_text(int row)
 {
     std::string s;
     for (int c = 0; c < screen_device.columns; ++c)
-        s += static_cast<char>(grid_cells[row - 1][c] & 0xFF);
+        append_cell_text(&s, grid_cells[row - 1][c]);
     return s;
 }
 
@@ -105,9 +108,13 @@ std::string posted()
 std::string reversed(const ScenarioResult& r, int row)
 {
     std::string s;
-    for (size_t c = 0; c < r.rows[row - 1].size(); c++)
+    size_t at = 0;  // where the column's text starts in the row
+    for (size_t c = 0; c < r.attributes[row - 1].size(); c++) {
+        const size_t n = r.cell_bytes[row - 1][c];
         if (r.attributes[row - 1][c] == 0x70)
-            s += r.rows[row - 1][c];
+            s += r.rows[row - 1].substr(at, n);
+        at += n;
+    }
     return s;
 }
 
@@ -123,4 +130,32 @@ void leave_free(uint32_t bytes)
 {
     pool_set_capacity(pool_total_bytes() - pool_free_bytes() + bytes);
     ASSERT_EQ(pool_free_bytes(), bytes);
+}
+
+void set_chars(Char* out, const std::string& bytes)
+{
+    size_t n = 0;
+    for (; n < bytes.size() && n < static_cast<size_t>(max_line_length); n++)
+        out[n] = byte_char(static_cast<unsigned char>(bytes[n]));
+    for (; n <= static_cast<size_t>(max_line_length); n++)
+        out[n] = 0;
+}
+
+int chars_of_utf8(const std::string& utf8, Char* out)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    size_t at = 0;
+    int n = 0;
+    while (at < utf8.size() && n < max_line_length) {
+        const Utf8Char c = utf8_decode(bytes + at, utf8.size() - at);
+        if (c.status == Utf8Status::valid) {
+            out[n++] = c.code_point;
+            at += static_cast<size_t>(c.length);
+        } else {
+            out[n++] = bytes[at++];
+        }
+    }
+    for (int i = n; i <= max_line_length; i++)
+        out[i] = 0;
+    return n;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/scenario.h"
+#include "text/typestyle.h"
 
 // The text without its trailing blanks.
 std::string trimmed(std::string s);
@@ -24,12 +25,22 @@ std::vector<std::string> numbered_lines(int count);
 // and bring the cursor back to the start of the document.
 std::string typing_script(const std::vector<std::string>& lines);
 
+// A text of characters from a text of bytes, one character a byte (bit 7
+// the typestyle mark), as the line records of ASCII hold it; out has room
+// for max_line_length + 1.
+void set_chars(Char* out, const std::string& bytes);
+// The same from UTF-8 (every character unstyled; a byte that starts no
+// character is taken as the Latin-1 character of its value). Returns how
+// many characters.
+int chars_of_utf8(const std::string& utf8, Char* out);
+
 // Something has the name: a file, a folder, or a link, whatever it leads to.
 bool exists(const std::string& name);
 // The path leads to something, links followed.
 bool leads_somewhere(const std::string& path);
 
-// The characters of a row of the screen grid (1-based), the screen's width.
+// The characters of a row of the screen grid (1-based), the screen's width,
+// as headless_row_text has them.
 std::string row_text(int row);
 // The message row up to the status line's memory figure, trailing blanks
 // trimmed.

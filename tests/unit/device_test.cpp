@@ -27,7 +27,7 @@ void fill_picture()
     std::vector<ScreenCell> cells(static_cast<size_t>(w));
     for (int r = 1; r <= screen_height(); ++r) {
         for (auto& c : cells)
-            c = ScreenCell(picture_attribute << 8 | uint8_t(picture_letter(r)));
+            c = glyph_cell(uint8_t(picture_letter(r)), picture_attribute);
         put_cells(r - 1, 0, 1, w, cells.data());
     }
 }
@@ -296,7 +296,8 @@ TEST(DeviceScreen, PutCellsWritesCellsAsTheyAreAndClipsAtTheEdge)
 {
     headless_install(80, false);
     set_cursor(7, 9);
-    const ScreenCell cells[5] = {0x0F41, 0x7042, 0x0143, 0x0744, 0x7045};
+    const ScreenCell cells[5] = {glyph_cell('A', 0x0F), glyph_cell('B', 0x70), glyph_cell('C', 0x01),
+                                 glyph_cell('D', 0x07), glyph_cell('E', 0x70)};
     put_cells(2, 77, 1, 5, cells);  // columns 78..80 only
     EXPECT_EQ(headless_row_text(3).substr(77), "ABC");
     EXPECT_EQ(headless_attribute(3, 78), 0x0F);
@@ -308,6 +309,67 @@ TEST(DeviceScreen, PutCellsWritesCellsAsTheyAreAndClipsAtTheEdge)
     put_cells(25, 0, 1, 5, cells);  // below the screen: ignored
     put_cells(-1, 0, 1, 5, cells);
     EXPECT_EQ(headless_row_text(25), blank_row());
+}
+
+// Row 3 of an 80-column screen: "ab", then the two-column U+4E2D in
+// columns 3-4 and "cd" after it, all in attribute 0x70.
+void put_wide_row()
+{
+    ScreenCell cells[6] = {glyph_cell('a', 0x70), glyph_cell('b', 0x70)};
+    place_char(cells, 2, 6, 0x4E2D, 0x70);
+    cells[4] = glyph_cell('c', 0x70);
+    cells[5] = glyph_cell('d', 0x70);
+    put_cells(2, 0, 1, 6, cells);
+}
+
+TEST(DeviceScreen, RowTextOfCharactersBeyondAsciiIsUtf8)
+{
+    headless_install(80, false);
+    put_wide_row();
+    const ScreenCell accent = char_cell(0xE9, attr_normal);
+    put_cells(2, 6, 1, 1, &accent);
+    EXPECT_EQ(headless_row_text(3).substr(0, 12), "ab\xE4\xB8\xAD" "cd\xC3\xA9   ");
+    EXPECT_EQ(headless_attribute(3, 4), 0x70);  // the continuation keeps its attribute
+}
+
+// Whatever covers one half of a two-column character, the other half goes
+// too: the grid never holds half a character.
+struct HalfCase {
+    const char* what;
+    std::function<void()> action;
+    const char* row;  // the start of row 3 afterwards
+};
+
+const HalfCase half_cases[] = {
+    {"put on the first half", [] { set_cursor(3, 3), console_put('x'); }, "abx cd"},
+    {"put on the second half", [] { set_cursor(3, 4), console_put('x'); }, "ab xcd"},
+    {"backspace onto the second half", [] { set_cursor(3, 5), console_put(0x08); }, "ab  cd"},
+    {"cells over the second half",
+     [] {
+         const ScreenCell c = glyph_cell('y', attr_normal);
+         put_cells(2, 3, 1, 1, &c);
+     },
+     "ab ycd"},
+    {"cleared from the second half", [] { set_cursor(3, 4), clear_to_line_end(); }, "ab    "},
+    {"a whole new character", [] { put_wide_row(); },
+     "ab\xE4\xB8\xAD"
+     "cd"},
+};
+
+TEST(DeviceScreen, NoHalfCharacterStaysOnTheGrid)
+{
+    for (const HalfCase& c : half_cases) {
+        headless_install(80, false);
+        put_wide_row();
+        c.action();
+        EXPECT_EQ(headless_row_text(3).substr(0, std::string(c.row).size()), c.row) << c.what;
+    }
+    // A two-column character in the last column has no room for its second
+    // half: it shows as the stand-in.
+    headless_install(80, false);
+    const ScreenCell wide = char_cell(0x4E2D, attr_normal);
+    put_cells(0, 79, 1, 1, &wide);
+    EXPECT_EQ(headless_row_text(1).substr(79), ">");
 }
 
 TEST(DeviceScreen, SetCursorKeepsTheCursorOnTheScreen)

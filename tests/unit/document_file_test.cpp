@@ -56,7 +56,7 @@ void set_document(const std::vector<std::string>& lines)
     for (const std::string& s : lines) {
         unsigned char text[256] = {};
         std::memcpy(text, s.data(), s.size() < 255 ? s.size() : 255);
-        LineRecord* line = make_line(text);
+        LineRecord* line = make_line_of_bytes(text);
         ASSERT_NE(line, nullptr);
         if (head == nullptr)
             head = line;
@@ -379,7 +379,7 @@ TEST_F(DocumentFile, InsertGoesBeforeTheCursorLine)
         read_document("pq.txt", s, 1);
         EXPECT_EQ(document_lines(), c.result);
         EXPECT_EQ(line_number(cursor_line), c.cursor_line_number + 2);
-        EXPECT_STREQ(reinterpret_cast<const char*>(line_text(cursor_line)), "");
+        EXPECT_EQ(line_string(cursor_line), "");
         EXPECT_TRUE(line_store_consistent());
     }
 }

@@ -163,22 +163,27 @@ TEST(KeyDecoder, SequencesGiveDosBytes)
         {"\x1bO\x0D", {0x00, 0x18, 0x0D}},
         // Lone Esc.
         {"\x1b", {0x1B}},
-        // UTF-8 characters that code page 437 has above 0x7F.
-        {"\xC3\xA9", {0x82}},
-        {"\xC3\xBC", {0x81}},
-        {"\xC2\xBD", {0xAB}},
-        {"\xE2\x94\x80", {0xC4}},
-        {"\xCE\xB1", {0xE0}},
-        {"\xC2\xA0", {0xFF}},
-        // ... and the others are dropped (the euro sign; the section sign is
-        // code 0x15, a control key, so it is not typed either).
+        // Characters beyond ASCII come out as their UTF-8 bytes, whether
+        // code page 437 has them or not, 2, 3 and 4 bytes long.
+        {"\xC3\xA9", {0xC3, 0xA9}},
+        {"\xC3\xBC", {0xC3, 0xBC}},
+        {"\xC2\xBD", {0xC2, 0xBD}},
+        {"\xE2\x94\x80", {0xE2, 0x94, 0x80}},
+        {"\xCE\xB1", {0xCE, 0xB1}},
+        {"\xC2\xA0", {0xC2, 0xA0}},
         {"\xE2\x82\xAC"
          "b",
-         {'b'}},
-        {"\xC2\xA7", {}},
+         {0xE2, 0x82, 0xAC, 'b'}},
+        {"\xC2\xA7", {0xC2, 0xA7}},
+        {"\xE4\xB8\xAD", {0xE4, 0xB8, 0xAD}},
         {"\xF0\x9F\x98\x80"
          "c",
-         {'c'}},
+         {0xF0, 0x9F, 0x98, 0x80, 'c'}},
+        // The C1 controls are no keys.
+        {"\xC2\x85"
+         "f",
+         {'f'}},
+        {"\xC2\x9B", {}},
         // Broken UTF-8 is dropped without losing the next character.
         {"\xC3"
          "d",
@@ -188,6 +193,23 @@ TEST(KeyDecoder, SequencesGiveDosBytes)
          {'e'}},
         {"\xC0\xAF", {}},
         {"\xE2\x94\x1b[B", ext(0x50)},
+        // Overlong forms, surrogates and values beyond U+10FFFF never come
+        // out, and the byte that broke a sequence starts the next one.
+        {"\xE0\x80\xAF", {}},
+        {"\xF0\x8F\xBF\xBF", {}},
+        {"\xED\xA0\x80", {}},
+        {"\xED\xBF\xBF", {}},
+        {"\xF4\x90\x80\x80", {}},
+        {"\xF5\x80\x80\x80", {}},
+        {"\xFF\xFE", {}},
+        {"\xE2\xC3\xA9", {0xC3, 0xA9}},
+        {"\xF0\x9F\x98"
+         "g",
+         {'g'}},
+        {"\xC3\xA9\xA9", {0xC3, 0xA9}},
+        // Alt with a character beyond ASCII has no DOS key: Esc, then the
+        // character.
+        {"\x1b\xC3\xA9", {0x1B, 0xC3, 0xA9}},
     };
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
@@ -216,7 +238,12 @@ TEST(KeyDecoder, CtrlEnterInExtendedKeyReports)
         {"\x1b[97;2u", {'A'}},
         {"\x1b[59u", {';'}},
         {"\x1b[32;5u", ext(0x03)},
-        {"\x1b[233u", {0x82}},
+        {"\x1b[233u", {0xC3, 0xA9}},
+        {"\x1b[20013u", {0xE4, 0xB8, 0xAD}},
+        {"\x1b[128512u", {0xF0, 0x9F, 0x98, 0x80}},
+        {"\x1b[233;3u", {}},  // Alt-e acute has no DOS key
+        {"\x1b[133u", {}},    // a C1 control
+        {"\x1b[55296u", {}},  // a surrogate
         // Combinations with no DOS key, and private key codes, are swallowed.
         {"\x1b[59;5u", {}},
         {"\x1b[57376u", {}},
@@ -290,7 +317,7 @@ TEST(KeyDecoder, SequenceSplitBetweenTwoReadsWhileBusyStaysOneKey)
     const Case cases[] = {
         {ups + "\x1b", "[A", ups86},     {"\x1b", "[1;5C", ext(0x74)},
         {"\x1b[", "B", ext(0x50)},       {"\x1b", "x", ext(0x2D)},  // Alt-X, as it was typed
-        {"\x1b[13;", "5u", Bytes{0x0A}}, {"\xE2\x94", "\x80", Bytes{0xC4}},
+        {"\x1b[13;", "5u", Bytes{0x0A}}, {"\xE2\x94", "\x80", Bytes{0xE2, 0x94, 0x80}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.first_read + "|" + c.second_read));
@@ -378,8 +405,12 @@ TEST(KeyDecoder, SplitSequencesFedByteByByte)
     };
     // Gaps well below the rest-of-sequence timeout: one key each.
     const Case cases[] = {
-        {"\x1b[B", 10, ext(0x50)}, {"\x1b[1;5C", 20, ext(0x74)}, {"\x1b[[C", 15, ext(0x3D)},
-        {"\x1bOP", 20, ext(0x3B)}, {"\xE2\x94\x82", 30, {0xB3}}, {"\x1b[21~", 5, ext(0x44)},
+        {"\x1b[B", 10, ext(0x50)},
+        {"\x1b[1;5C", 20, ext(0x74)},
+        {"\x1b[[C", 15, ext(0x3D)},
+        {"\x1bOP", 20, ext(0x3B)},
+        {"\xE2\x94\x82", 30, {0xE2, 0x94, 0x82}},
+        {"\x1b[21~", 5, ext(0x44)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
@@ -432,6 +463,10 @@ TEST(KeyDecoder, RegisteredSequences)
     key_decoder_add_sequence("\x1b[23~", 0x00, 0x54);  // the later one wins
     key_decoder_add_sequence("\x1bOu", 0x0D, 0);       // a single-byte key
     key_decoder_add_sequence("\x7F", 0x00, 0x53);      // not an escape sequence: ignored
+    // Found by fuzzing: a single byte of 0x80 and above came out alone,
+    // the start of a UTF-8 character that never followed. Ignored.
+    key_decoder_add_sequence("\x1b\x02", 0xD2, 0x51);
+    EXPECT_EQ(decode_burst("\x1b\x02"), (Bytes{0x1B, 0x02}));
     EXPECT_EQ(decode_burst("\x1b\t"), ext(0x0F));
     EXPECT_EQ(decode_burst("\x1b[[Z"), ext(0x44));
     EXPECT_EQ(decode_burst("\x1b[23~"), ext(0x54));
@@ -459,11 +494,18 @@ TEST(KeyDecoder, ARegisteredStartThatGoesNoFurtherIsTypedAsItCame)
 
 TEST(KeyDecoder, Latin1Input)
 {
+    // Each byte of 0x80 and above is the Latin-1 character of its value,
+    // which comes out in UTF-8 like any other; the C1 controls are no keys.
     key_decoder_set_utf8(false);
-    EXPECT_EQ(decode_burst("\xE9\xFC"), (Bytes{0x82, 0x81}));
+    EXPECT_EQ(decode_burst("\xE9\xFC"), (Bytes{0xC3, 0xA9, 0xC3, 0xBC}));
     EXPECT_EQ(decode_burst("\xA7"
                            "a"),
-              Bytes{'a'});
+              (Bytes{0xC2, 0xA7, 'a'}));
+    EXPECT_EQ(decode_burst("\xA0\xFF"), (Bytes{0xC2, 0xA0, 0xC3, 0xBF}));
+    EXPECT_EQ(decode_burst("\x85\x9B"
+                           "b"),
+              Bytes{'b'});
+    EXPECT_EQ(decode_burst("\x1b\xE9"), (Bytes{0x1B, 0xC3, 0xA9}));
     key_decoder_set_utf8(true);
     EXPECT_EQ(decode_burst("\xE9"), Bytes{});
 }

@@ -25,7 +25,7 @@ LineRecord* record_of(const std::string& text)
 {
     unsigned char buffer[256] = {};
     std::memcpy(buffer, text.data(), text.size() < 255 ? text.size() : 255);
-    return make_line(buffer);
+    return make_line_of_bytes(buffer);
 }
 
 // Replaces the document by the given lines, cursor and window at the first.
@@ -53,7 +53,7 @@ Lines document()
 {
     Lines out;
     for (LineRecord* p = first_line; p != nullptr; p = p->next)
-        out.emplace_back(reinterpret_cast<const char*>(line_text(p)));
+        out.emplace_back(line_string(p));
     return out;
 }
 
@@ -75,7 +75,7 @@ LineRecord* nth(int n)
 
 std::string buffer_text()
 {
-    return reinterpret_cast<const char*>(edit_buffer);
+    return text_string(edit_buffer, text_length(edit_buffer));
 }
 
 void load_buffer(const std::string& text)
@@ -122,17 +122,19 @@ TEST_F(LineStore, StartsAsOneEmptyLineInAFreshPool)
 
 TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept)
 {
-    unsigned char text[256] = "abc   ";
+    Char text[256];
+    set_chars(text, "abc   ");
     const uint64_t before = pool_free_bytes();
     LineRecord* line = make_line(text);
     ASSERT_NE(line, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(line->text), "abc");
-    EXPECT_STREQ(reinterpret_cast<char*>(text), "abc");
+    EXPECT_EQ(text_string(text, text_length(text)), "abc");
     EXPECT_EQ(line->size, 6 + 3 + 1);
     EXPECT_EQ(line->next, nullptr);
     EXPECT_EQ(pool_free_bytes(), before - 10);
 
-    unsigned char kept[256] = "abc   ";
+    Char kept[256];
+    set_chars(kept, "abc   ");
     keep_blanks = true;
     LineRecord* with_blanks = make_line(kept);
     ASSERT_NE(with_blanks, nullptr);
@@ -140,12 +142,14 @@ TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept)
     EXPECT_EQ(with_blanks->size, 6 + 6 + 1);
     EXPECT_FALSE(keep_blanks);
 
-    unsigned char again[256] = "abc   ";
+    Char again[256];
+    set_chars(again, "abc   ");
     LineRecord* cut_again = make_line(again);
     EXPECT_STREQ(reinterpret_cast<char*>(cut_again->text), "abc");
 
     // A typestyled blank is a character of the text, not a trailing blank.
-    unsigned char styled[256] = {'a', 0xA0, ' ', 0};
+    Char styled[256];
+    set_chars(styled, "a\xA0 ");
     LineRecord* styled_line = make_line(styled);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(styled_line->text)), "a\xA0");
 
@@ -161,7 +165,8 @@ TEST_F(LineStore, MakeLineCutsTrailingBlanksFromTheGivenTextUnlessKept)
 // hidden behind the NUL.
 TEST_F(LineStore, BlanksCutByWriteBackLeaveNothingBehindTheBufferEnd)
 {
-    std::memset(edit_buffer, ' ', 32);
+    for (int i = 0; i < 32; i++)
+        edit_buffer[i] = ' ';
     buffer_dirty = 1;
     ASSERT_NE(write_back(cursor_line, nullptr), nullptr);
     EXPECT_EQ(buffer_text(), "");
@@ -186,7 +191,8 @@ TEST_F(LineStore, BufferPutFillsGapsAndDropsBlanksAtTheEnd)
     };
     for (const Case& c : cases) {
         load_buffer(c.text);
-        EXPECT_EQ(buffer_put(c.ch, c.column), c.result) << c.text << " " << c.column;
+        EXPECT_EQ(buffer_put(byte_char(static_cast<unsigned char>(c.ch)), c.column), c.result)
+            << c.text << " " << c.column;
         EXPECT_EQ(buffer_text(), c.expected) << c.text << " " << c.column;
     }
     load_buffer("");
@@ -306,7 +312,8 @@ TEST_F(LineStore, SplitLineKeepsTheBlanksBeforeTheColumn)
         EXPECT_TRUE(line_store_consistent()) << c.column;
     }
     // The kept blanks are the split's only: the next record made cuts again.
-    unsigned char text[256] = "x  ";
+    Char text[256];
+    set_chars(text, "x  ");
     LineRecord* line = make_line(text);
     EXPECT_STREQ(reinterpret_cast<char*>(line->text), "x");
     release_line(line);
@@ -665,9 +672,10 @@ TEST_F(LineStore, OutOfMemoryLeavesSplitAndJoinUndone)
     leave_free(6);
     EXPECT_EQ(new_empty_line(), nullptr);
     EXPECT_TRUE(out_of_memory_posted());
-    unsigned char text[256] = "abc  ";
+    Char text[256];
+    set_chars(text, "abc  ");
     EXPECT_EQ(make_line(text), nullptr);
-    EXPECT_STREQ(reinterpret_cast<char*>(text), "abc  ");  // left as it was
+    EXPECT_EQ(text_string(text, text_length(text)), "abc  ");  // left as it was
     pool_set_capacity(pool_capacity());
 }
 
@@ -715,7 +723,7 @@ TEST_F(LineStore, ReleasingTheEditedLineUnbindsTheBuffer)
     EXPECT_EQ(edited_line, nullptr);
     // A new record at the same place is read from its own text.
     LineRecord* fresh = record_of("new");
-    EXPECT_STREQ(reinterpret_cast<const char*>(line_text(fresh)), "new");
+    EXPECT_EQ(line_string(fresh), "new");
     release_line(fresh);
 }
 

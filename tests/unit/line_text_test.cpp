@@ -22,7 +22,7 @@ constexpr unsigned char marked(char c)
 
 std::string edit_buffer_text()
 {
-    return reinterpret_cast<const char*>(edit_buffer);
+    return text_string(edit_buffer, text_length(edit_buffer));
 }
 
 }  // namespace
@@ -41,8 +41,8 @@ TEST(WordTests, TheFullStopBelongsToAWordOnlyForMovement)
         {0, false, false},   {marked(' '), false, false}, {0x7F, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(is_word_char(c.ch), c.word) << c.ch;
-        EXPECT_EQ(is_spelling_word_char(c.ch), c.spelling_word) << c.ch;
+        EXPECT_EQ(is_word_char(byte_char(static_cast<unsigned char>(c.ch))), c.word) << c.ch;
+        EXPECT_EQ(is_spelling_word_char(byte_char(static_cast<unsigned char>(c.ch))), c.spelling_word) << c.ch;
     }
 }
 
@@ -111,9 +111,11 @@ TEST(LineText, ReplaceInEditBufferTakesTheMarkOfTheFirstReplacedCharacter)
     };
     for (const Case& c : cases) {
         std::memset(edit_buffer, 0, sizeof edit_buffer);
-        std::memcpy(edit_buffer, c.before.data(), c.before.size());
+        chars_of_bytes(reinterpret_cast<const unsigned char*>(c.before.c_str()), edit_buffer);
         buffer_dirty = 0;
-        const int length = replace_in_edit_buffer(c.column, c.count, c.to);
+        Char to[max_line_length + 1];
+        const int to_length = chars_of_bytes(reinterpret_cast<const unsigned char*>(c.to), to);
+        const int length = replace_in_edit_buffer(c.column, c.count, to, to_length);
         EXPECT_EQ(edit_buffer_text(), c.after) << c.what;
         EXPECT_EQ(length, static_cast<int>(c.after.size())) << c.what;
         EXPECT_NE(buffer_dirty, 0) << c.what;

@@ -123,4 +123,21 @@ TEST(MarkDecoder, ResetClosesTheRunAndForgetsAWaitingBackslash)
     EXPECT_EQ(o.text[0], 'x');
 }
 
+// Before a character the reader decodes itself (beyond ASCII, in a UTF-8
+// file) a waiting backslash is text, styled in a run, and the run stays.
+TEST(MarkDecoder, PassSettlesAWaitingBackslash)
+{
+    MarkDecoder d;
+    mark_decoder_reset(&d, Typestyle::none);
+    EXPECT_EQ(mark_decoder_pass(&d).count, 0);
+    for (uint8_t b : {'\\', '<', 'a', '\\'})
+        mark_decoder_feed(&d, b);
+    MarkOutput o = mark_decoder_pass(&d);
+    ASSERT_EQ(o.count, 1);
+    EXPECT_EQ(o.text[0], '\\' | 0x80);
+    EXPECT_FALSE(d.backslash);
+    EXPECT_TRUE(d.styled);
+    EXPECT_EQ(mark_decoder_pass(&d).count, 0);
+}
+
 }  // namespace

@@ -43,7 +43,7 @@ std::string cols(int row, int from, int to)
 
 uint8_t attr(int row, int column)
 {
-    return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8);
+    return cell_attribute(grid_cells[row - 1][column - 1]);
 }
 
 }  // namespace
@@ -220,8 +220,8 @@ TEST(PutChar, TypestyledByteShowsItsLowBitsInTheHighlightAttribute)
     put_char(0x80 | 'C');       // in column 80 the cursor stays
     EXPECT_EQ(cursor_col, 79);
     put_char('d');  // column 81: dropped
-    EXPECT_EQ(grid_cells[2][78], 0x0100 | 'B');
-    EXPECT_EQ(grid_cells[2][79], 0x0100 | 'C');
+    EXPECT_EQ(grid_cells[2][78], glyph_cell('B', 0x01));
+    EXPECT_EQ(grid_cells[2][79], glyph_cell('C', 0x01));
 
     set_output_position(4, 1);
     highlight_attribute = 0x0F00;
@@ -242,7 +242,7 @@ TEST(PutChar, BellBarBackspaceAndLineFeed)
     EXPECT_EQ(output_column, 1);
     put_char(0xB3);
     EXPECT_EQ(output_column, 2);
-    EXPECT_EQ(grid_cells[1][0] & 0xFF, 0xB3);
+    EXPECT_EQ(cell_content(grid_cells[1][0]), 0xB3u);
 
     put_char('z');
     put_char(0x08);
@@ -251,7 +251,7 @@ TEST(PutChar, BellBarBackspaceAndLineFeed)
     set_output_position(2, 1);
     put_char(0x08);  // column 1: nothing moves
     EXPECT_EQ(output_column, 1);
-    EXPECT_EQ(grid_cells[1][0] & 0xFF, 0xB3);
+    EXPECT_EQ(cell_content(grid_cells[1][0]), 0xB3u);
 
     set_output_position(2, 10);
     put_char('\n');
@@ -438,4 +438,34 @@ TEST(PostedMessage, KeepsItsOwnCopyAndEndsMacroRecordingAndPlayback)
     std::string longer(400, 'm');
     post_message(longer.c_str());
     EXPECT_EQ(std::strlen(pending_message), 255u);
+}
+
+// Characters beyond ASCII take the columns of the width rule, in the
+// attribute a byte would have: the highlight when styled, else the current
+// one (reverse video for a found text).
+TEST(PutTextChar, CharactersBeyondAsciiTakeTheirColumns)
+{
+    start_screen(80);
+    set_output_position(3, 1);
+    put_text_char(0xE9);
+    put_text_char(0x4E2D);
+    reverse_video_on();
+    put_text_char(0x1F600);
+    reverse_video_off();
+    put_text_char(char_typestyle_mark | 0x0301);
+    put_text_char('z');
+    EXPECT_EQ(output_column, 8);
+    EXPECT_EQ(cursor_col + 1, 8);
+    EXPECT_EQ(row_text(3).substr(0, 12), "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xCC\x81z");
+    EXPECT_EQ(attr(3, 1), 0x07);
+    EXPECT_EQ(attr(3, 4), 0x70);
+    EXPECT_EQ(attr(3, 5), 0x70);
+    EXPECT_EQ(attr(3, 6), 0x01);
+    EXPECT_EQ(attr(3, 7), 0x07);
+
+    // In the last column a wide character has no room: the stand-in.
+    set_output_position(4, 80);
+    put_text_char(0x4E2D);
+    EXPECT_EQ(cols(4, 80, 80), ">");
+    EXPECT_EQ(cursor_col + 1, 80);
 }

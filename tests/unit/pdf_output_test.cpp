@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/background_print.h"
+#include "files/print_device.h"
 #include "files/print_preparation.h"
 #include "platform/setup_record.h"
 #include "tests/support/document_fixture.h"
@@ -101,6 +102,39 @@ TEST(PdfOutput, NonAsciiCharactersPrintAsThemselves)
     EXPECT_EQ(pages[0][2],
               "        Caf\xc3\xa9 cr\xc3\xa8me, \xce\xb1\xce\xb2\xce\xb3, \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 "
               "\xc3\xa9t\xc3\xa9");
+}
+
+// The whole way of a UTF-8 document to a PDF: print preparation's spool,
+// then the print device, put a byte at a time as background printing puts
+// them, so that the characters cross its calls in pieces.
+TEST(PdfOutput, AUtf8DocumentPrintsAsItselfThroughThePrintDevice)
+{
+    NEED_POPPLER();
+    scenario_start();
+    const std::string dir = scenario_snapshot().directory;
+    std::strcpy(setup.print_device, "out.pdf");
+    const std::string text = "Caf\xC3\xA9 \xE2\x80\x9C"
+                             "cr\xC3\xA8me\xE2\x80\x9D \xE2\x80\x94 \xCE\xB1\xCE\xB2\xCE\xB3 \xD0\xBC\xD0\xB8\xD1\x80";
+    use_document({text}, 0, 0, 0, true, true);
+    ASSERT_EQ(prepare_printing(), 1);
+    const std::string spool = read_file(spool_file_name);
+    end_printing();
+    ASSERT_NE(spool.find(text), std::string::npos) << "the spool holds the UTF-8 as it is";
+
+    PrintDevice* d = print_device_open((dir + "/out.pdf").c_str(), "QL.SPF");
+    ASSERT_NE(d, nullptr);
+    for (unsigned char b : spool)
+        ASSERT_EQ(print_device_put(d, b), 1);
+    int step;
+    while ((step = print_device_close_step(d)) == 0) {
+    }
+    ASSERT_EQ(step, 1);
+    const std::vector<Grid> pages = grid_of_pdf(dir + "/out.pdf");
+    ASSERT_FALSE(pages.empty());
+    bool found = false;
+    for (const std::string& row : pages[0])
+        found = found || row.find(text) != std::string::npos;
+    EXPECT_TRUE(found) << "the PDF shows the characters themselves";
 }
 
 TEST(PdfOutput, PagesAreWrittenAsTheyComplete)

@@ -79,12 +79,16 @@ std::string numbered_text(int from, int to, int spacing = 1)
 }
 
 // Writes past `bytes` bytes into any file fail (EFBIG) while it lives.
+// SIGXFSZ stays ignored afterwards, as the program keeps it from its first
+// stream on: putting back the default it found would undo that for every
+// later test of the process, whose stream was opened meanwhile, and the
+// next write past a limit would end the process.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -92,14 +96,12 @@ public:
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, old_handler_);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit saved_;
-    void (*old_handler_)(int);
 };
 
 struct SpoolCase {
@@ -252,7 +254,7 @@ TEST(SpoolFile, TheEditedLineIsPrintedAsEdited)
     start();
     replace_document({"old", "two"});
     load_line(cursor_line);
-    std::memcpy(edit_buffer, "new", 4);
+    chars_of_bytes(reinterpret_cast<const unsigned char*>("new"), edit_buffer);
     buffer_dirty++;
     ASSERT_EQ(prepare_printing(), 1);
     EXPECT_EQ(read_file(spool_file_name), block() + text_line("new") + text_line("two") + ff);

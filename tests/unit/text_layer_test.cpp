@@ -42,7 +42,7 @@ Lines lines_of_document()
 {
     Lines lines;
     for (const LineRecord* line = first_line; line != nullptr; line = line->next)
-        lines.emplace_back(reinterpret_cast<const char*>(line_text(line)));
+        lines.emplace_back(line_string(line));
     return lines;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "platform/headless_backend.h"
+#include "platform/key_input.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
 #include "screen/screen_hooks.h"
@@ -20,6 +21,7 @@
 #include "text/line_store.h"
 #include "text/memory_pool.h"
 #include "text/repeat_count.h"
+#include "text/typing.h"
 #include "text/view.h"
 
 namespace {
@@ -40,7 +42,7 @@ void start_screen(int width, bool colour = false)
 
 uint8_t attr(int row, int column)
 {
-    return static_cast<uint8_t>(grid_cells[row - 1][column - 1] >> 8);
+    return cell_attribute(grid_cells[row - 1][column - 1]);
 }
 
 // 'r' for each reverse-video cell of columns 1..count of a row, '.' otherwise.
@@ -56,7 +58,7 @@ LineRecord* make_text_line(const std::string& text)
 {
     unsigned char buffer[256] = {};
     std::memcpy(buffer, text.data(), text.size() < 255 ? text.size() : 255);
-    LineRecord* line = make_line(buffer);
+    LineRecord* line = make_line_of_bytes(buffer);
     EXPECT_NE(line, nullptr);
     return line;
 }
@@ -139,7 +141,7 @@ TEST(DrawLine, FormFeedShowsTheSectionSignThenTheText)
                   "Chapter 2",
                   "after"});
     redraw_from(top_line);
-    EXPECT_EQ(grid_cells[0][0], 0x0715);
+    EXPECT_EQ(grid_cells[0][0], glyph_cell(0x15, attr_normal));
     EXPECT_EQ(trimmed(row_text(1)).substr(1), "Chapter 2");
     EXPECT_EQ(trimmed(row_text(2)), "after");
 }
@@ -167,7 +169,7 @@ TEST(DrawLine, EditedLineIsDrawnFromTheEditBuffer)
     start_screen(80);
     auto lines = set_document({"record text"});
     load_line(lines[0]);
-    std::strcpy(reinterpret_cast<char*>(edit_buffer), "buffer text");
+    chars_of_bytes(reinterpret_cast<const unsigned char*>("buffer text"), edit_buffer);
     buffer_dirty = 1;
     draw_line(lines[0], false);
     EXPECT_EQ(trimmed(row_text(1)), "buffer text");
@@ -348,8 +350,8 @@ TEST(Selection, TypestyledCharactersInTheBlockShowReversed)
     mark_column = 0;
     cursor_column = 2;
     draw_line(lines[0], false);
-    EXPECT_EQ(grid_cells[0][0], 0x7000 | 'x');
-    EXPECT_EQ(grid_cells[0][1], 0x7000 | 'y');
+    EXPECT_EQ(grid_cells[0][0], glyph_cell('x', attr_reverse));
+    EXPECT_EQ(grid_cells[0][1], glyph_cell('y', attr_reverse));
 }
 
 TEST(PageEnd, MarksEveryFullPageAndBeforeFormFeeds)
@@ -445,7 +447,7 @@ TEST(PageEnd, KeptWalkAnswersAsAWalkFromTheStart)
 
         load_line(lines[50]);
         page_end_number(lines[70]);  // kept with the edited line not yet a break
-        std::memmove(edit_buffer + 1, edit_buffer, max_line_length - 1);
+        std::memmove(edit_buffer + 1, edit_buffer, (max_line_length - 1) * sizeof(Char));
         edit_buffer[0] = page_break_byte;
         ++buffer_dirty;
         std::vector<long> kept;
@@ -762,4 +764,167 @@ TEST(RowScrolling, ScrollUpStopsAtTheLastLine)
     EXPECT_EQ(cursor_line, lines[4]);
     EXPECT_EQ(trimmed(row_text(1)), "line 5");
     EXPECT_EQ(trimmed(row_text(2)), "");
+}
+
+namespace {
+
+// Replaces the document by these UTF-8 lines, every character unstyled;
+// cursor and window at the first.
+std::vector<LineRecord*> set_utf8_document(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> placeholders(texts.size(), "");
+    auto lines = set_document(placeholders);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Char chars[max_line_length + 1] = {};
+        chars_of_utf8(texts[i], chars);
+        LineRecord* line = make_line(chars);
+        EXPECT_NE(line, nullptr);
+        line->next = i + 1 < texts.size() ? lines[i + 1] : nullptr;
+        if (i > 0)
+            lines[i - 1]->next = line;
+        lines[i] = line;
+    }
+    first_line = top_line = cursor_line = lines.front();
+    return lines;
+}
+
+// n times the two-column U+4E2D.
+std::string wide_run(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "\xE4\xB8\xAD";
+    return s;
+}
+
+}  // namespace
+
+// a, CJK, b, emoji, e with a combining acute, x: nine screen columns for
+// seven characters.
+TEST(WideCharacters, EachTakesTheColumnsOfTheWidthRule)
+{
+    start_screen(80);
+    const std::string text = "a\xE4\xB8\xAD"
+                             "b\xF0\x9F\x98\x80"
+                             "e\xCC\x81x";
+    set_utf8_document({text});
+    redraw_from(top_line);
+    EXPECT_EQ(trimmed(row_text(1)), text);
+    EXPECT_EQ(grid_cells[0][1], char_cell(0x4E2D, attr_normal));
+    EXPECT_EQ(grid_cells[0][2], continuation_cell(attr_normal));
+    EXPECT_EQ(grid_cells[0][7], char_cell(0x0301, attr_normal));  // a column of its own
+    EXPECT_EQ(grid_cells[0][8], glyph_cell('x', attr_normal));
+
+    struct Case {
+        int column;  // text column of the cursor
+        int screen;  // its screen column
+    };
+    for (Case c : std::vector<Case>{{0, 1}, {1, 2}, {2, 4}, {3, 5}, {4, 7}, {5, 8}, {6, 9}, {7, 10}, {9, 12}}) {
+        cursor_column = c.column;
+        EXPECT_EQ(cursor_screen_column(), c.screen) << "text column " << c.column;
+        update_screen();
+        EXPECT_EQ(cursor_col + 1, c.screen) << "text column " << c.column;
+    }
+}
+
+TEST(WideCharacters, OneCutByTheRightEdgeShowsAsTheStandInAndIsNotVisible)
+{
+    start_screen(80);
+    set_utf8_document({std::string(79, 'a') + wide_run(3)});
+    redraw_from(top_line);
+    EXPECT_EQ(row_text(1), std::string(79, 'a') + ">");
+    EXPECT_EQ(is_visible(top_line, 78), 1);
+    EXPECT_EQ(is_visible(top_line, 79), 0);
+    // The cursor on it moves the view: the character shows whole.
+    cursor_column = 79;
+    EXPECT_EQ(ensure_cursor_visible(), 1);
+    EXPECT_EQ(first_column, 20);
+    EXPECT_EQ(row_text(1), std::string(59, 'a') + wide_run(3) + std::string(15, ' '));
+    EXPECT_EQ(cursor_screen_column(), 60);
+}
+
+TEST(WideCharacters, SidewaysShiftCountsScreenColumns)
+{
+    struct Case {
+        int width, column;
+        int first, screen;  // first_column and the cursor's screen column after
+    };
+    // 255 two-column characters: 40 of them fill an 80-column row. Beyond
+    // the highest first column of one-column text the view goes on to the
+    // least first column that shows the cursor's character whole.
+    for (Case c : std::vector<Case>{{80, 39, 0, 79},
+                                    {80, 40, 20, 41},
+                                    {80, 50, 20, 61},
+                                    {80, 254, 215, 79},
+                                    {40, 254, 235, 39},
+                                    {40, 25, 20, 11}}) {
+        start_screen(c.width);
+        set_utf8_document({wide_run(255)});
+        cursor_column = c.column;
+        if (!ensure_cursor_visible())
+            redraw_from(top_line);
+        const std::string label = std::to_string(c.width) + " cols, column " + std::to_string(c.column);
+        EXPECT_EQ(first_column, c.first) << label;
+        EXPECT_EQ(cursor_screen_column(), c.screen) << label;
+        EXPECT_EQ(is_visible(top_line, c.column), 1) << label;
+        EXPECT_EQ(row_text(1), wide_run(c.width / 2)) << label;
+    }
+}
+
+TEST(WideCharacters, BlockAndTypestyleCoverBothColumns)
+{
+    start_screen(80, true);
+    auto lines = set_utf8_document({"a" + wide_run(3) + "b"});
+    // Characters 1 and 2 (the first two wide ones) are in the block.
+    mark_line = lines[0];
+    mark_column = 1;
+    cursor_column = 3;
+    draw_line(lines[0], false);
+    EXPECT_EQ(reverse_map(1, 9), ".rrrr....");
+
+    mark_line = nullptr;
+    load_line(lines[0]);
+    edit_buffer[2] |= char_typestyle_mark;
+    buffer_dirty = 1;
+    draw_line(lines[0], false);
+    EXPECT_EQ(attr(1, 4), 0x0F);
+    EXPECT_EQ(attr(1, 5), 0x0F);
+    EXPECT_EQ(attr(1, 6), 0x07);
+}
+
+// Typed over in overtype mode, a two-column character gives way to one
+// column: the characters after it must move with it on the screen.
+TEST(WideCharacters, OvertypeAndBackspaceOverAWideCharacterKeepTheRestInStep)
+{
+    start_screen(80);
+    setup.insert_mode = 0;
+    set_utf8_document({wide_run(3) + "ab"});
+    redraw_from(top_line);
+    cursor_column = 1;
+    last_key = 'x';
+    type_char();
+    EXPECT_EQ(trimmed(row_text(1)), wide_run(1) + "x" + wide_run(1) + "ab");
+    EXPECT_EQ(cursor_screen_column(), 4);
+    update_screen();
+    EXPECT_EQ(cursor_col + 1, 4);
+
+    cursor_column = 3;  // after the last wide character
+    backspace_key();
+    EXPECT_EQ(trimmed(row_text(1)), wide_run(1) + "x ab");
+    EXPECT_EQ(cursor_screen_column(), 4);
+}
+
+// Shifted left, the view keeps the cursor on the last character it shows
+// whole, counted in screen columns.
+TEST(WideCharacters, ViewLeftKeepsTheCursorOnTheScreen)
+{
+    start_screen(80);
+    set_utf8_document({wide_run(100)});
+    first_column = 40;
+    cursor_column = 70;
+    view_left();
+    EXPECT_EQ(first_column, 20);
+    EXPECT_EQ(cursor_column, 59);
+    EXPECT_EQ(ensure_cursor_visible(), 0);
+    EXPECT_EQ(cursor_screen_column(), 79);
 }
