@@ -793,10 +793,12 @@ void close_undo_step()
     const long made_total = line_store_state.made_in_step;
     size_t known_tail = 0;
     bool edited_seen = false;
+    const LineRecord* rest_line = nullptr;  // where the walk stopped, at walked_end
     auto walk = [&] {
         lines.clear();
         cursor_number = -1;
         known_tail = 0;
+        rest_line = nullptr;
         long made_seen = 0;
         edited_seen = edited_line == nullptr || !buffer_moved;
         bool rest_tried = false;
@@ -810,6 +812,7 @@ void close_undo_step()
                 if (resume >= static_cast<long>(skipped) && resume < static_cast<long>(m) &&
                     history.copy_records[static_cast<size_t>(resume)] == p) {
                     known_tail = m - static_cast<size_t>(resume);
+                    rest_line = p;
                     break;
                 }
             }
@@ -834,9 +837,15 @@ void close_undo_step()
             walk();
         }
     }
-    if (cursor_number < 0)
-        cursor_number = line_number(cursor_line) - 1;
     const size_t walked_end = skipped + lines.size();
+    if (cursor_number < 0) {
+        // The cursor stands outside the lines walked, most often below the
+        // line the walk stopped at (a command that ends under its last
+        // change): numbered from there, not from the first line.
+        if (rest_line != nullptr)
+            note_line_number(rest_line, static_cast<long>(walked_end) + 1);
+        cursor_number = line_number(cursor_line) - 1;
+    }
     auto line_of = [&](size_t i) { return lines[i - skipped]; };
     // With the rest known, the document's lines beyond those walked are
     // counted, not held: the indexes of lines looked at stay below
