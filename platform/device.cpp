@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 DeviceState device_state;
@@ -97,9 +98,9 @@ void blank_row(int row, int first_col, int last_col)
 void scroll_up(int top, int bottom)
 {
     int w = screen_width();
+    const size_t row_bytes = sizeof(ScreenCell) * static_cast<size_t>(w);
     for (int r = top; r < bottom; ++r)
-        for (int c = 0; c < w; ++c)
-            grid_cells[r][c] = grid_cells[r + 1][c];
+        std::memcpy(grid_cells[r], grid_cells[r + 1], row_bytes);
     blank_row(bottom, 0, w - 1);
 }
 
@@ -107,9 +108,9 @@ void scroll_up(int top, int bottom)
 void scroll_down(int top, int bottom)
 {
     int w = screen_width();
+    const size_t row_bytes = sizeof(ScreenCell) * static_cast<size_t>(w);
     for (int r = bottom; r > top; --r)
-        for (int c = 0; c < w; ++c)
-            grid_cells[r][c] = grid_cells[r - 1][c];
+        std::memcpy(grid_cells[r], grid_cells[r - 1], row_bytes);
     blank_row(top, 0, w - 1);
 }
 
