@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,10 @@ constexpr const char* not_a_terminal_message = "quillet: not a terminal";
 // shown once, when the program waits again, not also half done at its
 // first look for a key.
 constexpr int busy_refresh_interval_ms = 50;
+// How recent a look that found nothing must be for a wait to trust it (a
+// key that came since then is read by the wait's own poll, only after one
+// screen more has been drawn).
+constexpr int64_t nothing_waiting_trust_us = 100;
 
 // Modified keys. Most terminals send Ctrl-Enter as a plain Enter unless
 // asked for more: xterm (and tmux, with its extended-keys option) by
@@ -111,6 +116,10 @@ struct TerminalState {
     uint32_t presented_changes = 0;
     int64_t last_present_ms = 0;
     int64_t busy_since_ms = 0;  // when the program last stopped waiting for a key
+    // When a look of the busy program last found no byte waiting: a wait
+    // that follows within nothing_waiting_trust_us takes that as its own
+    // look rather than polling again before it draws.
+    int64_t nothing_waiting_us = INT64_MIN / 2;
     bool bell_pending = false;
     bool exit_handler_registered = false;
     bool keyboard_requests_due = false;   // modified keys and the query go out with the first screen
@@ -155,6 +164,7 @@ enum class SignalRole {
     request,    // someone asks the program to end: the work is saved in the normal flow
     fault,      // the program cannot go on: saved from the handler, then the default action
     own_error,  // caused by a write of the program's own: ignored, the write reports the error
+    suspend,    // SIGTSTP: the terminal is given back, the process stops, and takes it again on SIGCONT
 };
 
 struct HandledSignal {
@@ -176,6 +186,7 @@ const HandledSignal handled_signals[] = {
     {SIGSEGV, SignalRole::fault},     {SIGBUS, SignalRole::fault},      {SIGFPE, SignalRole::fault},
     {SIGILL, SignalRole::fault},      {SIGABRT, SignalRole::fault},     {SIGTRAP, SignalRole::fault},
     {SIGSYS, SignalRole::fault},      {SIGPIPE, SignalRole::own_error}, {SIGXFSZ, SignalRole::own_error},
+    {SIGTSTP, SignalRole::suspend},
 };
 // The real-time signals (SIGRTMIN to SIGRTMAX) end the process too; they
 // are requests.
@@ -199,6 +210,7 @@ constexpr unsigned fault_save_limit_s = 20;
 // fault is handled once, and the process then ends.
 struct SignalNotes {
     volatile sig_atomic_t resize_requested = 0;
+    volatile sig_atomic_t suspend_requested = 0;
     volatile sig_atomic_t termination_requested = 0;
     std::atomic<int64_t> termination_requested_ms{0};
     volatile sig_atomic_t faulted = 0;  // a fault's save has begun: a second fault ends at once
@@ -277,6 +289,17 @@ void emergency_restore()
 void on_resize(int)
 {
     signal_notes.resize_requested = 1;
+    wake_main_flow();
+}
+
+// A stop asked for (kill -TSTP; the keyboard's suspend key is off in raw
+// mode) is made in the normal flow, where the terminal can be given back
+// whole, keyboard modes and all. Being the program's own handler, set
+// before curses starts, it also keeps curses from installing its own, which
+// would change SIGTSTP's action twice in every screen update.
+void on_suspend(int)
+{
+    signal_notes.suspend_requested = 1;
     wake_main_flow();
 }
 
@@ -386,6 +409,10 @@ void install_signal_handlers()
             sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
             break;
         case SignalRole::own_error: sa.sa_handler = SIG_IGN; break;
+        case SignalRole::suspend:
+            sa.sa_handler = on_suspend;
+            sa.sa_flags = SA_RESTART;
+            break;
         }
         sigaction(h.number, &sa, nullptr);
     }
@@ -664,11 +691,35 @@ void handle_resize()
     present(true);
 }
 
+// Gives the terminal back, stops the process as SIGTSTP's default action
+// would, and once continued takes the terminal again (at the size it may
+// have been given meanwhile).
+void suspend_program()
+{
+    if (!give_back.curses_active)
+        return;
+    terminal_restore();
+    struct sigaction own;
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    sigemptyset(&stop.sa_mask);
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &stop, &own);
+    raise(SIGTSTP);  // returns on SIGCONT
+    sigaction(SIGTSTP, &own, nullptr);
+    terminal_resume();
+    signal_notes.resize_requested = 1;
+}
+
 // Signals noted by the handlers, acted on here in the normal flow.
 void handle_signal_requests()
 {
     if (signal_notes.termination_requested)
         end_on_hangup_or_terminate();
+    if (signal_notes.suspend_requested) {
+        signal_notes.suspend_requested = 0;
+        suspend_program();
+    }
     if (signal_notes.resize_requested) {
         signal_notes.resize_requested = 0;
         handle_resize();
@@ -820,7 +871,8 @@ bool input_waiting()
         // Before a wait the terminal is brought up to date, unless bytes
         // are waiting already: they are read first, and the screen they
         // lead to is the one drawn (curses does not look for them itself).
-        if (timeout_ms != 0 && screen_behind() && !input_waiting())
+        if (timeout_ms != 0 && screen_behind() &&
+            (busy_clock_us() - term.nothing_waiting_us < nothing_waiting_trust_us || !input_waiting()))
             present(false);
 
         int64_t now = monotonic_ms();
@@ -859,6 +911,8 @@ bool input_waiting()
         } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             end_on_hangup_or_terminate();
         } else if (ready >= 0) {
+            if (ready == 0 && timeout_ms == 0)
+                term.nothing_waiting_us = busy_clock_us();
             key_decoder_tick(&term.decoder, now, &decoded);
         }
         act_on_terminal_answers(true);
