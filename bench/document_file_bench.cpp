@@ -121,9 +121,9 @@ void BM_ReadForeignDocument(benchmark::State& state)
 }
 BENCHMARK(BM_ReadForeignDocument)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void BM_WriteDocument(benchmark::State& state)
+// Writes the document file `name`, read once, over and over as written.txt.
+void write_and_count(benchmark::State& state, const std::string& name)
 {
-    std::string name = document_file(static_cast<size_t>(state.range(0)) << 20);
     read_whole(name);
     std::string out = bench_directory() + "/written.txt";
     std::strcpy(document_name, out.c_str());
@@ -134,20 +134,16 @@ void BM_WriteDocument(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(out)));
 }
+
+void BM_WriteDocument(benchmark::State& state)
+{
+    write_and_count(state, document_file(static_cast<size_t>(state.range(0)) << 20));
+}
 BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WriteForeignDocument(benchmark::State& state)
 {
-    std::string name = foreign_document_file(static_cast<size_t>(state.range(0)));
-    read_whole(name);
-    std::string out = bench_directory() + "/written.txt";
-    std::strcpy(document_name, out.c_str());
-    for (auto _ : state) {
-        TextStream* s = open_document_stream(document_name, "w");
-        if (s == nullptr || write_document(s) != 1)
-            std::abort();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size(out)));
+    write_and_count(state, foreign_document_file(static_cast<size_t>(state.range(0))));
 }
 BENCHMARK(BM_WriteForeignDocument)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 

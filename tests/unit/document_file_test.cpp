@@ -22,6 +22,7 @@
 #include "files/text_stream.h"
 #include "platform/setup_record.h"
 #include "screen/message_line.h"
+#include "tests/support/document_file_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
@@ -85,45 +86,13 @@ std::vector<std::string> directory_entries(const std::string& dir)
     return names;
 }
 
-class DocumentFile : public ::testing::Test {
+class DocumentFile : public DocumentFileFixture {
 protected:
-    std::string dir;
-
-    void SetUp() override
-    {
-        scenario_start();
-        dir = scenario_snapshot().directory;
-        setup.remember_setup = 0;
-    }
-
-    std::string path(const std::string& name) const
-    {
-        return dir + "/" + name;
-    }
-
-    // Reads the bytes as a whole document.
     std::vector<std::string> read_bytes(const std::string& data, const char* name = "in.txt")
     {
-        write_file(path(name), data);
-        reset_document(DocumentReset::erase);
-        TextStream* s = open_document_stream(name, "r");
-        EXPECT_NE(s, nullptr);
-        if (s == nullptr)
+        if (!read_file_as_document(data, name))
             return {};
-        read_document(name, s, 0);
         return document_lines();
-    }
-
-    // Writes the document under document_name = name; the file's bytes.
-    std::string write_document_as(const char* name = "out.txt")
-    {
-        std::strcpy(document_name, name);
-        TextStream* s = open_document_stream(document_name, "w");
-        EXPECT_NE(s, nullptr);
-        if (s == nullptr)
-            return "";
-        EXPECT_EQ(write_document(s), 1);
-        return read_file(path(name));
     }
 
     std::string write_lines(const std::vector<std::string>& lines, Typestyle typestyle)

@@ -14,6 +14,7 @@
 #include "platform/setup_record.h"
 #include "platform/unicode.h"
 #include "screen/message_line.h"
+#include "tests/support/document_file_fixture.h"
 #include "tests/support/scenario.h"
 #include "text/document_name.h"
 #include "text/line_store.h"
@@ -84,41 +85,12 @@ void expect_compact_ascii_lines()
     }
 }
 
-class UnicodeDocuments : public ::testing::Test {
+class UnicodeDocuments : public DocumentFileFixture {
 protected:
-    std::string dir;
-
-    void SetUp() override
-    {
-        scenario_start();
-        dir = scenario_snapshot().directory;
-        setup.remember_setup = 0;
-    }
-
-    std::string path(const std::string& name) const
-    {
-        return dir + "/" + name;
-    }
-
     void read_bytes(const std::string& data, const char* name = "in.txt")
     {
-        write_file(path(name), data);
-        reset_document(DocumentReset::erase);
         pending_message = "";
-        TextStream* s = open_document_stream(name, "r");
-        ASSERT_NE(s, nullptr);
-        read_document(name, s, 0);
-    }
-
-    std::string written(const char* name = "out.txt")
-    {
-        std::strcpy(document_name, name);
-        TextStream* s = open_document_stream(document_name, "w");
-        EXPECT_NE(s, nullptr);
-        if (s == nullptr)
-            return "";
-        EXPECT_EQ(write_document(s), 1);
-        return read_file(path(name));
+        read_file_as_document(data, name);
     }
 };
 
@@ -235,13 +207,13 @@ TEST_F(UnicodeDocuments, ReadEditedAndWritten)
         const bool is_legacy =
             text_encoding_of(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size()) == TextEncoding::legacy;
         if (!is_legacy) {
-            EXPECT_EQ(written(), c.file) << "read and written unchanged";
+            EXPECT_EQ(write_document_as(), c.file) << "read and written unchanged";
         }
 
         ASSERT_EQ(load_line(first_line), 1);
         ASSERT_EQ(buffer_insert(c.typed, c.column), 1);
         ASSERT_NE(write_back(first_line, nullptr), nullptr);
-        EXPECT_EQ(written(), c.edited);
+        EXPECT_EQ(write_document_as(), c.edited);
         EXPECT_TRUE(line_store_consistent());
     }
 }
@@ -354,7 +326,7 @@ TEST_F(UnicodeDocuments, CharactersAcrossTheReadersBufferComeOutWhole)
         lines++;
     }
     EXPECT_EQ(static_cast<size_t>(lines), (file.size() - 1) / line.size());
-    EXPECT_EQ(written(), file);
+    EXPECT_EQ(write_document_as(), file);
 }
 
 // A styled line feed, carriage return or end mark, or a plain end mark,
@@ -381,13 +353,13 @@ TEST_F(UnicodeDocuments, ControlCharactersTheFileCannotHoldKeepAUtf8DocumentUtf8
         ASSERT_EQ(load_line(first_line), 1);
         ASSERT_EQ(buffer_insert(c.control, 1), 1);
         ASSERT_NE(write_back(first_line, nullptr), nullptr);
-        EXPECT_EQ(written(), "a" + c.legacy_bytes + "b\r\n\x1a") << "an ASCII document stays as it was written";
+        EXPECT_EQ(write_document_as(), "a" + c.legacy_bytes + "b\r\n\x1a") << "an ASCII document stays as it was written";
 
         read_bytes("ab\r\n\xC3\xA9\r\n\x1a");
         ASSERT_EQ(load_line(first_line), 1);
         ASSERT_EQ(buffer_insert(c.control, 1), 1);
         ASSERT_NE(write_back(first_line, nullptr), nullptr);
-        const std::string file = written();
+        const std::string file = write_document_as();
         EXPECT_EQ(file, "a" + c.utf8_bytes + "b\r\n\xC3\xA9\r\n\x1a");
         read_bytes(file);
         ASSERT_EQ(document_chars().size(), 3u);
@@ -425,7 +397,7 @@ TEST_F(UnicodeDocuments, ACharacterWhoseLowBitsAreABlankEndsAStyledRun)
     std::memcpy(edit_buffer, text, sizeof line);
     buffer_dirty++;
     ASSERT_NE(write_back(first_line, nullptr), nullptr);
-    const std::string file = written();
+    const std::string file = write_document_as();
     EXPECT_EQ(file, "\\{a\\}\xC4\xA0\\{b\\}\xE0\xA8\x89\r\n\x1a");
     read_bytes(file);
     EXPECT_EQ(document_chars()[0], std::u32string(line, line + 4));
