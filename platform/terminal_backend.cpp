@@ -1,4 +1,4 @@
-// The ncursesw presenter: shows the device grid on a real terminal, as
+// The terminal presenter (over ncursesw): shows the device grid on a real terminal, as
 // large as the terminal is (up to the grid's limits, at the top left), and
 // turns the terminal's input bytes into DOS key bytes.
 //
@@ -9,9 +9,10 @@
 // key however long the program works before it reads the rest. Modified
 // keys (Ctrl-Enter) are asked for when the editor's screen comes up and
 // given back whenever the terminal is.
-// The curses screen is brought up to date only before the program waits
-// for a key, so drawing a screenful costs one terminal update. While idle
-// the process sleeps in poll() with no timeout.
+// Curses sets the terminal up and gives it back and supplies terminfo; the
+// updates are the presenter's own (platform/terminal_writer), made only
+// before the program waits for a key, so drawing a screenful costs one
+// write. While idle the process sleeps in poll() with no timeout.
 //
 // Signals: SIGWINCH and the requests to end (SIGHUP, SIGTERM, SIGINT from
 // kill, and every other signal whose default would end the process) only
@@ -49,6 +50,7 @@
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 #include "platform/row_changes.h"
+#include "platform/terminal_writer.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -87,18 +89,6 @@ constexpr const char progressive_keys_pop[] = "\033[<u";
 // they reach neither the next program nor the shell.
 constexpr int terminal_answer_wait_ms = 200;
 
-// The curses cells of the glyph cells of one attribute, made as they are
-// first drawn: nearly every cell is a glyph in the attribute of the cells
-// before it, and making a curses cell (its look, its text) costs more than
-// copying one. Made again when the attribute changes.
-struct GlyphCells {
-    int attribute = -1;  // the attribute the cells below are in; -1: none yet
-    attr_t attributes = A_NORMAL;
-    short pair = 0;
-    uint64_t made[256 / 64] = {};
-    cchar_t cells[256];
-};
-
 struct TerminalState {
     SCREEN* screen = nullptr;
     int columns = 80;           // W
@@ -125,13 +115,15 @@ struct TerminalState {
     bool keyboard_requests_due = false;   // modified keys and the query go out with the first screen
     bool answers_awaited = false;         // the query has been sent, its answers are not all in
     bool progressive_keys_known = false;  // the terminal answered the query of its keyboard flags
-    // The rows as curses was last given them: a row the grid still holds
-    // as it was is not given again (most keys change a row or two, or
-    // only move the cursor). Not valid until the first whole repaint.
-    bool presented_valid = false;
+    // The rows as the terminal was last given them: a row the grid still
+    // holds as it was is not given again (most keys change a row or two, or
+    // only move the cursor). Made at the first whole repaint.
     ScreenCell presented[max_screen_rows][max_screen_columns];
     uint64_t presented_fingerprints[max_screen_rows];  // row_fingerprint of each presented row
-    GlyphCells glyph_cells;
+    // The updates' bytes are made here (see terminal_writer.h), from the
+    // terminal's sequences, and sent in one write.
+    TerminalSequences sequences;
+    TerminalWriter writer;
 };
 
 TerminalState term;
@@ -493,7 +485,6 @@ void choose_colours()
     term.colour = has_colors();
     term.colour_choice = colour_choice(std::getenv(colour_choice_variable));
     term.colour_pairs = 0;
-    term.glyph_cells.attribute = -1;
     if (!term.colour)
         return;
     start_color();
@@ -505,22 +496,9 @@ void choose_colours()
     }
 }
 
-attr_t curses_attributes(const CellLook& look)
-{
-    attr_t r = A_NORMAL;
-    if (look.bold)
-        r |= A_BOLD;
-    if (look.underline)
-        r |= A_UNDERLINE;
-    if (look.reverse)
-        r |= A_REVERSE;
-    return r;
-}
-
 void choose_glyphs(bool utf8)
 {
     term.utf8 = utf8;
-    term.glyph_cells.attribute = -1;
     for (int code = 0; code < 256; ++code) {
         wchar_t wc = wchar_t(cp437_unicode[code]);
         if (code < 0x20 || code >= 0x7F) {
@@ -542,47 +520,24 @@ void forget_presented_row(int row, int columns)
     term.presented_fingerprints[row] = row_fingerprint(term.presented[row], columns);
 }
 
-void take_attribute(uint8_t attribute)
+// How cells are drawn on this terminal.
+CellDrawing cell_drawing()
 {
-    if (term.glyph_cells.attribute == attribute)
-        return;
-    const CellLook look = cell_look(attribute, term.colour_choice, term.colour_pairs);
-    term.glyph_cells.attribute = attribute;
-    term.glyph_cells.attributes = curses_attributes(look);
-    term.glyph_cells.pair = look.pair;
-    std::fill(std::begin(term.glyph_cells.made), std::end(term.glyph_cells.made), 0);
-}
-
-// Puts the curses cell of the grid's cells[c] in *out; the grid columns it
-// covers (2 for a two-column character drawn whole).
-int curses_cell(const ScreenCell* cells, int c, int columns, cchar_t* out)
-{
-    const ScreenCell cell = cells[c];
-    take_attribute(cell_attribute(cell));
-    if (!is_code_point_cell(cell) && !is_continuation_cell(cell)) {
-        const unsigned code = cell_content(cell) & 0xFF;
-        uint64_t& made = term.glyph_cells.made[code / 64];
-        const uint64_t bit = uint64_t(1) << (code % 64);
-        if (!(made & bit)) {
-            const wchar_t text[2] = {term.glyphs[code], 0};
-            setcchar(&term.glyph_cells.cells[code], text, term.glyph_cells.attributes, term.glyph_cells.pair, nullptr);
-            made |= bit;
-        }
-        *out = term.glyph_cells.cells[code];
-        return 1;
-    }
-    const bool wide = c + 1 < columns && is_continuation_cell(cells[c + 1]);
-    const CellText text = cell_text(cell, wide, term.utf8, term.glyphs, wcwidth);
-    setcchar(out, text.characters, term.glyph_cells.attributes, term.glyph_cells.pair, nullptr);
-    return text.columns;
+    CellDrawing d;
+    d.glyphs = term.glyphs;
+    d.utf8 = term.utf8;
+    d.terminal_width = wcwidth;
+    d.colour_choice = term.colour_choice;
+    d.colour_pairs = term.colour_pairs;
+    d.pc_colours = pc_to_curses_colour;
+    return d;
 }
 
 // Rows that moved together on the grid (a window scrolled by a line, a
-// line put in or taken out) are moved on the curses screen too, so that
-// they need not be given again. What curses then sends is what it would
-// have sent had they been given: it finds the move itself.
+// line put in or taken out) are moved on the terminal with its own
+// scrolling, so that they need not be written again.
 // `wanted`: the fingerprints of the grid's rows.
-void move_presented_rows(const uint64_t* wanted, int rows, int columns)
+void move_presented_rows(const uint64_t* wanted, int rows, int columns, const CellDrawing& drawing)
 {
     int differing = 0;
     for (int r = 0; r < rows; ++r)
@@ -592,14 +547,18 @@ void move_presented_rows(const uint64_t* wanted, int rows, int columns)
     const RowShift shift = find_row_shift(term.presented_fingerprints, wanted, rows);
     if (shift.by == 0)
         return;
-    scrollok(stdscr, TRUE);
-    const bool moved = wsetscrreg(stdscr, shift.top, shift.bottom) == OK && wscrl(stdscr, -shift.by) == OK;
-    wsetscrreg(stdscr, 0, getmaxy(stdscr) - 1);
-    scrollok(stdscr, FALSE);
-    if (!moved) {
-        term.presented_valid = false;
-        return;
+    // A move that would only bring blank rows into place costs more than
+    // clearing them (a page moved on, whose blank rows happen to line up).
+    static const std::vector<ScreenCell> blank_row(max_screen_columns, blank_cell);
+    const uint64_t blank = row_fingerprint(blank_row.data(), columns);
+    int gained = 0;
+    for (int r = shift.top; r <= shift.bottom; ++r) {
+        const int from = r - shift.by;
+        gained += from >= shift.top && from <= shift.bottom && wanted[r] != blank &&
+                  wanted[r] == term.presented_fingerprints[from] && wanted[r] != term.presented_fingerprints[r];
     }
+    if (gained == 0 || !writer_shift_rows(&term.writer, term.sequences, drawing, shift))
+        return;
     const int by = shift.by;
     const int kept = shift.bottom - shift.top + 1 - (by > 0 ? by : -by);
     const int from = by > 0 ? shift.top : shift.top - by;
@@ -607,69 +566,74 @@ void move_presented_rows(const uint64_t* wanted, int rows, int columns)
     std::memmove(term.presented[to], term.presented[from], sizeof term.presented[0] * size_t(kept));
     std::memmove(&term.presented_fingerprints[to], &term.presented_fingerprints[from],
                  sizeof term.presented_fingerprints[0] * size_t(kept));
-    // The rows the move left behind are blank on the curses screen.
+    // The rows the move left behind are blank on the terminal.
     const int left_first = by > 0 ? shift.top : shift.bottom + by + 1;
-    for (int r = left_first; r < left_first + (by > 0 ? by : -by); ++r)
-        forget_presented_row(r, columns);
+    for (int r = left_first; r < left_first + (by > 0 ? by : -by); ++r) {
+        std::fill_n(term.presented[r], columns, blank_cell);
+        term.presented_fingerprints[r] = row_fingerprint(term.presented[r], columns);
+    }
 }
 
-// Copies the grid to the curses screen and sends the difference.
+// Sends the terminal what brings it from what it was last given to the
+// grid, in one write.
 void present(bool repaint_all)
 {
     if (!give_back.curses_active)
         return;
-    // A grid of another size leaves nothing of the old one standing.
-    if (repaint_all || term.presented_columns != screen_width() || term.presented_rows != screen_height()) {
-        erase();
-        clearok(curscr, TRUE);
-        term.presented_columns = screen_width();
-        term.presented_rows = screen_height();
-        term.presented_valid = false;
-    }
+    const CellDrawing drawing = cell_drawing();
+    TerminalWriter& w = term.writer;
+    w.out.clear();
+    term.sequences.lines = LINES;
+    term.sequences.columns = COLS;
     int rows = LINES < screen_height() ? LINES : screen_height();
     int cols = COLS < screen_width() ? COLS : screen_width();
+    // A grid of another size leaves nothing of the old one standing.
+    if (repaint_all || term.presented_columns != screen_width() || term.presented_rows != screen_height()) {
+        term.presented_columns = screen_width();
+        term.presented_rows = screen_height();
+        writer_forget(&w);
+        // After a clear every row is known to be blank; else nothing is.
+        const bool cleared = writer_clear(&w, term.sequences, drawing);
+        for (int r = 0; r < rows; ++r) {
+            if (cleared) {
+                std::fill_n(term.presented[r], cols, blank_cell);
+                term.presented_fingerprints[r] = row_fingerprint(term.presented[r], cols);
+            } else {
+                forget_presented_row(r, cols);
+            }
+        }
+    }
     const size_t row_bytes = static_cast<size_t>(cols) * sizeof(ScreenCell);
     uint64_t wanted[max_screen_rows];
     for (int r = 0; r < rows; ++r)
         wanted[r] = row_fingerprint(grid_cells[r], cols);
-    if (term.presented_valid)
-        move_presented_rows(wanted, rows, cols);
-    cchar_t line[max_screen_columns];
+    move_presented_rows(wanted, rows, cols, drawing);
     for (int r = 0; r < rows; ++r) {
-        CellSpan span = {0, cols - 1};
-        if (term.presented_valid) {
-            // Most rows are as they were: a whole-row compare finds them
-            // faster than the span's cell by cell search.
-            if (std::memcmp(term.presented[r], grid_cells[r], row_bytes) == 0)
-                continue;
-            span = changed_span(term.presented[r], grid_cells[r], cols);
-        }
+        // Most rows are as they were: a whole-row compare finds them
+        // faster than the span's cell by cell search.
+        if (std::memcmp(term.presented[r], grid_cells[r], row_bytes) == 0)
+            continue;
+        const CellSpan span = changed_span(term.presented[r], grid_cells[r], cols);
+        writer_row(&w, term.sequences, drawing, r, term.presented[r], grid_cells[r], cols, span);
         std::memcpy(term.presented[r], grid_cells[r], row_bytes);
         term.presented_fingerprints[r] = wanted[r];
-        // One entry for each character: a two-column one covers two cells.
-        int n = 0;
-        for (int c = span.first; c <= span.last; ++n)
-            c += curses_cell(grid_cells[r], c, cols, &line[n]);
-        if (n > 0)
-            mvadd_wchnstr(r, span.first, line, n);
     }
-    term.presented_valid = true;
     int y = cursor_row < rows ? cursor_row : rows - 1;
     int x = cursor_col < cols ? cursor_col : cols - 1;
     if (y >= 0 && x >= 0)
-        move(y, x);
-    refresh();
+        writer_cursor(&w, term.sequences, drawing, y, x, term.presented[y]);
+    if (term.bell_pending) {
+        term.bell_pending = false;
+        writer_bell(&w, term.sequences);
+    }
+    send_to_terminal(w.out.data(), w.out.size());
     if (term.keyboard_requests_due) {
-        // Only now is curses on the alternate screen (and its output sent).
+        // Only now is the terminal on the alternate screen.
         term.keyboard_requests_due = false;
         give_back.modified_keys_asked = 1;
         send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
         send_to_terminal(keyboard_query, sizeof keyboard_query - 1);
         term.answers_awaited = true;
-    }
-    if (term.bell_pending) {
-        term.bell_pending = false;
-        beep();
     }
     term.presented_changes = screen_change_count;
     term.last_present_ms = monotonic_ms();
@@ -1063,7 +1027,7 @@ bool open_wake_pipe()
 }
 
 // The steps of terminal_install after curses has the terminal.
-void write_in_whole_updates();
+void take_sequences();
 void set_raw_input();
 void prepare_key_decoder(bool utf8);
 void install_device_hooks();
@@ -1106,7 +1070,11 @@ bool terminal_install()
         return false;
     }
 
-    write_in_whole_updates();
+    // Curses sends the set-up it has queued since it started (the
+    // alternate screen, the character sets, the scroll region) with the
+    // visible cursor; every update after that is the writer's.
+    curs_set(1);
+    take_sequences();
     set_raw_input();
     term.columns = COLS;
     term.rows = LINES;
@@ -1121,32 +1089,44 @@ bool terminal_install()
 
 namespace {
 
-// Until the screen has once been given back and taken again (endwin, then
-// a refresh), ncurses sends what it has after every cursor motion: a
-// screenful goes to the terminal in a write for each row, and each write
-// to a terminal costs about as much as working out a row. So, before
-// anything is shown, the screen is given back and taken again with what
-// that sends going nowhere: curses then writes each update in one piece.
-// What curses has queued for the terminal since it started (the alternate
-// screen, the character sets, the scroll region) goes out first, with the
-// visible cursor that set_raw_input would ask for next; curses takes
-// itself to have cleared the screen, which the first update really does
-// (present repaints it whole).
-void write_in_whole_updates()
+// The terminal's sequences for the writer, from the entry curses has read.
+const char* capability(const char* name)
 {
-    curs_set(1);  // sends what curses has queued
-    const int saved = dup(STDOUT_FILENO);
-    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0) {
-        endwin();
-        doupdate();
-        dup2(saved, STDOUT_FILENO);
-    }
-    // Otherwise curses keeps writing in pieces: slower, no less right.
-    if (saved >= 0)
-        close(saved);
-    if (nowhere >= 0)
-        close(nowhere);
+    char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<char*>(-1) ? s : nullptr;
+}
+
+std::string format_sequence(const char* sequence, int first, int second)
+{
+    const char* s = tiparm(sequence, first, second);
+    return s != nullptr ? s : "";
+}
+
+void take_sequences()
+{
+    TerminalSequences& q = term.sequences;
+    q = TerminalSequences{};
+    q.format = format_sequence;
+    q.cursor_address = capability("cup");
+    q.scroll_region = capability("csr");
+    q.scroll_reverse = capability("ri");
+    q.scroll_forward = capability("ind");
+    q.clear_to_end = capability("el");
+    q.clear_all = capability("clear");
+    q.plain = capability("sgr0");
+    q.bold = capability("bold");
+    q.underline = capability("smul");
+    q.reverse = capability("rev");
+    q.foreground = capability("setaf");
+    q.background = capability("setab");
+    q.bell = capability("bel");
+    q.auto_margins = tigetflag("am") > 0;
+    q.newline_glitch = tigetflag("xenl") > 0;
+    q.erase_in_colour = tigetflag("bce") > 0;
+    q.lines = LINES;
+    q.columns = COLS;
+    writer_forget(&term.writer);
+    term.writer.out.reserve(size_t{1} << 16);
 }
 
 // Bytes exactly as typed, no echo, no translation by curses or the line
@@ -1158,9 +1138,9 @@ void set_raw_input()
     nonl();
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
-    // curses would look for typed-ahead keys several times in each update
-    // to cut it short; the presenter looks once, before it draws
-    // (look_at_terminal).
+    // Curses makes no updates, but its first refresh after a give-back
+    // (terminal_resume) should not look for typed-ahead keys either: the
+    // presenter looks, once, before it draws (look_at_terminal).
     typeahead(-1);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
@@ -1225,9 +1205,11 @@ void terminal_resume()
         return;
     reset_prog_mode();
     give_back.curses_active = 1;
-    clearok(curscr, TRUE);
+    // Curses takes the terminal again (the alternate screen) at its first
+    // refresh after endwin; then the writer repaints everything.
+    refresh();
+    writer_forget(&term.writer);
     present(true);
-    // present() has put curses back on the alternate screen and sent all.
     give_back.modified_keys_asked = 1;
     send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
     if (term.progressive_keys_known) {

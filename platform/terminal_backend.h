@@ -1,4 +1,4 @@
-// The ncursesw presenter: shows the device grid on a real terminal and
+// The terminal presenter (over ncursesw): shows the device grid on a real terminal and
 // reads its keys. Returns false (with a message printed) when standard
 // input or output is not a terminal, or the terminal is too small or
 // cannot be used.

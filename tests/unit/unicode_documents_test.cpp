@@ -353,7 +353,8 @@ TEST_F(UnicodeDocuments, ControlCharactersTheFileCannotHoldKeepAUtf8DocumentUtf8
         ASSERT_EQ(load_line(first_line), 1);
         ASSERT_EQ(buffer_insert(c.control, 1), 1);
         ASSERT_NE(write_back(first_line, nullptr), nullptr);
-        EXPECT_EQ(write_document_as(), "a" + c.legacy_bytes + "b\r\n\x1a") << "an ASCII document stays as it was written";
+        EXPECT_EQ(write_document_as(), "a" + c.legacy_bytes + "b\r\n\x1a")
+            << "an ASCII document stays as it was written";
 
         read_bytes("ab\r\n\xC3\xA9\r\n\x1a");
         ASSERT_EQ(load_line(first_line), 1);
