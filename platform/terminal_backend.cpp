@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "platform/busy_look.h"
@@ -123,6 +124,8 @@ struct TerminalState {
     // The updates' bytes are made here (see terminal_writer.h), from the
     // terminal's sequences, and sent in one write.
     TerminalSequences sequences;
+    std::string sequence_texts[16];  // what `sequences` points to
+    size_t sequence_count = 0;
     TerminalWriter writer;
 };
 
@@ -422,13 +425,14 @@ void reset_signal_handlers()
 
 void append_capability(const char* name)
 {
-    char* s = tigetstr(name);
-    if (!s || s == reinterpret_cast<char*>(-1))
+    char* found = tigetstr(name);
+    if (!found || found == reinterpret_cast<char*>(-1))
         return;
-    size_t n = std::strlen(s);
+    const std::string s = without_padding(found);  // written as it is, without tputs
+    const size_t n = s.size();
     if (give_back.emergency_reset_length + n >= sizeof give_back.emergency_reset)
         return;
-    std::memcpy(give_back.emergency_reset + give_back.emergency_reset_length, s, n);
+    std::memcpy(give_back.emergency_reset + give_back.emergency_reset_length, s.data(), n);
     give_back.emergency_reset_length += n;
 }
 
@@ -441,11 +445,12 @@ void build_emergency_reset()
     append_capability("cnorm");
     char* cup = tigetstr("cup");
     if (cup && cup != reinterpret_cast<char*>(-1)) {
-        char* moved = tiparm(cup, LINES > 0 ? LINES - 1 : 0, 0);
-        if (moved) {
-            size_t n = std::strlen(moved);
+        char* found = tiparm(cup, LINES > 0 ? LINES - 1 : 0, 0);
+        if (found) {
+            const std::string moved = without_padding(found);
+            const size_t n = moved.size();
             if (give_back.emergency_reset_length + n < sizeof give_back.emergency_reset) {
-                std::memcpy(give_back.emergency_reset + give_back.emergency_reset_length, moved, n);
+                std::memcpy(give_back.emergency_reset + give_back.emergency_reset_length, moved.data(), n);
                 give_back.emergency_reset_length += n;
             }
         }
@@ -1089,23 +1094,29 @@ bool terminal_install()
 
 namespace {
 
-// The terminal's sequences for the writer, from the entry curses has read.
+// A sequence of the entry curses has read, kept without padding for the
+// writer (term.sequence_texts holds it).
 const char* capability(const char* name)
 {
     char* s = tigetstr(name);
-    return s != nullptr && s != reinterpret_cast<char*>(-1) ? s : nullptr;
+    if (s == nullptr || s == reinterpret_cast<char*>(-1) || term.sequence_count == std::size(term.sequence_texts))
+        return nullptr;
+    std::string& kept = term.sequence_texts[term.sequence_count++];
+    kept = without_padding(s);
+    return kept.c_str();
 }
 
 std::string format_sequence(const char* sequence, int first, int second)
 {
     const char* s = tiparm(sequence, first, second);
-    return s != nullptr ? s : "";
+    return s != nullptr ? without_padding(s) : "";
 }
 
 void take_sequences()
 {
     TerminalSequences& q = term.sequences;
     q = TerminalSequences{};
+    term.sequence_count = 0;
     q.format = format_sequence;
     q.cursor_address = capability("cup");
     q.scroll_region = capability("csr");

@@ -1,6 +1,7 @@
 // The bytes of a screen update (see terminal_writer.h).
 #include "platform/terminal_writer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -140,6 +141,24 @@ void move_to(TerminalWriter* w, const TerminalSequences& seq, const CellDrawing&
 }
 
 }  // namespace
+
+std::string without_padding(const char* sequence)
+{
+    std::string out;
+    for (const char* p = sequence; *p != 0; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* q = p + 2;
+            while (*q != 0 && (std::isdigit(static_cast<unsigned char>(*q)) || *q == '.' || *q == '*' || *q == '/'))
+                ++q;
+            if (*q == '>' && q > p + 2) {
+                p = q;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
 
 void writer_forget(TerminalWriter* w)
 {

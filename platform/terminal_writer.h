@@ -60,6 +60,11 @@ struct CellDrawing {
     const short* pc_colours = nullptr;
 };
 
+// A terminfo sequence without the padding of older terminals' entries
+// ("$<5>": wait 5 ms, which tputs does and no terminal of today needs), so
+// that the writer can send it as it is.
+std::string without_padding(const char* sequence);
+
 // What the writer knows of the terminal between updates.
 struct TerminalWriter {
     std::string out;  // the bytes of the update being made

@@ -187,4 +187,22 @@ TEST(TerminalWriter, WideCharactersTakeTwoColumnsAndTheBottomCornerIsLeftWhereWr
     EXPECT_EQ(old.w.out, "\033[4;1H012345678");
 }
 
+// Entries of older terminals (vt100's among them) ask for padding, which
+// would show as text if it were sent.
+TEST(TerminalWriter, PaddingIsTakenOutOfSequences)
+{
+    struct Case {
+        const char* sequence;
+        const char* sent;
+    } cases[] = {
+        {"\033[%i%p1%d;%p2%dH$<5>", "\033[%i%p1%d;%p2%dH"},
+        {"\033[H\033[J$<50>", "\033[H\033[J"},
+        {"$<2.5*/>\033M", "\033M"},
+        {"a$b$<c>$<>d", "a$b$<c>$<>d"},  // not padding
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(without_padding(c.sequence), c.sent) << c.sequence;
+}
+
 }  // namespace
