@@ -124,7 +124,7 @@ struct TerminalState {
     // The updates' bytes are made here (see terminal_writer.h), from the
     // terminal's sequences, and sent in one write.
     TerminalSequences sequences;
-    std::string sequence_texts[16];  // what `sequences` points to
+    std::string sequence_texts[16];  // what `sequences` points to, one a sequence_rows row
     size_t sequence_count = 0;
     TerminalWriter writer;
 };
@@ -519,9 +519,11 @@ void choose_glyphs(bool utf8)
 // presented row of them is one whose look on the terminal is not known.
 constexpr ScreenCell unknown_cell = 0xFFFFFFFF;
 
-void forget_presented_row(int row, int columns)
+// The terminal's row is known to show `cell` in every column (unknown_cell:
+// nothing is known of it).
+void set_presented_row(int row, int columns, ScreenCell cell)
 {
-    std::fill_n(term.presented[row], columns, unknown_cell);
+    std::fill_n(term.presented[row], columns, cell);
     term.presented_fingerprints[row] = row_fingerprint(term.presented[row], columns);
 }
 
@@ -573,10 +575,8 @@ void move_presented_rows(const uint64_t* wanted, int rows, int columns, const Ce
                  sizeof term.presented_fingerprints[0] * size_t(kept));
     // The rows the move left behind are blank on the terminal.
     const int left_first = by > 0 ? shift.top : shift.bottom + by + 1;
-    for (int r = left_first; r < left_first + (by > 0 ? by : -by); ++r) {
-        std::fill_n(term.presented[r], columns, blank_cell);
-        term.presented_fingerprints[r] = row_fingerprint(term.presented[r], columns);
-    }
+    for (int r = left_first; r < left_first + (by > 0 ? by : -by); ++r)
+        set_presented_row(r, columns, blank_cell);
 }
 
 // Sends the terminal what brings it from what it was last given to the
@@ -599,14 +599,8 @@ void present(bool repaint_all)
         writer_forget(&w);
         // After a clear every row is known to be blank; else nothing is.
         const bool cleared = writer_clear(&w, term.sequences, drawing);
-        for (int r = 0; r < rows; ++r) {
-            if (cleared) {
-                std::fill_n(term.presented[r], cols, blank_cell);
-                term.presented_fingerprints[r] = row_fingerprint(term.presented[r], cols);
-            } else {
-                forget_presented_row(r, cols);
-            }
-        }
+        for (int r = 0; r < rows; ++r)
+            set_presented_row(r, cols, cleared ? blank_cell : unknown_cell);
     }
     const size_t row_bytes = static_cast<size_t>(cols) * sizeof(ScreenCell);
     uint64_t wanted[max_screen_rows];
@@ -1112,30 +1106,42 @@ std::string format_sequence(const char* sequence, int first, int second)
     return s != nullptr ? without_padding(s) : "";
 }
 
+// The writer's sequences and flags by terminfo name, one row each.
+struct SequenceRow {
+    const char* TerminalSequences::*sequence;
+    const char* capability;
+};
+constexpr SequenceRow sequence_rows[] = {
+    {&TerminalSequences::cursor_address, "cup"}, {&TerminalSequences::scroll_region, "csr"},
+    {&TerminalSequences::scroll_reverse, "ri"},  {&TerminalSequences::scroll_forward, "ind"},
+    {&TerminalSequences::clear_to_end, "el"},    {&TerminalSequences::clear_all, "clear"},
+    {&TerminalSequences::plain, "sgr0"},         {&TerminalSequences::bold, "bold"},
+    {&TerminalSequences::underline, "smul"},     {&TerminalSequences::reverse, "rev"},
+    {&TerminalSequences::foreground, "setaf"},   {&TerminalSequences::background, "setab"},
+    {&TerminalSequences::bell, "bel"},
+};
+static_assert(std::size(sequence_rows) <= sizeof(TerminalState::sequence_texts) / sizeof(std::string),
+              "room for every sequence taken");
+struct FlagRow {
+    bool TerminalSequences::*flag;
+    const char* capability;
+};
+constexpr FlagRow flag_rows[] = {
+    {&TerminalSequences::auto_margins, "am"},
+    {&TerminalSequences::newline_glitch, "xenl"},
+    {&TerminalSequences::erase_in_colour, "bce"},
+};
+
 void take_sequences()
 {
     TerminalSequences& q = term.sequences;
     q = TerminalSequences{};
     term.sequence_count = 0;
     q.format = format_sequence;
-    q.cursor_address = capability("cup");
-    q.scroll_region = capability("csr");
-    q.scroll_reverse = capability("ri");
-    q.scroll_forward = capability("ind");
-    q.clear_to_end = capability("el");
-    q.clear_all = capability("clear");
-    q.plain = capability("sgr0");
-    q.bold = capability("bold");
-    q.underline = capability("smul");
-    q.reverse = capability("rev");
-    q.foreground = capability("setaf");
-    q.background = capability("setab");
-    q.bell = capability("bel");
-    q.auto_margins = tigetflag("am") > 0;
-    q.newline_glitch = tigetflag("xenl") > 0;
-    q.erase_in_colour = tigetflag("bce") > 0;
-    q.lines = LINES;
-    q.columns = COLS;
+    for (const SequenceRow& row : sequence_rows)
+        q.*row.sequence = capability(row.capability);
+    for (const FlagRow& row : flag_rows)
+        q.*row.flag = tigetflag(row.capability) > 0;
     writer_forget(&term.writer);
     term.writer.out.reserve(size_t{1} << 16);
 }
