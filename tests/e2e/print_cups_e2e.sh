@@ -175,12 +175,16 @@ send -l P; wait_for "PRINT:" || fail "no PRINT menu"
 send -l B
 begin_time=$(date +%s.%N)
 # Keys typed while the document is prepared would be lost: wait until the
-# spool file is there and the message line is back.
+# spool file has been made and the message line is back. On a fast machine
+# the whole job can be handed to the queue, and QL.SPF removed, between two
+# looks, so the queue's file counts as a sign of the spool file too.
+spooled=0
 for ((i = 0; i < 600; i++)); do
-    if [ -e "$work_dir/QL.SPF" ] && ! screen_text | grep -q "Preparing\|PRINT:"; then break; fi
+    { [ -e "$work_dir/QL.SPF" ] || [ -e "$printed" ]; } && spooled=1
+    if [ "$spooled" -eq 1 ] && ! screen_text | grep -q "Preparing\|PRINT:"; then break; fi
     sleep 0.05
 done
-[ -e "$work_dir/QL.SPF" ] || fail "Begin made no spool file"
+[ "$spooled" -eq 1 ] || fail "Begin made no spool file"
 prepared_time=$(date +%s.%N)
 
 # Typing goes on while the job prints.
@@ -233,6 +237,7 @@ send -l P; wait_for "PRINT:" || fail "no PRINT menu"
 send -l B
 for ((i = 0; i < 600; i++)); do
     [ -e "$work_dir/QL.SPF" ] && break
+    [ -s "$captured" ] && break
     screen_text | grep -q "Cannot print\|Problem" && break
     sleep 0.05
 done
