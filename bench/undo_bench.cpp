@@ -5,12 +5,13 @@
 // step is found and kept at its end) and with one under way (argument 2:
 // the fingerprints made by an earlier change), and the undo of each; and what it costs typing in such a
 // document: a character typed, then the cursor moved down (a step ends). The counters give the memory the
-// history holds: the copy of the document and the steps.
+// history holds (the copy of the document and the steps) and the part of the time the step's close took.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -95,14 +96,20 @@ void run_command(benchmark::State& state, const std::string& path, void (*comman
 {
     const int history = static_cast<int>(state.range(0));
     const bool with_history = history != 0;
+    double close_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         load(path, history);
         state.ResumeTiming();
         command();
-        if (with_history)
+        if (with_history) {
+            const auto start = std::chrono::steady_clock::now();
             close_undo_step();
+            close_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
     }
+    // Of the time, what finding and keeping the step took at its end.
+    state.counters["close_ms"] = 1000 * close_seconds / static_cast<double>(state.iterations());
     if (with_history && undo_count() != 1)
         state.SkipWithError("the command left no step");
     state.counters["copy_MB"] = static_cast<double>(copy_bytes()) / (1 << 20);

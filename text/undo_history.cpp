@@ -4,6 +4,7 @@
 #include "text/undo_history.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -95,13 +96,6 @@ void text_of_into(const LineRecord* line, std::string& s)
         s.push_back(static_cast<char>(c >> 8));
         s.push_back(static_cast<char>(c >> 16));
     }
-}
-
-std::string text_of(const LineRecord* line)
-{
-    std::string s;
-    text_of_into(line, s);
-    return s;
 }
 
 // The characters of a kept line; returns how many.
@@ -211,74 +205,61 @@ uint64_t fingerprint_of(const LineRecord* line)
     return record_fingerprint(line);
 }
 
-// The lines of a step gathered where they are before they are copied,
-// so that the step's string is made at its size at once.
-class LinePieces {
-public:
-    LinePieces() : pieces_(undo_scratch.pieces)
-    {
-        pieces_.clear();
+// Adds a line as it stands (the edit buffer for the edited line).
+void keep_line(KeptLines& out, const LineRecord* line)
+{
+    if (line == edited_line) {
+        text_of_into(line, undo_scratch.line_text);
+        out.push_back(undo_scratch.line_text);
+        return;
     }
-    void reserve(size_t lines)
-    {
-        pieces_.reserve(lines);
-    }
-    void add(std::string_view text)
-    {
-        pieces_.push_back({text.data(), text.size(), false});
-        bytes_ += text.size();
-    }
-    // A line as it stands (the edit buffer for the edited line).
-    void add(const LineRecord* line)
-    {
-        if (line == edited_line) {
-            edited_text_ = text_of(line);
-            add(std::string_view(edited_text_));
-            return;
-        }
-        const size_t n = record_text_bytes(line);
-        pieces_.push_back({reinterpret_cast<const char*>(line->text), n, line->wide != 0});
-        bytes_ += n + (line->wide ? 1 : 0);
-    }
-    KeptLines lines() const
-    {
-        KeptLines out;
-        out.reserve(pieces_.size(), bytes_);
-        for (const Piece& p : pieces_)
-            if (p.wide)
-                out.push_back(reinterpret_cast<const unsigned char*>(p.bytes), p.length, true);
-            else
-                out.push_back(std::string_view(p.bytes, p.length));
-        return out;
-    }
+    out.push_back(line->text, record_text_bytes(line), line->wide != 0);
+}
 
-private:
-    using Piece = UndoScratch::Piece;
-    std::vector<Piece>& pieces_;
-    size_t bytes_ = 0;
-    std::string edited_text_;  // the edited line, met at most once
-};
+// Kept texts of at least this many bytes become the step's own texts
+// rather than being copied into it (a command over many lines): that saves
+// a copy of every changed line and the memory it would take. Below it they
+// are copied, and their block stays for the next step, so that a step of
+// typing holds only its own line.
+constexpr size_t adopt_kept_texts_at = size_t{64} << 10;
 
-void keep_captured(const unsigned char* bytes, size_t n, bool wide)
+// record, when given, is the record the text is from, and its text is the
+// line's text at the last boundary.
+void keep_captured(const unsigned char* bytes, size_t n, bool wide, const LineRecord* record)
 {
     const size_t at = history.captured.add(reinterpret_cast<const char*>(bytes), n, wide);
-    const uint64_t print = fingerprint_of_bytes(bytes, n, wide);
-    history.captured_lines.push_back({print, at, n + (wide ? 1 : 0)});
+    const uint64_t print = record != nullptr ? 0 : fingerprint_of_bytes(bytes, n, wide);
+    history.captured_lines.push_back({print, record, at, n + (wide ? 1 : 0)});
+}
+
+// texts: where the kept texts are (history.captured, or the step that
+// took them over).
+uint64_t captured_print(HistoryCaptured& kept, const KeptText& texts)
+{
+    if (kept.print == 0)
+        kept.print = fingerprint(texts.at(kept.at, kept.length));
+    return kept.print;
 }
 
 // Keeps the texts a line may have had at the last boundary: its record's,
 // and the edit buffer's then when the buffer was on it and changed. False
 // when the record was made in the open step and holds no such text.
+// A record not made in the open step was made before the last boundary
+// and has lived since (a record is never changed in place), so that when
+// the copy names it for a position, it stood there then with this text;
+// the edited line's record is the exception when the buffer held other
+// text then, and is known by its fingerprint.
 bool capture(const LineRecord* line)
 {
     if (line->made == line_store_state.making_step)
         return false;
-    keep_captured(line->text, record_text_bytes(line), line->wide);
-    if (line == history.buffer_line && history.buffer_text_kept) {
+    const bool buffer_kept = line == history.buffer_line && history.buffer_text_kept;
+    keep_captured(line->text, record_text_bytes(line), line->wide, buffer_kept ? nullptr : line);
+    if (buffer_kept) {
         const std::string& s = history.buffer_text;
         const bool wide = !s.empty() && s[0] == '\0';
         keep_captured(reinterpret_cast<const unsigned char*>(s.data()) + (wide ? 1 : 0), s.size() - (wide ? 1 : 0),
-                      wide);
+                      wide, nullptr);
     }
     return true;
 }
@@ -522,14 +503,13 @@ bool apply(UndoStep& step, bool undo)
     // The step's lines in the document go into the step, and the step's
     // own lines take their place. They are read as they stand, the edit
     // buffer's blanks included, before the buffer goes back to its record.
-    LinePieces pieces;
-    pieces.reserve(step.in_document);
+    KeptLines from;
+    from.reserve(step.in_document, 0);
     const LineRecord* p = line_at(step.first);
     if (step.first > 0 && p != nullptr && line_number(p) != step.first + 1)
         p = nullptr;  // the document is shorter than the step says: taken as no lines
     for (size_t i = 0; i < step.in_document && p != nullptr; i++, p = p->next)
-        pieces.add(p);
-    KeptLines from = pieces.lines();
+        keep_line(from, p);
     history.applying = true;
     if (load_line(nullptr) == 0) {
         history.applying = false;
@@ -657,14 +637,14 @@ namespace {
 // every line of the document).
 class PrintTable {
 public:
-    explicit PrintTable(const std::vector<HistoryCaptured>& lines) : lines_(lines)
+    PrintTable(std::vector<HistoryCaptured>& lines, const KeptText& texts) : lines_(lines)
     {
         size_t size = 16;
         while (size < 2 * lines.size())
             size *= 2;
         slots_.assign(size, 0);
         for (size_t i = 0; i < lines.size(); i++) {
-            size_t at = lines[i].print & (size - 1);
+            size_t at = captured_print(lines[i], texts) & (size - 1);
             while (slots_[at] != 0)
                 at = (at + 1) & (size - 1);
             slots_[at] = static_cast<uint32_t>(i + 1);
@@ -794,8 +774,13 @@ void close_undo_step()
     size_t known_tail = 0;
     bool edited_seen = false;
     const LineRecord* rest_line = nullptr;  // where the walk stopped, at walked_end
+    // Every line walked is compared, so its fingerprint is made as it is
+    // met: its record is in the cache then, where a second pass over a
+    // large step would fetch each record from memory again.
+    std::vector<uint64_t>& prints = undo_scratch.prints;
     auto walk = [&] {
         lines.clear();
+        prints.clear();
         cursor_number = -1;
         known_tail = 0;
         rest_line = nullptr;
@@ -803,6 +788,10 @@ void close_undo_step()
         edited_seen = edited_line == nullptr || !buffer_moved;
         bool rest_tried = false;
         for (const LineRecord* p = from; p != nullptr; p = p->next) {
+            // Records made one after another lie one after another in the
+            // pool: the ones a few lines on are asked for before the links
+            // reach them.
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + 512);
             const size_t at = skipped + lines.size();
             if (!rest_tried && history.records_sure && made_seen >= made_total && edited_seen && p->made != step_mark &&
                 p != edited_line) {
@@ -823,6 +812,7 @@ void close_undo_step()
             if (p == edited_line)
                 edited_seen = true;
             lines.push_back(p);
+            prints.push_back(fingerprint_of(p));
         }
     };
     walk();
@@ -851,14 +841,7 @@ void close_undo_step()
     // counted, not held: the indexes of lines looked at stay below
     // walked_end.
     const size_t n = walked_end + known_tail;
-    std::vector<uint64_t>& prints = undo_scratch.prints;
-    prints.assign(lines.size(), 0);
-    auto print_of = [&](size_t i) {
-        uint64_t& print = prints[i - skipped];
-        if (print == 0)
-            print = fingerprint_of(line_of(i));
-        return print;
-    };
+    auto print_of = [&](size_t i) { return prints[i - skipped]; };
     // The lines known to be as they were are not matched again from the
     // front: the front stops where the old lines resume.
     size_t head = skipped;
@@ -890,14 +873,49 @@ void close_undo_step()
     // one found). Tables of all the kept lines, and of every line of the
     // region, by fingerprint, are made only when those fail (a command that
     // kept lines out of order, or linked records elsewhere as they were).
-    const std::vector<HistoryCaptured>& captured_lines = history.captured_lines;
+    const size_t region_end = n - tail;
+    std::vector<HistoryCaptured>& captured_lines = history.captured_lines;
     size_t next_captured = 0;
+    UndoStep step;
+    step.first = static_cast<long>(head);
+    step.in_document = region_end - head;
+    // The step's lines are made as they are found: the kept texts become
+    // the step's own when there are many of them, and the other lines are
+    // copied after them.
+    const bool adopt = history.captured.size() >= adopt_kept_texts_at;
+    if (adopt) {
+        step.lines = KeptLines(std::move(history.captured));
+        history.captured = KeptText(KeptText::WholeBlocks{});
+    }
+    const KeptText& kept_texts = adopt ? step.lines.text() : history.captured;
+    step.lines.reserve(m - tail - head, 0);
+    size_t kept_bytes = 0;
+    auto take_kept = [&](const HistoryCaptured& found) {
+        kept_bytes += found.length;
+        if (adopt)
+            step.lines.add_place(found.at, found.length);
+        else
+            step.lines.push_back(kept_texts.at(found.at, found.length));
+    };
+    // Whether the next kept line is old line i: known by its record while
+    // the copy names every line's record, else by its fingerprint. Another
+    // record may hold the same text (an empty line, say), but line i is
+    // then found by the steps below all the same.
+    const bool records_sure = history.records_sure;
+    auto next_kept_is = [&](size_t i) {
+        HistoryCaptured& kept_line = captured_lines[next_captured];
+        const LineRecord* old_record = history.copy_records[i];
+        if (records_sure && kept_line.record != nullptr && old_record != nullptr) {
+            assert(kept_line.record != old_record || captured_print(kept_line, kept_texts) == copy[i]);
+            return kept_line.record == old_record;
+        }
+        return captured_print(kept_line, kept_texts) == copy[i];
+    };
     std::optional<PrintTable> kept;
     size_t next_standing = head;
     std::unordered_map<uint64_t, size_t> standing;
     bool standing_made = false;
     constexpr size_t standing_reach = 64;
-    const size_t region_end = n - tail;
     auto find_standing = [&](uint64_t print) -> const LineRecord* {
         for (size_t j = next_standing; j < region_end && j < next_standing + standing_reach; j++)
             if (print_of(j) == print) {
@@ -908,7 +926,7 @@ void close_undo_step()
     };
     auto find_kept = [&](uint64_t print) -> const HistoryCaptured* {
         if (!kept)
-            kept.emplace(captured_lines);
+            kept.emplace(captured_lines, kept_texts);
         const HistoryCaptured* found = kept->find(print);
         if (found != nullptr)
             next_captured = static_cast<size_t>(found - captured_lines.data()) + 1;
@@ -923,24 +941,18 @@ void close_undo_step()
         const auto here = standing.find(print);
         return here != standing.end() ? line_of(here->second) : nullptr;
     };
-    UndoStep step;
-    step.first = static_cast<long>(head);
-    step.in_document = region_end - head;
-    LinePieces pieces;
-    pieces.reserve(m - tail - head);
-    auto take_kept = [&](const HistoryCaptured& found) { pieces.add(history.captured.at(found.at, found.length)); };
     for (size_t i = head; i < m - tail; i++) {
         const uint64_t print = copy[i];
-        if (next_captured < captured_lines.size() && captured_lines[next_captured].print == print) {
+        if (next_captured < captured_lines.size() && next_kept_is(i)) {
             take_kept(captured_lines[next_captured++]);
             continue;
         }
         if (i < region_end && print_of(i) == print) {
-            pieces.add(line_of(i));
+            keep_line(step.lines, line_of(i));
             continue;
         }
         if (const LineRecord* line = find_standing(print)) {
-            pieces.add(line);
+            keep_line(step.lines, line);
             continue;
         }
         if (const HistoryCaptured* found = find_kept(print)) {
@@ -948,7 +960,7 @@ void close_undo_step()
             continue;
         }
         if (const LineRecord* line = find_anywhere(print)) {
-            pieces.add(line);
+            keep_line(step.lines, line);
             continue;
         }
         // A change that passed no mutation point: the old text is not to
@@ -957,7 +969,11 @@ void close_undo_step()
         lose_history();
         return;
     }
-    step.lines = pieces.lines();
+    // Kept texts the step took over but mostly does not use (lines a
+    // command replaced by the same text outside the region) are not held:
+    // its lines are copied instead.
+    if (adopt && 2 * kept_bytes < kept_texts.size())
+        step.lines = step.lines.compacted();
     long start = history.start_number;
     step.cursor_line_before = start >= 0 ? start : step.first;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;

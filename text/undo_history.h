@@ -27,6 +27,7 @@
 // steps together keep at most undo_byte_budget bytes and undo_step_limit
 // steps, the oldest dropped first (the newest is always kept).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -43,66 +44,36 @@ constexpr size_t undo_step_limit = 10000;
 // A pause this long (milliseconds) ends a typed run.
 constexpr int64_t typing_pause_ms = 1000;
 
-// Lines kept by the history, one after another in one string: a step over
-// a whole document costs two allocations, not one a line. A kept line is
-// its characters in the records' forms (a byte each, the mark in bit 7,
-// when all are ASCII; else a 0 byte, which no line of bytes holds, and
-// three bytes each).
-class KeptLines {
-public:
-    size_t size() const
-    {
-        return ends_.size();
-    }
-    std::string_view operator[](size_t i) const
-    {
-        const size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return {text_.data() + begin, ends_[i] - begin};
-    }
-    void reserve(size_t lines, size_t bytes)
-    {
-        ends_.reserve(lines);
-        text_.reserve(bytes);
-    }
-    void push_back(std::string_view line)
-    {
-        text_.append(line);
-        ends_.push_back(text_.size());
-    }
-    // A line given as a record's bytes: a 0 byte first when wide.
-    void push_back(const unsigned char* bytes, size_t n, bool wide)
-    {
-        if (wide)
-            text_.push_back('\0');
-        text_.append(reinterpret_cast<const char*>(bytes), n);
-        ends_.push_back(text_.size());
-    }
-    // What the lines cost the history's bound.
-    size_t cost() const
-    {
-        return text_.size() + ends_.size() * sizeof(size_t);
-    }
-    bool operator==(const KeptLines&) const = default;
-
-private:
-    std::string text_;
-    std::vector<size_t> ends_;
-};
-
-// Texts kept one after another in blocks that never move: keeping the lines
-// of a whole document copies each once, where one growing string would copy
-// them again each time it grew. A text is found by the place add gave it.
+// Texts kept one after another in blocks that never grow past block_size:
+// keeping the lines of a whole document copies each once, where one
+// growing string would copy them again each time it grew. A text is found
+// by the place add gave it. The first block grows as texts are added, from
+// the size reserve plans for (or the first text's), so that the few lines
+// of a small step take no more than they need; later ones are made whole.
 class KeptText {
 public:
     static constexpr size_t block_size = size_t{1} << 20;
+    // Each block made at its full size at once (texts kept a line at a
+    // time, up to a whole document's).
+    struct WholeBlocks {};
+    KeptText() = default;
+    explicit KeptText(WholeBlocks) : whole_blocks_(true) {}
+    void reserve(size_t bytes)
+    {
+        planned_ = bytes;
+    }
     // n is at most a line's kept length, far less than a block.
     size_t add(const char* bytes, size_t n, bool zero_first)
     {
         const size_t length = n + (zero_first ? 1 : 0);
         if (blocks_.empty() || blocks_.back().size() + length > block_size) {
             blocks_.emplace_back();
-            blocks_.back().reserve(block_size);
+            // Past its first block a text is a large one: its blocks are
+            // made whole.
+            const bool whole = whole_blocks_ || blocks_.size() > 1;
+            blocks_.back().reserve(whole ? block_size : std::min(block_size, std::max(planned_, length)));
         }
+        planned_ -= std::min(planned_, length);
         std::string& block = blocks_.back();
         const size_t at = (blocks_.size() - 1) * block_size + block.size();
         if (zero_first)
@@ -114,6 +85,21 @@ public:
     {
         return std::string_view(blocks_[place / block_size]).substr(place % block_size, length);
     }
+    // The bytes held, room to grow included.
+    size_t capacity() const
+    {
+        size_t bytes = 0;
+        for (const std::string& block : blocks_)
+            bytes += block.capacity();
+        return bytes;
+    }
+    size_t size() const
+    {
+        size_t bytes = 0;
+        for (const std::string& block : blocks_)
+            bytes += block.size();
+        return bytes;
+    }
     // Empties it, keeping the first block for the next texts.
     void clear()
     {
@@ -121,11 +107,91 @@ public:
             blocks_.resize(1);
         if (!blocks_.empty())
             blocks_[0].clear();
+        planned_ = 0;
     }
     bool operator==(const KeptText&) const = default;
 
 private:
     std::vector<std::string> blocks_;
+    size_t planned_ = 0;
+    bool whole_blocks_ = false;
+};
+
+// Lines kept by the history: their texts in a KeptText, and each line's
+// place and length there, so that a step over a whole document costs a
+// few allocations, not one a line, and can take over the texts the seam
+// kept instead of copying them. A kept line is its characters in the
+// records' forms (a byte each, the mark in bit 7, when all are ASCII; else
+// a 0 byte, which no line of bytes holds, and three bytes each).
+class KeptLines {
+public:
+    KeptLines() = default;
+    // Lines to be placed in texts kept already (add_place).
+    explicit KeptLines(KeptText&& text) : text_(std::move(text)) {}
+    size_t size() const
+    {
+        return places_.size();
+    }
+    std::string_view operator[](size_t i) const
+    {
+        return text_.at(places_[i] >> length_bits, places_[i] & length_mask);
+    }
+    void reserve(size_t lines, size_t bytes)
+    {
+        places_.reserve(lines);
+        text_.reserve(bytes);
+    }
+    void push_back(std::string_view line)
+    {
+        add_place(text_.add(line.data(), line.size(), false), line.size());
+    }
+    // A line given as a record's bytes: a 0 byte first when wide.
+    void push_back(const unsigned char* bytes, size_t n, bool wide)
+    {
+        add_place(text_.add(reinterpret_cast<const char*>(bytes), n, wide), n + (wide ? 1 : 0));
+    }
+    // A line already in the texts, at a place add gave.
+    void add_place(size_t at, size_t length)
+    {
+        places_.push_back(static_cast<uint64_t>(at) << length_bits | length);
+    }
+    // What the lines cost the history's bound.
+    size_t cost() const
+    {
+        return text_.capacity() + places_.capacity() * sizeof(uint64_t);
+    }
+    const KeptText& text() const
+    {
+        return text_;
+    }
+    // The same lines in texts of their own, without what else text() holds.
+    KeptLines compacted() const
+    {
+        size_t bytes = 0;
+        for (uint64_t place : places_)
+            bytes += place & length_mask;
+        KeptLines out;
+        out.reserve(size(), bytes);
+        for (size_t i = 0; i < size(); i++)
+            out.push_back((*this)[i]);
+        return out;
+    }
+    bool operator==(const KeptLines& other) const
+    {
+        if (size() != other.size())
+            return false;
+        for (size_t i = 0; i < size(); i++)
+            if ((*this)[i] != other[i])
+                return false;
+        return true;
+    }
+
+private:
+    // A kept line is at most 1 + 3 x 255 bytes long.
+    static constexpr int length_bits = 16;
+    static constexpr uint64_t length_mask = (uint64_t{1} << length_bits) - 1;
+    KeptText text_;
+    std::vector<uint64_t> places_;
 };
 
 struct UndoStep {
@@ -180,10 +246,14 @@ struct UndoHistoryState {
     // The texts, as they stood at the last boundary, of lines a mutation
     // point was about to replace or take out since then: one after another
     // (a command may replace a line of every line), each found by its
-    // fingerprint, place and length.
-    KeptText captured;
+    // place and length, and known by its record (when that record's text
+    // is the line's text at the boundary) or else by its fingerprint. The
+    // fingerprint is made only when the record does not tell: a command
+    // over the whole document hashes no old line.
+    KeptText captured{KeptText::WholeBlocks{}};
     struct Captured {
-        uint64_t print;
+        uint64_t print;  // 0 until made
+        const LineRecord* record;
         size_t at;
         size_t length;
         bool operator==(const Captured&) const = default;
@@ -244,15 +314,8 @@ extern UndoHistoryState undo_history_state;
 // kernel's part of that was about as much as the rest of the close).
 struct UndoScratch {
     std::vector<const LineRecord*> lines;  // the lines compared
-    std::vector<uint64_t> prints;          // their fingerprints, 0 until made
-    // Where the lines of a step being made are, before they are copied.
-    struct Piece {
-        const char* bytes;
-        size_t length;
-        bool wide;  // a record's bytes, which a kept line starts with a 0 byte
-    };
-    std::vector<Piece> pieces;
-    std::string line_text;  // a line's text as a kept line, made to be hashed
+    std::vector<uint64_t> prints;          // their fingerprints
+    std::string line_text;                 // a line's text as a kept line
 };
 extern UndoScratch undo_scratch;
 // Gives the buffers' memory back (with the rest of the program's state).
