@@ -974,6 +974,8 @@ void close_undo_step()
     // its lines are copied instead.
     if (adopt && 2 * kept_bytes < kept_texts.size())
         step.lines = step.lines.compacted();
+    else if (adopt)
+        step.lines.shrink();
     long start = history.start_number;
     step.cursor_line_before = start >= 0 ? start : step.first;
     step.cursor_column_before = start >= 0 ? history.start_column : 0;

@@ -100,6 +100,14 @@ public:
             bytes += block.size();
         return bytes;
     }
+    // Gives back the room the last block has to grow, when that is most of
+    // it: texts taken over from the seam's whole blocks keep no more than
+    // they hold.
+    void shrink()
+    {
+        if (!blocks_.empty() && 2 * blocks_.back().size() < blocks_.back().capacity())
+            blocks_.back().shrink_to_fit();
+    }
     // Empties it, keeping the first block for the next texts.
     void clear()
     {
@@ -163,6 +171,11 @@ public:
     const KeptText& text() const
     {
         return text_;
+    }
+    void shrink()
+    {
+        text_.shrink();
+        places_.shrink_to_fit();
     }
     // The same lines in texts of their own, without what else text() holds.
     KeptLines compacted() const
