@@ -1,11 +1,14 @@
 // What the undo history costs the big commands: Change All over a 10 MB
-// document and Justify of a whole 10 MB document, each without a history
-// (argument 0), with one just begun (argument 1: the command is the first
-// change since reading, so the lines' fingerprints are made in it, and the
-// step is found and kept at its end) and with one under way (argument 2:
-// the fingerprints made by an earlier change), and the undo of each; and what it costs typing in such a
-// document: a character typed, then the cursor moved down (a step ends). The counters give the memory the
-// history holds (the copy of the document and the steps) and the part of the time the step's close took.
+// document (of a word in nearly every line, and of a phrase in few) and
+// Justify of a whole 10 MB document, each without a history (argument 0),
+// with one just begun (argument 1: the command is the first change since
+// reading, so the lines' fingerprints are made in it, and the step is found
+// and kept at its end) and with one under way (argument 2: the fingerprints
+// made by an earlier change), and the undo of each; and what it costs
+// typing in such a document: a character typed, then the cursor moved down
+// (a step ends). The counters give the memory the history holds (the copy
+// of the document and the steps) and the part of the time the step's close
+// took.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -83,6 +86,13 @@ void change_all()
     change_from(0, first_line, 0, "the", "THE");
 }
 
+// A phrase in one line of about 130, spread through the document: the step
+// reaches from near its start to near its end but changes little of it.
+void change_all_rare()
+{
+    change_from(0, first_line, 0, "lazy dog the", "LAZY DOG THE");
+}
+
 void justify_all()
 {
     cursor_line = first_line;
@@ -136,6 +146,12 @@ void BM_ChangeAll(benchmark::State& state)
     run_command(state, prose_file("search.txt", document_bytes, 7), change_all);
 }
 BENCHMARK(BM_ChangeAll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_ChangeAllRare(benchmark::State& state)
+{
+    run_command(state, prose_file("search.txt", document_bytes, 7), change_all_rare);
+}
+BENCHMARK(BM_ChangeAllRare)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_UndoChangeAll(benchmark::State& state)
 {

@@ -812,7 +812,15 @@ void close_undo_step()
             if (p == edited_line)
                 edited_seen = true;
             lines.push_back(p);
-            prints.push_back(fingerprint_of(p));
+            // A record the copy names for this place that was not made in
+            // the step stood here at the boundary with the same text: its
+            // fingerprint is the copy's (the edited line's and the buffer
+            // line's may hold other text, and are hashed).
+            const bool same_record = history.records_sure && at < m && p->made != step_mark && p != edited_line &&
+                                     !(p == history.buffer_line && history.buffer_text_kept) &&
+                                     history.copy_records[at] == p;
+            assert(!same_record || copy[at] == fingerprint_of(p));
+            prints.push_back(same_record ? copy[at] : fingerprint_of(p));
         }
     };
     walk();
