@@ -159,6 +159,12 @@ void BM_UndoChangeAll(benchmark::State& state)
 }
 BENCHMARK(BM_UndoChangeAll)->Unit(benchmark::kMillisecond);
 
+void BM_UndoChangeAllRare(benchmark::State& state)
+{
+    run_undo(state, prose_file("search.txt", document_bytes, 7), change_all_rare);
+}
+BENCHMARK(BM_UndoChangeAllRare)->Unit(benchmark::kMillisecond);
+
 void BM_JustifyDocument(benchmark::State& state)
 {
     run_command(state, paragraph_file(), justify_all);

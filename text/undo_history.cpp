@@ -354,15 +354,28 @@ void push_step(UndoStep step)
 
 // The fingerprints [first, first + count) become those of `lines`, which
 // now stand in the document from `line` on.
+// A line the same as before keeps its fingerprint.
 void splice_copy(long first, size_t count, const KeptLines& lines, const LineRecord* line)
 {
     const size_t at = static_cast<size_t>(first);
-    history.copy.replace(at, count, lines.size(), 0);
-    history.copy_records.replace(at, count, lines.size(), nullptr);
-    for (size_t i = 0; i < lines.size(); i++, line = line != nullptr ? line->next : nullptr) {
-        history.copy[at + i] = fingerprint(lines[i]);
-        history.copy_records[at + i] = line;
+    if (count != lines.size()) {
+        // The fingerprints of the lines that stay are taken before the
+        // others move.
+        std::vector<uint64_t>& prints = undo_scratch.prints;
+        prints.assign(lines.size(), 0);
+        for (size_t i = 0; i < lines.size(); i++)
+            prints[i] = lines.same(i) ? history.copy[at + i] : fingerprint(lines[i]);
+        history.copy.replace(at, count, lines.size(), 0);
+        for (size_t i = 0; i < lines.size(); i++)
+            history.copy[at + i] = prints[i];
+    } else {
+        for (size_t i = 0; i < lines.size(); i++)
+            if (!lines.same(i))
+                history.copy[at + i] = fingerprint(lines[i]);
     }
+    history.copy_records.replace(at, count, lines.size(), nullptr);
+    for (size_t i = 0; i < lines.size(); i++, line = line != nullptr ? line->next : nullptr)
+        history.copy_records[at + i] = line;
 }
 
 // The document as it is now matches the copy: the edit buffer and the
@@ -438,13 +451,20 @@ LineRecord* replace_text(LineRecord* predecessor, std::string_view to)
 
 // Puts back the `from` texts of the first `count` lines from `predecessor`
 // on, where `to` stands; false when memory could not hold even that.
+// Whether line i of `from` and of `to` hold the same text (a line the same
+// on both sides is so on both).
+bool same_text(const KeptLines& from, const KeptLines& to, size_t i)
+{
+    return to.same(i) || from.same(i) || from[i] == to[i];
+}
+
 bool put_back(LineRecord* predecessor, const KeptLines& from, const KeptLines& to, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
-        if (from[i] != to[i] && (predecessor = replace_text(predecessor, from[i])) == nullptr)
-            return false;
-        if (from[i] == to[i])
+        if (same_text(from, to, i))
             predecessor = line_after(predecessor);
+        else if ((predecessor = replace_text(predecessor, from[i])) == nullptr)
+            return false;
     }
     return true;
 }
@@ -461,7 +481,7 @@ LinesChanged change_lines(const UndoStep& step, const KeptLines& from, const Kep
     const size_t common = std::min(from.size(), to.size());
     LineRecord* predecessor = start;
     for (size_t i = 0; i < common; i++) {
-        if (from[i] == to[i]) {
+        if (same_text(from, to, i)) {
             predecessor = line_after(predecessor);
             continue;
         }
@@ -498,6 +518,8 @@ LinesChanged change_lines(const UndoStep& step, const KeptLines& from, const Kep
     return LinesChanged::done;
 }
 
+void lose_history();
+
 bool apply(UndoStep& step, bool undo)
 {
     // The step's lines in the document go into the step, and the step's
@@ -507,9 +529,18 @@ bool apply(UndoStep& step, bool undo)
     from.reserve(step.in_document, 0);
     const LineRecord* p = line_at(step.first);
     if (step.first > 0 && p != nullptr && line_number(p) != step.first + 1)
-        p = nullptr;  // the document is shorter than the step says: taken as no lines
+        p = nullptr;  // the document is shorter than the step says
     for (size_t i = 0; i < step.in_document && p != nullptr; i++, p = p->next)
-        keep_line(from, p);
+        if (i < step.lines.size() && step.lines.same(i))
+            from.push_same();
+        else
+            keep_line(from, p);
+    if (from.size() != step.in_document) {
+        // The document does not hold the lines the step says it does: no
+        // step fits it, and the history starts again from it as it stands.
+        lose_history();
+        return false;
+    }
     history.applying = true;
     if (load_line(nullptr) == 0) {
         history.applying = false;
@@ -956,7 +987,7 @@ void close_undo_step()
             continue;
         }
         if (i < region_end && print_of(i) == print) {
-            keep_line(step.lines, line_of(i));
+            step.lines.push_same();
             continue;
         }
         if (const LineRecord* line = find_standing(print)) {
@@ -982,7 +1013,7 @@ void close_undo_step()
     // its lines are copied instead.
     if (adopt && 2 * kept_bytes < kept_texts.size())
         step.lines = step.lines.compacted();
-    else if (adopt)
+    else
         step.lines.shrink();
     long start = history.start_number;
     step.cursor_line_before = start >= 0 ? start : step.first;

@@ -130,7 +130,10 @@ private:
 // few allocations, not one a line, and can take over the texts the seam
 // kept instead of copying them. A kept line is its characters in the
 // records' forms (a byte each, the mark in bit 7, when all are ASCII; else
-// a 0 byte, which no line of bytes holds, and three bytes each).
+// a 0 byte, which no line of bytes holds, and three bytes each). Lines the
+// same as the document's are kept as runs, a count for each, so that a
+// step of a few changes far apart costs those changes. Lines are asked for
+// in order, so each is found from where the last one was.
 class KeptLines {
 public:
     KeptLines() = default;
@@ -138,15 +141,32 @@ public:
     explicit KeptLines(KeptText&& text) : text_(std::move(text)) {}
     size_t size() const
     {
-        return places_.size();
+        return size_;
     }
+    // Line i's text; not for a line that is the document's (same).
     std::string_view operator[](size_t i) const
     {
-        return text_.at(places_[i] >> length_bits, places_[i] & length_mask);
+        const uint64_t e = entry(i);
+        return text_.at(e >> length_bits, e & length_mask);
+    }
+    // Whether line i is the same as the document's line at the same place
+    // of the step, so that no text is kept for it (a line between two
+    // changed ones that did not move).
+    bool same(size_t i) const
+    {
+        return (entry(i) & run_flag) != 0;
+    }
+    void push_same()
+    {
+        if (!entries_.empty() && (entries_.back() & run_flag) != 0)
+            entries_.back()++;
+        else
+            entries_.push_back(run_flag | 1);
+        size_++;
     }
     void reserve(size_t lines, size_t bytes)
     {
-        places_.reserve(lines);
+        entries_.reserve(lines);
         text_.reserve(bytes);
     }
     void push_back(std::string_view line)
@@ -161,32 +181,37 @@ public:
     // A line already in the texts, at a place add gave.
     void add_place(size_t at, size_t length)
     {
-        places_.push_back(static_cast<uint64_t>(at) << length_bits | length);
+        entries_.push_back(static_cast<uint64_t>(at) << length_bits | length);
+        size_++;
     }
     // What the lines cost the history's bound.
     size_t cost() const
     {
-        return text_.capacity() + places_.capacity() * sizeof(uint64_t);
+        return text_.capacity() + entries_.capacity() * sizeof(uint64_t);
     }
     const KeptText& text() const
     {
         return text_;
     }
+    // Gives back the room reserved and not used.
     void shrink()
     {
         text_.shrink();
-        places_.shrink_to_fit();
+        entries_.shrink_to_fit();
     }
     // The same lines in texts of their own, without what else text() holds.
     KeptLines compacted() const
     {
         size_t bytes = 0;
-        for (uint64_t place : places_)
-            bytes += place & length_mask;
+        for (uint64_t e : entries_)
+            bytes += (e & run_flag) != 0 ? 0 : e & length_mask;
         KeptLines out;
-        out.reserve(size(), bytes);
+        out.reserve(entries_.size(), bytes);
         for (size_t i = 0; i < size(); i++)
-            out.push_back((*this)[i]);
+            if (same(i))
+                out.push_same();
+            else
+                out.push_back((*this)[i]);
         return out;
     }
     bool operator==(const KeptLines& other) const
@@ -194,24 +219,48 @@ public:
         if (size() != other.size())
             return false;
         for (size_t i = 0; i < size(); i++)
-            if ((*this)[i] != other[i])
+            if (same(i) != other.same(i) || (!same(i) && (*this)[i] != other[i]))
                 return false;
         return true;
     }
 
 private:
-    // A kept line is at most 1 + 3 x 255 bytes long.
+    // A kept line is at most 1 + 3 x 255 bytes long; a place is far below
+    // 2^47, so that the top bit tells a run of lines the same.
     static constexpr int length_bits = 16;
     static constexpr uint64_t length_mask = (uint64_t{1} << length_bits) - 1;
+    static constexpr uint64_t run_flag = uint64_t{1} << 63;
+    // The entry that holds line i, found on from the last one asked for.
+    uint64_t entry(size_t i) const
+    {
+        if (i < found_line_) {
+            found_entry_ = 0;
+            found_line_ = 0;
+        }
+        for (;;) {
+            const uint64_t e = entries_[found_entry_];
+            const size_t lines = (e & run_flag) != 0 ? static_cast<size_t>(e & ~run_flag) : 1;
+            if (i < found_line_ + lines)
+                return e;
+            found_line_ += lines;
+            found_entry_++;
+        }
+    }
     KeptText text_;
-    std::vector<uint64_t> places_;
+    std::vector<uint64_t> entries_;  // a place and length, or a run of lines the same
+    size_t size_ = 0;
+    // The entry the last line asked for was in, and its first line.
+    mutable size_t found_entry_ = 0;
+    mutable size_t found_line_ = 0;
 };
 
 struct UndoStep {
     long first = 0;  // 0-based position of the first changed line
     // The step's lines that are not in the document: those it replaced
     // while it is done, those it put there while it is undone. The others
-    // are the `in_document` lines from `first`, held in the copy.
+    // are the `in_document` lines from `first`, held in the copy. A line
+    // of both that did not move is kept as the same (KeptLines::same), so
+    // that a change of a few lines far apart costs those lines.
     KeptLines lines;
     size_t in_document = 0;
     long cursor_line_before = 0;  // 0-based

@@ -446,35 +446,44 @@ TEST(Undo, StepsThatMoveLinesInALongDocumentAreFoundWithoutTheRest)
 
 // Commands over many lines: the texts kept as their lines were replaced
 // become the step's own (a step takes them over when they are many) rather
-// than being copied, and a step that uses few of what it took over keeps
-// only what it uses. A Justify of a document justified already replaces
-// every line but changes one paragraph: its step must cost about that
-// paragraph, not the document.
+// than being copied, a step that uses few of what it took over keeps only
+// what it uses, and the lines between changed ones that did not move are
+// not kept at all. So each step costs about what it changed: a Change All
+// of a word in two lines far apart costs those lines; of a word in nearly
+// every line, about the document; a Justify of a document justified
+// already, which replaces every line but changes one paragraph, about that
+// paragraph.
 TEST(Undo, CommandsOverManyLinesAreUndoneAndKeepOnlyWhatTheyChanged)
 {
     std::string document;
     for (int i = 1; i <= 3000; i++)
         document += i % 5 == 0 ? std::string("\r\n")
-                               : "the line " + std::to_string(i) + " of a paragraph that the command reflows\r\n";
+                               : "the line " + std::to_string(i) + (i == 11 || i == 2989 ? " marked" : "") +
+                                     " of a paragraph that the command reflows\r\n";
     ASSERT_GT(document.size(), size_t{100} << 10);
     run_scenario(with_document(document), "");
+    struct Step {
+        const char* keys;
+        size_t most_bytes;
+    };
+    const std::vector<Step> steps = {
+        {"<Esc>SCAmarked<Enter>MARKED<Enter>", document.size() / 8},
+        {"<C-Home><Esc>SCAthe<Enter>THE<Enter>", 2 * document.size()},
+        {"<C-Home><Esc>9999aj", 2 * document.size()},
+        {"<Esc>SL1001<Enter><Ins>more words <Ins>", document.size() / 8},
+        {"<C-Home><Esc>9999aj", document.size() / 8},
+    };
     std::vector<Place> places{place()};
-    size_t first_step_bytes = 0, last_step_bytes = 0;
-    for (const char* keys : {"<Esc>SCAthe<Enter>THE<Enter>", "<C-Home><Esc>9999aj", "<Esc>SL1001<Enter><Ins>more words <Ins>",
-                             "<C-Home><Esc>9999aj"}) {
+    for (const Step& step : steps) {
         const size_t bytes_before = undo_history_state.bytes;
-        scenario_queue(keys);
+        scenario_queue(step.keys);
         scenario_run_loop();
         close_undo_step();  // as the next key would
-        ASSERT_NE(document_lines(), places.back().lines) << keys << " changed nothing";
-        ASSERT_TRUE(line_store_consistent()) << keys;
+        ASSERT_NE(document_lines(), places.back().lines) << step.keys << " changed nothing";
+        ASSERT_TRUE(line_store_consistent()) << step.keys;
         places.push_back(place());
-        last_step_bytes = undo_history_state.bytes - bytes_before;
-        if (first_step_bytes == 0)
-            first_step_bytes = last_step_bytes;
+        EXPECT_LT(undo_history_state.bytes - bytes_before, step.most_bytes) << step.keys;
     }
-    EXPECT_LT(first_step_bytes, 2 * document.size()) << "Change All changed every line but the empty ones";
-    EXPECT_LT(last_step_bytes, document.size() / 8) << "the last Justify changed one paragraph";
     for (size_t i = places.size() - 1; i > 0; i--) {
         run_keys("<C-Z>");
         EXPECT_EQ(document_lines(), places[i - 1].lines) << "undo to step " << i - 1;
@@ -483,5 +492,9 @@ TEST(Undo, CommandsOverManyLinesAreUndoneAndKeepOnlyWhatTheyChanged)
         run_keys("<C-Y>");
         EXPECT_EQ(document_lines(), places[i].lines) << "redo of step " << i;
     }
+    // Undone and redone, the steps hold what they held.
+    for (size_t i = places.size() - 1; i > 0; i--)
+        run_keys("<C-Z>");
+    EXPECT_EQ(document_lines(), places[0].lines);
     EXPECT_TRUE(line_store_consistent());
 }
