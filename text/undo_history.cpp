@@ -216,13 +216,6 @@ void keep_line(KeptLines& out, const LineRecord* line)
     out.push_back(line->text, record_text_bytes(line), line->wide != 0);
 }
 
-// Kept texts of at least this many bytes become the step's own texts
-// rather than being copied into it (a command over many lines): that saves
-// a copy of every changed line and the memory it would take. Below it they
-// are copied, and their block stays for the next step, so that a step of
-// typing holds only its own line.
-constexpr size_t adopt_kept_texts_at = size_t{64} << 10;
-
 // record, when given, is the record the text is from, and its text is the
 // line's text at the last boundary.
 void keep_captured(const unsigned char* bytes, size_t n, bool wide, const LineRecord* record)
@@ -921,7 +914,7 @@ void close_undo_step()
     // The step's lines are made as they are found: the kept texts become
     // the step's own when there are many of them, and the other lines are
     // copied after them.
-    const bool adopt = history.captured.size() >= adopt_kept_texts_at;
+    const bool adopt = history.captured.size() >= history.adopt_at;
     if (adopt) {
         step.lines = KeptLines(std::move(history.captured));
         history.captured = KeptText(KeptText::WholeBlocks{});

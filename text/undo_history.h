@@ -41,6 +41,12 @@ struct LineRecord;
 
 constexpr size_t undo_byte_budget = size_t{32} << 20;
 constexpr size_t undo_step_limit = 10000;
+// Texts kept at the seam of at least this many bytes become the step's own
+// rather than being copied into it (a command over many lines): that saves
+// a copy of every changed line and the memory it would take. Below it they
+// are copied, and their block stays for the next step, so that a step of
+// typing holds only its own line.
+constexpr size_t undo_adopt_at = size_t{64} << 10;
 // A pause this long (milliseconds) ends a typed run.
 constexpr int64_t typing_pause_ms = 1000;
 
@@ -358,6 +364,7 @@ struct UndoHistoryState {
     // The bound (tests set smaller ones).
     size_t byte_budget = undo_byte_budget;
     size_t step_limit = undo_step_limit;
+    size_t adopt_at = undo_adopt_at;
 
     // The settings record's bytes at the last boundary (empty before the
     // first): settings are not undone, so one changed since the document

@@ -16,6 +16,8 @@
 //              bit 3     the default menu delay (menus are then not drawn
 //                        while keys are typed ahead)
 //              bit 4     Remember off
+//              bit 5     every step takes the texts kept at the seam over
+//                        (as big commands' steps do), however few
 //
 // The main loop is run here as app/main_loop.cpp runs it, so that after
 // every command the line store's invariants can be checked: the document
@@ -220,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         startup_document(static_cast<int>(args.size()), argv.data());
         check_state("the start-up document leaves a consistent line store");
         start_known = !undo_history_state.copy_valid;
+        if (start_options & 32)
+            undo_history_state.adopt_at = 0;
         for (;;) {
             update_screen();
             check_state("the line store is consistent after every command");
