@@ -50,6 +50,7 @@ namespace {
 
 UndoHistoryState& history = undo_history_state;
 using HistoryCaptured = UndoHistoryState::Captured;
+static_assert(sizeof(HistoryCaptured) == 24);
 
 // The coarse clock: the pause that ends a typed run is a second, and the
 // clock is read twice a key, where the fine one costs a fifth of what the

@@ -322,8 +322,11 @@ struct UndoHistoryState {
     struct Captured {
         uint64_t print;  // 0 until made
         const LineRecord* record;
-        size_t at;
-        size_t length;
+        // A kept line is at most 1 + 3 x 255 bytes long: its place and its
+        // length share a word (24 bytes a line, for a command that
+        // replaces every line of a document).
+        uint64_t at : 48;
+        uint64_t length : 16;
         bool operator==(const Captured&) const = default;
     };
     std::vector<Captured> captured_lines;
