@@ -535,6 +535,7 @@ bool apply(UndoStep& step, bool undo)
         lose_history();
         return false;
     }
+    from.shrink();
     history.applying = true;
     if (load_line(nullptr) == 0) {
         history.applying = false;

@@ -106,13 +106,14 @@ public:
             bytes += block.size();
         return bytes;
     }
-    // Gives back the room the last block has to grow, when that is most of
-    // it: texts taken over from the seam's whole blocks keep no more than
-    // they hold.
+    // Gives back the room blocks have to grow (the first, grown a line at
+    // a time, and the last, which may be a whole block barely begun), so
+    // that kept texts hold about what they keep.
     void shrink()
     {
-        if (!blocks_.empty() && 2 * blocks_.back().size() < blocks_.back().capacity())
-            blocks_.back().shrink_to_fit();
+        for (std::string& block : blocks_)
+            if (block.capacity() - block.size() > block.size() / 8)
+                block.shrink_to_fit();
     }
     // Empties it, keeping the first block for the next texts.
     void clear()

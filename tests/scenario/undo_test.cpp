@@ -47,6 +47,20 @@ void expect_place(const Place& want, const char* what)
     EXPECT_EQ(cursor_column, want.column) << what;
 }
 
+// From the last of `places`: each Ctrl-Z gives back the one before, and
+// then each Ctrl-Y the one after.
+void expect_undone_and_redone_step_by_step(const std::vector<Place>& places)
+{
+    for (size_t i = places.size() - 1; i > 0; i--) {
+        run_keys("<C-Z>");
+        EXPECT_EQ(document_lines(), places[i - 1].lines) << "undo to step " << i - 1;
+    }
+    for (size_t i = 1; i < places.size(); i++) {
+        run_keys("<C-Y>");
+        EXPECT_EQ(document_lines(), places[i].lines) << "redo of step " << i;
+    }
+}
+
 const char* const paragraph = "The quick brown fox jumps over the lazy dog and runs far away\r\n"
                               "into the wood where\r\nnobody can see it.\r\n\r\nsecond paragraph\r\n";
 
@@ -433,14 +447,7 @@ TEST(Undo, StepsThatMoveLinesInALongDocumentAreFoundWithoutTheRest)
         ASSERT_TRUE(line_store_consistent()) << keys;
         places.push_back(place());
     }
-    for (size_t i = places.size() - 1; i > 0; i--) {
-        run_keys("<C-Z>");
-        EXPECT_EQ(document_lines(), places[i - 1].lines) << "undo to step " << i - 1;
-    }
-    for (size_t i = 1; i < places.size(); i++) {
-        run_keys("<C-Y>");
-        EXPECT_EQ(document_lines(), places[i].lines) << "redo of step " << i;
-    }
+    expect_undone_and_redone_step_by_step(places);
     EXPECT_TRUE(line_store_consistent());
 }
 
@@ -484,15 +491,14 @@ TEST(Undo, CommandsOverManyLinesAreUndoneAndKeepOnlyWhatTheyChanged)
         places.push_back(place());
         EXPECT_LT(undo_history_state.bytes - bytes_before, step.most_bytes) << step.keys;
     }
-    for (size_t i = places.size() - 1; i > 0; i--) {
-        run_keys("<C-Z>");
-        EXPECT_EQ(document_lines(), places[i - 1].lines) << "undo to step " << i - 1;
-    }
-    for (size_t i = 1; i < places.size(); i++) {
-        run_keys("<C-Y>");
-        EXPECT_EQ(document_lines(), places[i].lines) << "redo of step " << i;
-    }
-    // Undone and redone, the steps hold what they held.
+    std::vector<size_t> step_bytes;
+    for (const UndoStep& step : undo_history_state.steps)
+        step_bytes.push_back(step.bytes);
+    expect_undone_and_redone_step_by_step(places);
+    // Undone and redone, each step holds what it held, and no more.
+    ASSERT_EQ(undo_history_state.steps.size(), step_bytes.size());
+    for (size_t i = 0; i < step_bytes.size(); i++)
+        EXPECT_LE(undo_history_state.steps[i].bytes, step_bytes[i] + step_bytes[i] / 2 + 1024) << steps[i].keys;
     for (size_t i = places.size() - 1; i > 0; i--)
         run_keys("<C-Z>");
     EXPECT_EQ(document_lines(), places[0].lines);
