@@ -3,12 +3,16 @@
 // through the line store.
 #include "text/undo_history.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <ctime>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <unordered_map>
 
 #include "platform/key_input.h"
@@ -130,24 +134,52 @@ uint64_t load4(const unsigned char* p)
     return w;
 }
 
-// The fingerprint of a kept line's text: sixteen bytes at a time in two
-// lanes, so that the multiplications of one do not wait for the other's;
-// the last 0 to 15 bytes read as two words that may overlap (the length,
-// mixed in first, tells the overlaps apart) rather than copied byte by
-// byte. Two different lines of a document share one with a chance of 1 in
-// 2^63. Bit 0 is always set, so that 0 can stand for a fingerprint not
-// made.
+// The secret the fingerprints are made with: random for each run of the
+// program, so that no pair of texts shares a fingerprint in every run.
+const std::array<uint64_t, 4>& fingerprint_secret()
+{
+    static const std::array<uint64_t, 4> secret = [] {
+        std::array<uint64_t, 4> s{};
+        if (getrandom(s.data(), sizeof s, 0) != static_cast<ssize_t>(sizeof s)) {
+            std::random_device device;
+            for (uint64_t& word : s)
+                word = uint64_t{device()} << 32 ^ device();
+        }
+        // An odd word, so that no multiplier made from it is 0 for a text
+        // of zeros.
+        for (uint64_t& word : s)
+            word |= 1;
+        return s;
+    }();
+    return secret;
+}
+
+// The full product of two words folded to one: every bit of each factor
+// reaches every bit of the result.
+uint64_t fold_product(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// The fingerprint of a kept line's text: sixteen bytes at a time, the two
+// words of each mixed by a full product with the state and the secret; the
+// last 0 to 15 bytes read as two words that may overlap (the length, mixed
+// in, tells the overlaps apart) rather than copied byte by byte. Two
+// different lines share one with a chance of about 1 in 2^63 whatever
+// their texts, because the factors depend on the secret: a hash of
+// multiplications by constants let a difference in a word's top bit pass
+// through unchanged and be cancelled by the next word, so that two lines
+// told apart only by the typestyle of a few characters always shared a
+// fingerprint. Bit 0 is always set, so that 0 can stand for a fingerprint
+// not made.
 uint64_t hash_bytes(const unsigned char* p, size_t n)
 {
-    constexpr uint64_t k1 = 0xFF51AFD7ED558CCDull, k2 = 0xC4CEB9FE1A85EC53ull;
-    uint64_t a = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
-    uint64_t b = 0x2545F4914F6CDD1Dull;
-    for (; n >= 16; p += 16, n -= 16) {
-        a = (a ^ load8(p)) * k1;
-        a ^= a >> 32;
-        b = (b ^ load8(p + 8)) * k2;
-        b ^= b >> 32;
-    }
+    const std::array<uint64_t, 4>& k = fingerprint_secret();
+    const uint64_t length = n;
+    uint64_t h = k[0] ^ length;
+    for (; n >= 16; p += 16, n -= 16)
+        h = fold_product(load8(p) ^ k[1], load8(p + 8) ^ h);
     uint64_t w1 = 0, w2 = 0;
     if (n >= 8) {
         w1 = load8(p);
@@ -158,10 +190,8 @@ uint64_t hash_bytes(const unsigned char* p, size_t n)
     } else if (n > 0) {
         w1 = uint64_t{p[0]} | uint64_t{p[n / 2]} << 8 | uint64_t{p[n - 1]} << 16;
     }
-    a = (a ^ w1) * k1;
-    b = (b ^ w2) * k2;
-    uint64_t h = (a ^ (a >> 32) ^ (b << 21 | b >> 43)) * k2;
-    return (h ^ (h >> 29)) | 1;
+    h = fold_product(w1 ^ k[2], w2 ^ h);
+    return fold_product(h ^ k[3], length ^ k[1]) | 1;
 }
 
 // A wide line's string starts with a 0 byte; its fingerprint is that of

@@ -504,3 +504,24 @@ TEST(Undo, CommandsOverManyLinesAreUndoneAndKeepOnlyWhatTheyChanged)
     EXPECT_EQ(document_lines(), places[0].lines);
     EXPECT_TRUE(line_store_consistent());
 }
+
+// Two lines that differ only in the typestyle of characters 7, 19 and 23
+// had the same fingerprint whatever the document (a flipped top bit of one
+// word of a line went through the hash's multiplication unchanged, and the
+// next word could flip it back), so that cutting one of them was undone
+// with the two lines in the wrong order.
+TEST(Undo, LinesThatDifferOnlyInTheTypestyleOfAFewCharactersAreToldApart)
+{
+    const std::string plain = "0123456789abcdefghijklmnopqrstuvwxyz0123";
+    const std::string styled = "0123456\\<7\\>89abcdefghi\\<j\\>klm\\<n\\>opqrstuvwxyz0123";
+    run_scenario(with_document("first\r\n" + plain + "\r\n" + styled + "\r\nlast\r\n"), "<Down>");
+    const Place before = place();
+    scenario_queue("<Esc>C");
+    scenario_run_loop();
+    const Place after = place();
+    ASSERT_NE(after.lines, before.lines);
+    run_keys("<C-Z>");
+    expect_place(before, "after undo");
+    run_keys("<C-Y>");
+    expect_place(after, "after redo");
+}
