@@ -4,28 +4,34 @@
 // The history keeps, for each line of the document as it stood at the last
 // step boundary, a 64-bit fingerprint of its text and the record it had,
 // in ordinary heap memory and never in the pool, so that it cannot take
-// room the text needs: 16 bytes a line, not a second copy of the document. The line store's
-// mutation points tell it what is about to change (note_document_change),
-// and the texts of the lines about to be replaced or taken out are kept
-// then, at the seam, before they are gone. At the main loop's command
-// boundary the changed lines are found against the fingerprints and kept
-// as one step: the lines from a position, before and after (only the side
-// not in the document is kept), the old ones taken from what was kept at
-// the seam. Lines are identified by position, never by record, since
-// records are replaced as lines change.
+// room the text needs: 16 bytes a line, not a second copy of the document.
+// The line store's mutation points tell it what is about to change
+// (note_document_change), and the texts of the lines about to be replaced
+// or taken out are kept then, at the seam, before they are gone. At the
+// main loop's command boundary the changed lines are found against the
+// fingerprints and kept as one step: the lines from a position, before and
+// after (only the side not in the document is kept, and of it only the
+// lines that changed or moved: a line that stayed where it was between two
+// changed ones is a count in a run), the old ones taken from what was kept
+// at the seam, whose texts a big step takes over rather than copies. Lines
+// are identified by position, never by record, since records are replaced
+// as lines change; a record is never changed in place, though, so that one
+// the copy names for a position that has lived since the boundary still
+// holds that line's text, and needs no fingerprint to be known.
 //
 // A step that puts lines in or takes them out near the start of a large
 // document is found without the rest of it: the close walks from the first
 // line a change touched until it has met every record the step made, and
 // when the line there is the one the boundary had where the old lines
-// resume, the rest is as it was (a record is never changed in place, and
-// the mutation points say which lines leave). Whatever the counts do not
-// explain makes it compare the whole document, as a step always could.
+// resume, the rest is as it was (the mutation points say which lines
+// leave). Whatever the counts do not explain makes it compare the whole
+// document, as a step always could.
 //
 // A typed run of characters on one line, and a run of Bksp or of Del, stays
-// one step until a cursor move, another command or a pause ends it. The history is bounded: its
-// steps together keep at most undo_byte_budget bytes and undo_step_limit
-// steps, the oldest dropped first (the newest is always kept).
+// one step until a cursor move, another command or a pause ends it. The
+// history is bounded: its steps together keep at most undo_byte_budget
+// bytes and undo_step_limit steps, the oldest dropped first (the newest is
+// always kept).
 #pragma once
 #include <algorithm>
 #include <cstddef>
