@@ -136,10 +136,7 @@ LineRecord* make_line(Char* text)
     if (!keep_blanks)
         while (length > 0 && text[length - 1] == ' ')
             --length;
-    Char beyond = 0;
-    for (size_t i = 0; i < length; ++i)
-        beyond |= text[i];
-    const bool wide = (beyond & (code_point_mask & ~Char{0x7F})) != 0;
+    const bool wide = needs_wide_form(text, length);
     LineRecord* line = allocate_record(length, wide);
     if (line == nullptr) {
         // The given text stays as it was.
@@ -152,20 +149,8 @@ LineRecord* make_line(Char* text)
         for (size_t i = length; i < given; ++i)
             text[i] = 0;
     }
-    unsigned char* t = line->text;
-    if (wide) {
-        for (size_t i = 0; i < length; ++i, t += wide_char_bytes) {
-            const Char c = text[i];
-            t[0] = static_cast<unsigned char>(c);
-            t[1] = static_cast<unsigned char>(c >> 8);
-            t[2] = static_cast<unsigned char>(c >> 16);
-        }
-        *t = 0;
-    } else {
-        for (size_t i = 0; i < length; ++i)
-            t[i] = record_byte(text[i]);
-        t[length] = 0;
-    }
+    put_record_form(text, length, wide, line->text);
+    line->text[length * (wide ? wide_char_bytes : 1)] = 0;
     keep_blanks = false;
     return line;
 }
@@ -366,14 +351,8 @@ LineView line_view(const LineRecord* line)
 int record_chars(const LineRecord* line, Char* out)
 {
     const int length = record_length(line);
-    if (!line->wide) {
-        const unsigned char* t = line->text;
-        for (int i = 0; i < length; ++i)
-            out[i] = (t[i] & 0x7Fu) | (static_cast<Char>(t[i] & 0x80) << 16);
-    } else {
-        for (int i = 0; i < length; ++i)
-            out[i] = record_char(line, i);
-    }
+    for (int i = 0; i < length; ++i)
+        out[i] = record_char(line, i);
     out[length] = 0;
     return length;
 }

@@ -96,13 +96,47 @@ inline int record_length(const LineRecord* line)
     return (line->size - line_header_size - 1) / (line->wide ? wide_char_bytes : 1);
 }
 
+// Whether a text of characters needs the wide form: any character beyond
+// ASCII.
+inline bool needs_wide_form(const Char* text, size_t length)
+{
+    Char beyond = 0;
+    for (size_t i = 0; i < length; ++i)
+        beyond |= text[i];
+    return (beyond & (code_point_mask & ~Char{0x7F})) != 0;
+}
+
+// A text of characters in a record's form, without the 0 after it: a byte
+// each (record_byte), or in the wide form the Char's low 24 bits in three
+// bytes each. The undo history keeps lines in the same form.
+inline void put_record_form(const Char* text, size_t length, bool wide, unsigned char* out)
+{
+    if (!wide) {
+        for (size_t i = 0; i < length; ++i)
+            out[i] = record_byte(text[i]);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i, out += wide_char_bytes) {
+        const Char c = text[i];
+        out[0] = static_cast<unsigned char>(c);
+        out[1] = static_cast<unsigned char>(c >> 8);
+        out[2] = static_cast<unsigned char>(c >> 16);
+    }
+}
+
+// Character i of a text in a record's form.
+inline Char record_form_char(const unsigned char* bytes, bool wide, size_t i)
+{
+    if (!wide)
+        return byte_char(bytes[i]);
+    const unsigned char* p = bytes + i * wide_char_bytes;
+    return static_cast<Char>(p[0]) | static_cast<Char>(p[1]) << 8 | static_cast<Char>(p[2]) << 16;
+}
+
 // Character i (below record_length) of a line record.
 inline Char record_char(const LineRecord* line, int i)
 {
-    if (!line->wide)
-        return byte_char(line->text[i]);
-    const unsigned char* p = line->text + i * wide_char_bytes;
-    return static_cast<Char>(p[0]) | static_cast<Char>(p[1]) << 8 | static_cast<Char>(p[2]) << 16;
+    return record_form_char(line->text, line->wide != 0, static_cast<size_t>(i));
 }
 
 

@@ -76,48 +76,29 @@ long absolute_done()
     return history.dropped + static_cast<long>(history.done);
 }
 
-// A line as a kept line (KeptLines says the form).
+// A line as a kept line (KeptLines says the form): the record form,
+// after a 0 byte when wide.
 // Into a string the caller keeps, so that a step of typing, which asks for
 // the edited line's text a few times, allocates nothing once it has grown.
 void text_of_into(const LineRecord* line, std::string& s)
 {
-    const LineView view = line_view(line);
-    s.clear();
-    bool wide = false;
-    for (int i = 0; i < view.length && !wide; ++i)
-        wide = plain_char(view[i]) >= 0x80;
-    if (!wide) {
-        s.resize(static_cast<size_t>(view.length));
-        for (int i = 0; i < view.length; ++i)
-            s[static_cast<size_t>(i)] =
-                static_cast<char>(plain_char(view[i]) | (is_styled(view[i]) ? typestyle_mark : 0));
-        return;
-    }
-    s.reserve(1 + static_cast<size_t>(view.length) * wide_char_bytes);
-    s.push_back('\0');
-    for (int i = 0; i < view.length; ++i) {
-        const Char c = view[i];
-        s.push_back(static_cast<char>(c));
-        s.push_back(static_cast<char>(c >> 8));
-        s.push_back(static_cast<char>(c >> 16));
-    }
+    Char text[max_line_length + 1];
+    const size_t length = static_cast<size_t>(line_chars(line, text));
+    const bool wide = needs_wide_form(text, length);
+    s.assign(wide ? 1 + length * wide_char_bytes : length, '\0');
+    put_record_form(text, length, wide, reinterpret_cast<unsigned char*>(s.data()) + (wide ? 1 : 0));
 }
 
 // The characters of a kept line; returns how many.
 int chars_of(std::string_view s, Char* out)
 {
-    int n = 0;
-    if (!s.empty() && s[0] == '\0') {
-        for (size_t i = 1; i + 2 < s.size() && n < max_line_length; i += wide_char_bytes)
-            out[n++] = static_cast<Char>(static_cast<unsigned char>(s[i])) |
-                       static_cast<Char>(static_cast<unsigned char>(s[i + 1])) << 8 |
-                       static_cast<Char>(static_cast<unsigned char>(s[i + 2])) << 16;
-    } else {
-        for (size_t i = 0; i < s.size() && n < max_line_length; ++i)
-            out[n++] = byte_char(static_cast<unsigned char>(s[i]));
-    }
-    out[n] = 0;
-    return n;
+    const bool wide = !s.empty() && s[0] == '\0';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data()) + (wide ? 1 : 0);
+    const size_t length = std::min<size_t>(wide ? (s.size() - 1) / wide_char_bytes : s.size(), max_line_length);
+    for (size_t i = 0; i < length; ++i)
+        out[i] = record_form_char(bytes, wide, i);
+    out[length] = 0;
+    return static_cast<int>(length);
 }
 
 uint64_t load8(const unsigned char* p)
