@@ -317,10 +317,11 @@ LineRecord* line_after(LineRecord* predecessor)
     return predecessor != nullptr ? static_cast<LineRecord*>(predecessor->next) : first_line;
 }
 
-// The line at 0-based position n, or the last one.
+// The line at 0-based position n, or the last one: found from the line the
+// line store numbered last, most often the step's own.
 LineRecord* line_at(long n)
 {
-    return move_lines(first_line, n);
+    return numbered_line(n + 1);
 }
 
 void drop_redo_steps()
