@@ -222,15 +222,6 @@ bool make_face(Face* f, FcPattern* match)
     return true;
 }
 
-// Appends the character's UTF-8 form; its length in bytes.
-size_t put_utf8(std::string* s, uint32_t c)
-{
-    uint8_t bytes[utf8_max_length];
-    const int n = utf8_encode(c, bytes);
-    s->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
-    return static_cast<size_t>(n);
-}
-
 // The face's glyph for a character (its .notdef box when it has none).
 unsigned long glyph_index(Face* f, uint32_t c)
 {
@@ -245,7 +236,7 @@ unsigned long glyph_index(Face* f, uint32_t c)
     if (slot != nullptr && *slot != no_glyph_yet)
         return *slot;
     std::string utf8;
-    put_utf8(&utf8, c);
+    utf8_append(&utf8, c);
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
     unsigned long index = 0;
@@ -269,7 +260,7 @@ void add_glyph(Face* f, uint32_t c, double x, double y)
     g.y = y;
     f->glyphs.push_back(g);
     cairo_text_cluster_t cluster;
-    cluster.num_bytes = static_cast<int>(put_utf8(&f->text, c));
+    cluster.num_bytes = utf8_append(&f->text, c);
     cluster.num_glyphs = 1;
     f->clusters.push_back(cluster);
 }
@@ -446,7 +437,7 @@ std::string title_text(const char* title)
     std::string text;
     if (!pages.empty())
         for (const PrintedCell& cell : pages[0].rows[0])
-            put_utf8(&text, cell.glyph);
+            utf8_append(&text, cell.glyph);
     return text;
 }
 

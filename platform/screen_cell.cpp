@@ -40,7 +40,5 @@ void append_cell_text(std::string* text, ScreenCell cell)
         text->push_back(static_cast<char>(cell_content(cell)));
         return;
     }
-    uint8_t bytes[utf8_max_length];
-    const int n = utf8_encode(cell_content(cell), bytes);
-    text->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    utf8_append(text, cell_content(cell));
 }

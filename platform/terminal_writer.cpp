@@ -91,12 +91,8 @@ void put_characters(TerminalWriter* w, const wchar_t* characters)
             w->out += static_cast<char>(c);
             continue;
         }
-        uint8_t bytes[utf8_max_length];
-        const int n = utf8_encode(c, bytes);
-        if (n == 0)
+        if (utf8_append(&w->out, c) == 0)
             w->out += '?';
-        else
-            w->out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
     }
 }
 

@@ -225,6 +225,14 @@ int utf8_encode(uint32_t code_point, uint8_t* out)
     return length;
 }
 
+int utf8_append(std::string* out, uint32_t code_point)
+{
+    uint8_t bytes[utf8_max_length];
+    const int n = utf8_encode(code_point, bytes);
+    out->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    return n;
+}
+
 void utf8_check_start(Utf8Check* check)
 {
     check->state = between_characters;

@@ -20,6 +20,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t max_code_point = 0x10FFFF;
 // The longest UTF-8 sequence, in bytes.
@@ -58,6 +59,10 @@ Utf8Char utf8_decode(const uint8_t* bytes, size_t size);
 // bytes) and returns its length, or writes nothing and returns 0 when it
 // is not a scalar value.
 int utf8_encode(uint32_t code_point, uint8_t* out);
+
+// Appends the UTF-8 form of code_point to out and returns its length, or
+// appends nothing and returns 0 when it is not a scalar value.
+int utf8_append(std::string* out, uint32_t code_point);
 
 // Whether every byte 0x80 and above of a buffer belongs to a valid UTF-8
 // sequence (bytes below 0x80, NUL included, always do). The check can run

@@ -43,17 +43,6 @@ struct MarkingState {
     MarkingResult result;
 };
 
-bool is_word_char(uint32_t code)
-{
-    return is_spelling_word_code(code);
-}
-
-void append_utf8(std::string& word, uint32_t code)
-{
-    uint8_t bytes[utf8_max_length];
-    word.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(utf8_encode(code, bytes)));
-}
-
 // A character that would go to column 255 or beyond replaces the one in
 // column 254, as in the word processor's reader.
 void store(MarkingState& state, const StoredChar& c)
@@ -131,15 +120,15 @@ void finish_line(MarkingState& state)
     std::size_t marks = 0;
     std::size_t k = 0;
     while (k < length) {
-        if (!is_word_char(line[k].code)) {
+        if (!is_spelling_word_code(line[k].code)) {
             ++k;
             continue;
         }
         std::size_t start = k;
         std::string word;
         bool uniform_style = true;
-        while (k < length && is_word_char(line[k].code)) {
-            append_utf8(word, line[k].code);
+        while (k < length && is_spelling_word_code(line[k].code)) {
+            utf8_append(&word, line[k].code);
             if (line[k].styled != line[start].styled)
                 uniform_style = false;
             ++k;

@@ -21,10 +21,9 @@ std::string text_string(const Char* text, int length)
     for (int i = 0; i < length; i++) {
         const uint32_t c = plain_char(text[i]);
         if (c < 0x80) {
-            s.push_back(static_cast<char>(is_styled(text[i]) ? c | typestyle_mark : c));
+            s.push_back(static_cast<char>(record_byte(text[i])));
         } else {
-            uint8_t bytes[utf8_max_length];
-            s.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(utf8_encode(c, bytes)));
+            utf8_append(&s, c);
         }
     }
     return s;
