@@ -193,7 +193,7 @@ void put_text_char(Char c)
 {
     const uint32_t cp = plain_char(c);
     if (cp < 0x80) {
-        put_char(static_cast<int>(is_styled(c) ? cp | typestyle_mark : cp));
+        put_char(record_byte(c));
         return;
     }
     // Beyond ASCII: the character's cells by the width rule, in the

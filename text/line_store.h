@@ -80,13 +80,6 @@ struct LineRecord {
     unsigned char text[1];  // the characters in the record's form, then 0 (the record is allocated larger)
 };
 
-// The byte of a record of ASCII characters for a Char below 0x80: the
-// character, the mark in bit 7.
-inline unsigned char record_byte(Char c)
-{
-    return static_cast<unsigned char>((c & 0x7F) | ((c >> 16) & 0x80));
-}
-
 // Bytes per character of the wide form.
 constexpr int wide_char_bytes = 3;
 

@@ -55,23 +55,16 @@ std::string text_string(const Char* text, int length);
 
 // The word tests below look at the character with its typestyle mark taken
 // off. They stand here, inline, because the word movement keys ask them
-// once for every character they pass; ASCII is answered without a table.
-// Letters of every script, their marks and decimal digits are word
-// characters.
-inline bool is_word_letter(uint32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    return is_letter_or_digit(c);
-}
+// once for every character they pass.
 
-// The word test of the movement keys and of word wrap: letters, digits,
-// the apostrophe and the full stop, so that "e.g." and "3.5" move and wrap
-// as one word. The typographic apostrophe (U+2019) counts as the ASCII one.
+// The word test of the movement keys and of word wrap: the spelling
+// checker's word characters (letters of every script, their marks, decimal
+// digits, the apostrophes) and the full stop, so that "e.g." and "3.5" move
+// and wrap as one word.
 inline bool is_word_char(Char ch)
 {
     const uint32_t c = plain_char(ch);
-    return is_word_letter(c) || c == '\'' || c == '.' || c == 0x2019;
+    return is_spelling_word_code(c) || c == '.';
 }
 
 // The word test of the spelling correction: the same as the checker's, so

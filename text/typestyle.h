@@ -42,6 +42,13 @@ constexpr Char byte_char(unsigned char b)
     return (b & typestyle_mark) != 0 ? char_typestyle_mark | (b & 0x7Fu) : b;
 }
 
+// The byte of a text of bytes (a record of ASCII characters) for a Char
+// below 0x80: the character, the mark in bit 7; byte_char's inverse.
+constexpr unsigned char record_byte(Char c)
+{
+    return static_cast<unsigned char>((c & 0x7F) | ((c >> 16) & 0x80));
+}
+
 // The one typestyle of a document, as the attribute word it is known by
 // (the setup screen names it, the document reader sets it from the marks).
 // A document never mixes Bold and Underline; it has none until the first

@@ -100,7 +100,7 @@ void type_char()
     } else if (output_to_cursor()) {
         // The cell shows the byte as the window draws it: a quoted control
         // character is a glyph here, not an instruction to the screen.
-        view_hooks.put_glyph(static_cast<int>(plain_char(ch) | (is_styled(ch) ? typestyle_mark : 0)));
+        view_hooks.put_glyph(record_byte(ch));
     }
     if (page_break_changed)
         view_hooks.redraw_page_ends(cursor_line);

@@ -92,11 +92,6 @@ int char_screen_columns(const LineRecord* line, int column)
     return columns_at(line_view(line), column);
 }
 
-int screen_columns_between(const LineRecord* line, int from, int to)
-{
-    return columns_between(line_view(line), from, to);
-}
-
 int text_screen_column(const LineRecord* line, int column)
 {
     if (line == nullptr || column <= first_column)

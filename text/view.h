@@ -56,8 +56,6 @@ void shift_view_left(int count);
 //
 // Screen columns the character at text column `column` of the line takes.
 int char_screen_columns(const LineRecord* line, int column);
-// Screen columns the text columns from to to - 1 of the line take.
-int screen_columns_between(const LineRecord* line, int from, int to);
 // The screen column (1-based) at which text column `column` of the line
 // shows: 1 plus the screen columns of the characters from first_column up
 // to it; 0 or less for a column left of the view.
