@@ -4,7 +4,7 @@ uint64_t row_fingerprint(const ScreenCell* cells, int columns)
 {
     // Two cells at a time in four lanes of multiply and xor, so that the
     // multiplications of a row do not wait on each other: it is done for
-    // every row of the screen whenever more than one row changed.
+    // every row that changed in an update.
     constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
     uint64_t lane[4] = {1, 2, 3, 4};
     int c = 0;

@@ -603,9 +603,13 @@ void present(bool repaint_all)
             set_presented_row(r, cols, cleared ? blank_cell : unknown_cell);
     }
     const size_t row_bytes = static_cast<size_t>(cols) * sizeof(ScreenCell);
+    // A row the terminal shows already has its fingerprint: only the rows
+    // that changed are hashed (a key most often changes one).
     uint64_t wanted[max_screen_rows];
     for (int r = 0; r < rows; ++r)
-        wanted[r] = row_fingerprint(grid_cells[r], cols);
+        wanted[r] = std::memcmp(term.presented[r], grid_cells[r], row_bytes) == 0
+                        ? term.presented_fingerprints[r]
+                        : row_fingerprint(grid_cells[r], cols);
     move_presented_rows(wanted, rows, cols, drawing);
     for (int r = 0; r < rows; ++r) {
         // Most rows are as they were: a whole-row compare finds them
