@@ -484,20 +484,18 @@ inline void store(Reader& r, Char c)
 
 // Bytes the reader must look at one by one; every other byte is stored as
 // it comes (with the typestyle bit while a run is on, blanks excepted). A
-// UTF-8 text adds the bytes of 0x80 and above, which start characters.
+// UTF-8 text also looks at each byte of 0x80 and above, which starts a
+// character.
 struct SpecialBytes {
     bool table[256] = {};
-    explicit SpecialBytes(bool utf8)
+    SpecialBytes()
     {
         const int specials[] = {0x00, 0x09, 0x0A, 0x0D, 0x1A, '\\'};
         for (int b : specials)
             table[b] = true;
-        for (int b = 0x80; utf8 && b < 0x100; b++)
-            table[b] = true;
     }
 };
-const SpecialBytes special_bytes(false);
-const SpecialBytes special_utf8_bytes(true);
+const SpecialBytes special_bytes;
 
 // Copies a run of ordinary bytes straight from the stream's buffer into the
 // edit buffer, stopping before the last column (where characters replace
@@ -530,7 +528,7 @@ inline void copy_ordinary_text(TextStream* s, Reader& r)
     while (p < end && to < limit) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            if (special_utf8_bytes.table[b])
+            if (special_bytes.table[b])
                 break;
             *to++ = b == ' ' ? Char{' '} : mark | b;
             p++;
