@@ -242,8 +242,6 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
         line = find_tracking(line, &column, pattern, &predecessor, &known);
         if (line == nullptr)
             return;
-        if (confirm || line != row_line)
-            row = window_row(line);
         if (confirm) {
             go_to(line, column);
             show_match(line, column, lf, true);
@@ -265,8 +263,10 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
             }
             // Taking a key may have followed a new screen size.
             row_line = nullptr;
-            row = window_row(line);
         }
+        // After the question, which may have moved the window to the match.
+        if (confirm || line != row_line)
+            row = window_row(line);
         if (!load_line(line))
             return;
         replace_in_edit_buffer(column, lf, replacement.chars, lt);
@@ -282,7 +282,7 @@ void change_from(int confirm, LineRecord* line, int column, const char* from, co
         // Each confirmed replacement is a step of its own.
         if (confirm)
             close_undo_step();
-        if (row != 0 && is_visible(line, column))
+        if (row != 0 && shows_whole(line, column))
             draw_line(line, false);
         column += lt;
     }
