@@ -46,6 +46,26 @@ bool is_utf8_name(const std::string& encoding)
     return name.empty() || name == "UTF8";
 }
 
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+
+// The text converted by the dictionary's converter, from its initial state
+// each time (the state a converter opened for this text alone would be
+// in); false when the encoding has no room for a character of the text.
+bool convert(iconv_t cd, std::string_view text, std::string& out)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(text.size() * 4 + 4, '\0');
+    // iconv only reads the input; a null one would ask it to end a shift
+    // sequence instead of converting nothing.
+    char* from = const_cast<char*>(text.data() != nullptr ? text.data() : "");
+    size_t from_left = text.size();
+    char* to = out.data();
+    size_t to_left = out.size();
+    const bool ok = iconv(cd, &from, &from_left, &to, &to_left) != static_cast<size_t>(-1) && from_left == 0;
+    out.resize(out.size() - to_left);
+    return ok;
+}
+
 // The word in the dictionary's encoding; false when it has no room for a
 // character of the word (or knows no such encoding).
 bool in_dictionary_encoding(const SpellingDictionary& dictionary, std::string_view word, std::string& out)
@@ -54,19 +74,9 @@ bool in_dictionary_encoding(const SpellingDictionary& dictionary, std::string_vi
         out.assign(word);
         return true;
     }
-    iconv_t cd = iconv_open(dictionary.encoding.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (dictionary.converter == no_converter)
         return false;
-    std::string in(word);
-    out.assign(in.size() * 4 + 4, '\0');
-    char* from = in.data();
-    size_t from_left = in.size();
-    char* to = out.data();
-    size_t to_left = out.size();
-    const bool ok = iconv(cd, &from, &from_left, &to, &to_left) != static_cast<size_t>(-1) && from_left == 0;
-    iconv_close(cd);
-    out.resize(out.size() - to_left);
-    return ok;
+    return convert(dictionary.converter, word, out);
 }
 
 bool is_number(std::string_view word)
@@ -165,6 +175,9 @@ bool open_spelling_dictionary(SpellingDictionary& dictionary, const std::vector<
         dictionary.affix_path = affix;
         const std::string& encoding = hunspell->get_dict_encoding();
         dictionary.encoding = is_utf8_name(encoding) ? std::string() : encoding;
+        if (!dictionary.encoding.empty()) {
+            dictionary.converter = iconv_open(dictionary.encoding.c_str(), "UTF-8");
+        }
         return true;
     }
     error = "The Hunspell dictionary " + language + " is not installed (looked in " + looked_in + ").";
@@ -207,4 +220,7 @@ void close_spelling_dictionary(SpellingDictionary& dictionary)
     dictionary.hunspell = nullptr;
     dictionary.affix_path.clear();
     dictionary.encoding.clear();
+    if (dictionary.converter != no_converter)
+        iconv_close(dictionary.converter);
+    dictionary.converter = no_converter;
 }

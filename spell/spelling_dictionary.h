@@ -2,6 +2,8 @@
 // language, else en_US) plus the words of the checker's own lists.
 #pragma once
 
+#include <iconv.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,10 @@ struct SpellingDictionary {
     // The encoding of the dictionary's words (its .aff file's SET; empty
     // for UTF-8): the words, UTF-8 here, are converted to it for Hunspell.
     std::string encoding;
+    // The converter from UTF-8 to that encoding, opened with the dictionary
+    // rather than for each word checked; (iconv_t)-1 when the encoding is
+    // UTF-8 or iconv does not know it.
+    iconv_t converter = reinterpret_cast<iconv_t>(-1);
 };
 
 // The language the document is checked in: the one of the locale (LC_ALL,

@@ -732,15 +732,17 @@ long line_number(const LineRecord* line)
             if (p == line)
                 return remember_place(line, n + i + 1);
         }
-        const LineRecord* q = line;
-        for (long d = 1; d <= place_walk && (q = linked_predecessor(q)) != nullptr; d++)
+        // Further off: back from the line along the predecessor links, to
+        // the known line when it is above (commands that work through the
+        // document go forwards, so that costs each line once) or else to
+        // the first line, whichever comes first.
+        long d = 0;
+        for (const LineRecord* q = line; q != nullptr; q = linked_predecessor(q), d++) {
             if (q == s.place_line)
                 return remember_place(line, s.place_number + d);
-        // Further down: commands that work through the document go forwards,
-        // so a walk on from the known line costs each line once.
-        const long below = count_from(line, s.place_line, LONG_MAX - 1 - s.place_number);
-        if (below > 0)
-            return remember_place(line, s.place_number + below - 1);
+            if (q == first_line)
+                return remember_place(line, d + 1);
+        }
     }
     // Documents may hold more than 32767 lines; the count goes on to the end.
     return remember_place(line, count_from(line, first_line, LONG_MAX - 1));
