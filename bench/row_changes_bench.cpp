@@ -13,13 +13,19 @@
 namespace {
 
 // Rows of prose-like cells, each its own text; `first` numbers the top one.
+// The letters alone repeat every other row, so the first two cells hold
+// the row's number: no two rows of a grid are alike.
 std::vector<ScreenCell> screen_rows(int rows, int columns, int first)
 {
     std::vector<ScreenCell> cells(static_cast<size_t>(rows) * columns, blank_cell);
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < rows; ++r) {
+        ScreenCell* row = &cells[static_cast<size_t>(r) * columns];
+        const int number = first + r;
         for (int c = 0; c < columns * 3 / 4; ++c)
-            cells[static_cast<size_t>(r) * columns + c] =
-                glyph_cell(static_cast<uint8_t>('a' + (c * 7 + (first + r) * 13) % 26), attr_normal);
+            row[c] = glyph_cell(static_cast<uint8_t>('a' + (c * 7 + number * 13) % 26), attr_normal);
+        row[0] = glyph_cell(static_cast<uint8_t>(number >> 8), attr_normal);
+        row[1] = glyph_cell(static_cast<uint8_t>(number & 0xFF), attr_normal);
+    }
     return cells;
 }
 

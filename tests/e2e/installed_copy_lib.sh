@@ -16,16 +16,6 @@ start_installed() {
 PATH=/usr/bin:/bin TERM=xterm-256color '$program'" "$@"
 }
 
-# wait_for_file PATH: waits until PATH exists and is not empty.
-wait_for_file() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        [ -s "$1" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 check_command_line() {
     local quillet=$1 txconfig=$2 out status
     out=$("$quillet" --version) || fail "quillet --version failed"

@@ -56,7 +56,7 @@ press() {
     done
 }
 
-start_session 80 25 "cd '$work_dir' && PATH='$bin_dir':/usr/bin:/bin TERM=xterm-256color '$bin_dir/quillet'" scroll.txt
+start_quillet 80 25 scroll.txt
 wait_for "002 plain ascii" || fail "the document is not shown"
 expect_window "the first page" 24
 

@@ -94,6 +94,16 @@ start_quillet() {
 
 screen_text() { tmx capture-pane -p -t main; }
 
+# wait_for_file PATH: waits up to 10 s until PATH exists and is not empty.
+wait_for_file() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [ -s "$1" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # wait_for TEXT [SECONDS]: waits until the pane shows TEXT.
 wait_for() {
     local text=$1 limit=${2:-10} i

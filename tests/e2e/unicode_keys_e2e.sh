@@ -19,15 +19,6 @@ wait_for_echo() {
     return 1
 }
 
-wait_for_file() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ -f "$1" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 # open_write_prompt LOCALE: a new document, "Text" typed, and the Write
 # prompt open, under LOCALE.
 open_write_prompt() {

@@ -133,11 +133,8 @@ std::string run_directory;
 void queue_script(const std::string& script)
 {
     for (int code : key_script(script)) {
-        uint8_t bytes[utf8_max_length];
         if (code < 0)
             headless_queue_resize(-code / 1000, -code % 1000);
-        else if (key_code_point(code) >= 0x80)
-            headless_queue_bytes(std::vector<uint8_t>(bytes, bytes + utf8_encode(key_code_point(code), bytes)));
         else
             headless_queue_keys({code});
     }

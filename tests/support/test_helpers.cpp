@@ -4,6 +4,8 @@
 #include "platform/unicode.h"
 #include "text/line_text.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,10 +91,7 @@ bool leads_somewhere(const std::string& path)
 
 std::string row_text(int row)
 {
-    std::string s;
-    for (int c = 0; c < screen_device.columns; ++c)
-        append_cell_text(&s, grid_cells[row - 1][c]);
-    return s;
+    return headless_row_text(row);
 }
 
 std::string message_row_text()
@@ -134,11 +133,8 @@ void leave_free(uint32_t bytes)
 
 void set_chars(Char* out, const std::string& bytes)
 {
-    size_t n = 0;
-    for (; n < bytes.size() && n < static_cast<size_t>(max_line_length); n++)
-        out[n] = byte_char(static_cast<unsigned char>(bytes[n]));
-    for (; n <= static_cast<size_t>(max_line_length); n++)
-        out[n] = 0;
+    std::fill(out, out + max_line_length + 1, Char{0});
+    chars_of_bytes(reinterpret_cast<const unsigned char*>(bytes.c_str()), out);
 }
 
 int chars_of_utf8(const std::string& utf8, Char* out)

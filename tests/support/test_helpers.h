@@ -26,8 +26,8 @@ std::vector<std::string> numbered_lines(int count);
 std::string typing_script(const std::vector<std::string>& lines);
 
 // A text of characters from a text of bytes, one character a byte (bit 7
-// the typestyle mark), as the line records of ASCII hold it; out has room
-// for max_line_length + 1.
+// the typestyle mark), as the line records of ASCII hold it, up to the
+// first NUL; out has room for max_line_length + 1 and is 0 after the text.
 void set_chars(Char* out, const std::string& bytes);
 // The same from UTF-8 (every character unstyled; a byte that starts no
 // character is taken as the Latin-1 character of its value). Returns how
