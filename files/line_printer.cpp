@@ -151,42 +151,30 @@ void strike_bytes(LinePrinter* p, const uint8_t* bytes, int count)
         strike(p, cp437_unicode[bytes[i]]);
 }
 
-// Decodes what is pending: each character completed is printed; a
-// sequence that broke prints its bytes as themselves and the byte that
-// broke it is read again; a sequence still short of bytes waits.
-void take_pending(LinePrinter* p, std::vector<PrintedPage>* out)
+void take_byte(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
 {
-    while (p->utf8_count > 0) {
-        const Utf8Char c = utf8_decode(p->utf8, static_cast<size_t>(p->utf8_count));
-        if (c.status == Utf8Status::incomplete)
-            return;
+    if (p->utf8.count == 0 && b < 0x80) {
+        take_ascii(p, b, out);
+        return;
+    }
+    // Each character completed is printed; a sequence that broke prints its
+    // bytes as themselves; a sequence still short of bytes waits.
+    utf8_pending_add(&p->utf8, b, [&](const Utf8Char& c, const uint8_t* bytes) {
         if (c.status == Utf8Status::invalid)
-            strike_bytes(p, p->utf8, c.length);
+            strike_bytes(p, bytes, c.length);
         else if (c.code_point < 0x80)
             take_ascii(p, static_cast<uint8_t>(c.code_point), out);
         else
             take_character(p, c.code_point);
-        p->utf8_count -= c.length;
-        std::memmove(p->utf8, p->utf8 + c.length, static_cast<size_t>(p->utf8_count));
-    }
-}
-
-void take_byte(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
-{
-    if (p->utf8_count == 0 && b < 0x80) {
-        take_ascii(p, b, out);
-        return;
-    }
-    p->utf8[p->utf8_count++] = b;
-    take_pending(p, out);
+    });
 }
 
 // The bytes of a character that the stream's end cut short print as
 // themselves.
 void flush_utf8(LinePrinter* p)
 {
-    strike_bytes(p, p->utf8, p->utf8_count);
-    p->utf8_count = 0;
+    strike_bytes(p, p->utf8.bytes, p->utf8.count);
+    p->utf8.count = 0;
 }
 
 }  // namespace
@@ -197,7 +185,7 @@ void line_printer_start(LinePrinter* p, int columns, int lines)
     p->lines = lines > 0 ? lines : 1;
     p->line.clear();
     p->column = 0;
-    p->utf8_count = 0;
+    p->utf8.count = 0;
     new_page(p, false);
 }
 

@@ -81,8 +81,7 @@ struct LinePrinter {
     int column;                     // the head's column in the line
     bool page_marked;               // the page has a character or the paper moved on it
     bool page_by_overflow;          // the page began when the last one ran out of rows
-    uint8_t utf8[utf8_max_length];  // the bytes of a UTF-8 character under way
-    int utf8_count;
+    Utf8Pending utf8;               // a UTF-8 character under way
 };
 
 // A printer with an empty page at the top of the form.

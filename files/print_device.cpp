@@ -621,21 +621,9 @@ int print_device_put_run(PrintDevice* d, const unsigned char* bytes, uint32_t n)
 int printer_characters_feed(PrinterCharacters* c, uint8_t byte, uint8_t* out)
 {
     int n = 0;
-    c->bytes[c->count++] = byte;
-    while (c->count > 0) {
-        int used = 1;
-        if (c->bytes[0] < 0x80) {
-            out[n++] = c->bytes[0];
-        } else {
-            const Utf8Char u = utf8_decode(c->bytes, static_cast<size_t>(c->count));
-            if (u.status == Utf8Status::incomplete)
-                break;
-            out[n++] = u.status == Utf8Status::valid ? cp437_printer_byte(u.code_point) : '?';
-            used = u.length;
-        }
-        c->count -= used;
-        std::memmove(c->bytes, c->bytes + used, static_cast<size_t>(c->count));
-    }
+    utf8_pending_add(c, byte, [&](const Utf8Char& u, const uint8_t*) {
+        out[n++] = u.status == Utf8Status::valid ? cp437_printer_byte(u.code_point) : '?';
+    });
     return n;
 }
 

@@ -58,10 +58,7 @@ struct PdfPrinting;
 // at a time, with each character made its code page 437 byte or '?'
 // (cp437_printer_byte). A sequence cut between two bytes put waits here for
 // the rest; a byte that is no part of valid UTF-8 prints as '?'.
-struct PrinterCharacters {
-    uint8_t bytes[utf8_max_length];  // a character under way
-    int count;
-};
+using PrinterCharacters = Utf8Pending;
 // Takes the next byte of the printout; writes what the printer gets for it
 // now (none to utf8_max_length bytes) to out and returns how many.
 int printer_characters_feed(PrinterCharacters* c, uint8_t byte, uint8_t* out);

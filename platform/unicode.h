@@ -20,6 +20,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 constexpr uint32_t max_code_point = 0x10FFFF;
@@ -54,6 +55,30 @@ struct Utf8Char {
 // incomplete instead, and a streaming reader waits for more bytes. An
 // empty buffer is incomplete with length 0.
 Utf8Char utf8_decode(const uint8_t* bytes, size_t size);
+
+// UTF-8 taken a byte at a time (a printout's bytes): the bytes of a
+// character under way.
+struct Utf8Pending {
+    uint8_t bytes[utf8_max_length];
+    int count;
+};
+// Adds a byte, then hands take(const Utf8Char&, const uint8_t* bytes) each
+// character it completes and each sequence it breaks (invalid: the
+// sequence's u.length bytes at `bytes`, the byte that broke it read again),
+// in order; a sequence still short of bytes waits for the next.
+template <class Take>
+void utf8_pending_add(Utf8Pending* p, uint8_t byte, Take&& take)
+{
+    p->bytes[p->count++] = byte;
+    while (p->count > 0) {
+        const Utf8Char u = utf8_decode(p->bytes, static_cast<size_t>(p->count));
+        if (u.status == Utf8Status::incomplete)
+            return;
+        take(u, static_cast<const uint8_t*>(p->bytes));
+        p->count -= u.length;
+        std::memmove(p->bytes, p->bytes + u.length, static_cast<size_t>(p->count));
+    }
+}
 
 // Writes the UTF-8 form of code_point to out (room for utf8_max_length
 // bytes) and returns its length, or writes nothing and returns 0 when it
