@@ -83,7 +83,7 @@ struct InputEcho {
 // The columns one key of the input takes in the echo.
 int unit_cells(const PromptUnit& unit)
 {
-    return unit.beyond_ascii ? prompt_cell_width(unit.code) : 1;
+    return unit.beyond_ascii ? char_columns(unit.code) : 1;
 }
 
 // Shows the n bytes of the input: whole while they leave a cell for the
@@ -491,35 +491,6 @@ bool accept_any_but_enter(int key)
 bool accept_digit(int key)
 {
     return key >= '0' && key <= '9';
-}
-
-PromptUnit prompt_unit_at(const char* text, int n, int i)
-{
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text) + i;
-    if (bytes[0] >= 0x80) {
-        const Utf8Char c = utf8_decode(bytes, static_cast<size_t>(n - i));
-        if (c.status == Utf8Status::valid)
-            return {c.code_point, c.length, true};
-    }
-    return {bytes[0], 1, false};
-}
-
-void put_prompt_cell(uint32_t code_point)
-{
-    const int row = output_row;
-    const int column = output_column;
-    put_text_char(code_point);
-    // Running on from the end of row H - 1 to row H, as print_run_on does.
-    int next_row = row;
-    int next_column = column;
-    message_cell_place(row, column, prompt_cell_width(code_point), &next_row, &next_column);
-    if (next_row != row)
-        set_output_position(next_row, next_column);
-}
-
-int prompt_cell_width(uint32_t code_point)
-{
-    return char_columns(code_point);
 }
 
 namespace {

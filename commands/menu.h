@@ -131,20 +131,6 @@ enum class LineKeys {
 // read by prompt_unit_at, the buffer gives back the keys as typed. The
 // result is the number of bytes.
 int read_line(int first, AcceptTest accept, char* buffer, int size, LineKeys keys = LineKeys::any);
-// One key of a line read_line took, at text[i] of text[0, n): a character
-// beyond ASCII (its code point and its UTF-8 length), else one byte, whose
-// code is the key's.
-struct PromptUnit {
-    uint32_t code;
-    int length;
-    bool beyond_ascii;
-};
-PromptUnit prompt_unit_at(const char* text, int n, int i);
-// Writes a character beyond ASCII as a cell at the output position of the
-// message line, as the prompts' echo and the macro listing show it; and
-// the number of columns that takes.
-void put_prompt_cell(uint32_t code_point);
-int prompt_cell_width(uint32_t code_point);
 bool accept_any_but_enter(int key);
 bool accept_digit(int key);
 // The digits read_number takes unless its caller needs more, and the most

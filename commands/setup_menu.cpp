@@ -157,11 +157,10 @@ void show_quoted(const char* text, int size)
     while (i < length && output_column < w - 4) {
         // A typed text keeps characters beyond ASCII as UTF-8; any other
         // byte shows as it always has.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text + i);
-        const Utf8Char c = utf8_decode(bytes, static_cast<size_t>(length - i));
-        if (bytes[0] >= 0x80 && c.status == Utf8Status::valid) {
-            put_text_char(c.code_point);
-            i += c.length;
+        const PromptUnit u = prompt_unit_at(text, length, i);
+        if (u.beyond_ascii) {
+            put_text_char(u.code);
+            i += u.length;
         } else {
             put_text_byte(static_cast<unsigned char>(text[i++]));
         }

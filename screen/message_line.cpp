@@ -113,6 +113,30 @@ void message_cell_place(int row, int column, int index, int* cell_row, int* cell
     }
 }
 
+PromptUnit prompt_unit_at(const char* text, int n, int i)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text) + i;
+    if (bytes[0] >= 0x80) {
+        const Utf8Char c = utf8_decode(bytes, static_cast<size_t>(n - i));
+        if (c.status == Utf8Status::valid)
+            return {c.code_point, c.length, true};
+    }
+    return {bytes[0], 1, false};
+}
+
+void put_prompt_cell(uint32_t code_point)
+{
+    const int row = output_row;
+    const int column = output_column;
+    put_text_char(code_point);
+    // Running on from the end of row H - 1 to row H, as print_run_on does.
+    int next_row = row;
+    int next_column = column;
+    message_cell_place(row, column, char_columns(code_point), &next_row, &next_column);
+    if (next_row != row)
+        set_output_position(next_row, next_column);
+}
+
 void print_run_on(const char* text)
 {
     const int w = screen_width();
@@ -251,11 +275,11 @@ void print_broken_text(const char* text, bool outside)
     // Outside text (a name, a typed string) keeps characters beyond ASCII
     // as UTF-8: each shows as itself; any other byte as it always has.
     auto put_next = [&](const unsigned char*& r, const unsigned char* end) {
-        if (outside && *r >= 0x80) {
-            const Utf8Char c = utf8_decode(r, static_cast<size_t>(end - r));
-            if (c.status == Utf8Status::valid) {
-                put_text_char(c.code_point);
-                r += c.length;
+        if (outside) {
+            const PromptUnit u = prompt_unit_at(reinterpret_cast<const char*>(r), static_cast<int>(end - r), 0);
+            if (u.beyond_ascii) {
+                put_text_char(u.code);
+                r += u.length;
                 return;
             }
         }

@@ -98,6 +98,20 @@ int message_row();
 int message_cells_from(int row, int column);
 // Where cell `index` (0-based) of a text starting at (row, column) lies.
 void message_cell_place(int row, int column, int index, int* cell_row, int* cell_column);
+// One unit of a typed text (a line read_line took, a name, a header), at
+// text[i] of text[0, n): a character beyond ASCII (its code point and its
+// UTF-8 length) where its bytes are valid UTF-8, else one byte, whose code
+// is the key's.
+struct PromptUnit {
+    uint32_t code;
+    int length;
+    bool beyond_ascii;
+};
+PromptUnit prompt_unit_at(const char* text, int n, int i);
+// Writes a character beyond ASCII as a cell at the output position of the
+// message line, as the prompts' echo and the macro listing show it,
+// running on from the end of row H - 1 to row H as print_run_on does.
+void put_prompt_cell(uint32_t code_point);
 // Writes each byte as one glyph (put_glyph) from the output position on,
 // running on from the end of row H - 1 to the start of row H of a narrow
 // screen; nothing is broken at words.
