@@ -645,7 +645,9 @@ void present(bool repaint_all)
 // The terminal's new size goes to curses at once and to the device, whose
 // grid takes it once the program waits for a key (device_follow_size);
 // until then the old grid is shown as far as it fits.
-void handle_resize()
+// Takes the terminal's size now: curses, the device and the emergency reset
+// follow it.
+void take_terminal_size()
 {
     struct winsize ws;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -655,6 +657,11 @@ void handle_resize()
         device_note_size(ws.ws_col, ws.ws_row);
     }
     build_emergency_reset();
+}
+
+void handle_resize()
+{
+    take_terminal_size();
     present(true);
 }
 
@@ -675,7 +682,6 @@ void suspend_program()
     raise(SIGTSTP);  // returns on SIGCONT
     sigaction(SIGTSTP, &own, nullptr);
     terminal_resume();
-    signal_notes.resize_requested = 1;
 }
 
 // Signals noted by the handlers, acted on here in the normal flow.
@@ -1227,9 +1233,10 @@ void terminal_resume()
     reset_prog_mode();
     give_back.curses_active = 1;
     // Curses takes the terminal again (the alternate screen) at its first
-    // refresh after endwin; then the writer repaints everything.
+    // refresh after endwin; then the writer repaints everything, at the size
+    // the terminal may have been given meanwhile.
     refresh();
-    writer_forget(&term.writer);
+    take_terminal_size();
     present(true);
     give_back.modified_keys_asked = 1;
     send_to_terminal(modified_keys_on, sizeof modified_keys_on - 1);
