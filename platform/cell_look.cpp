@@ -14,6 +14,12 @@ short pc_colour_pair(int foreground, int background)
     return static_cast<short>(background * 8 + (7 - foreground));
 }
 
+void pc_pair_colours(short pair, int* foreground, int* background)
+{
+    *foreground = 7 - pair % 8;
+    *background = pair / 8;
+}
+
 CellLook cell_look(uint8_t attribute, ColourChoice choice, int colour_pairs)
 {
     int foreground = attribute & 0x07;

@@ -28,6 +28,8 @@ struct CellLook {
 // The colour pair of a PC foreground and background (0-7 each). Light grey
 // on black is pair 0, so all 64 combinations fit in 64 pairs.
 short pc_colour_pair(int foreground, int background);
+// The PC colours (0-7) a pair made by pc_colour_pair stands for.
+void pc_pair_colours(short pair, int* foreground, int* background);
 
 // colour_pairs is the number of pairs the terminal has (0 when it shows no
 // colour). The PC colours are used only when chosen and the pair exists;

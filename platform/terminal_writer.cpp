@@ -45,8 +45,9 @@ const std::string& look_sequence(TerminalWriter* w, const TerminalSequences& seq
     // too: plain is the terminal's own colours.
     if (drawing.colour_pairs > 0 && drawing.pc_colours != nullptr && seq.format != nullptr &&
         seq.foreground != nullptr && seq.background != nullptr) {
-        const int foreground = 7 - look.pair % 8;
-        const int background = look.pair / 8;
+        int foreground = 0;
+        int background = 0;
+        pc_pair_colours(look.pair, &foreground, &background);
         s += seq.format(seq.foreground, drawing.pc_colours[foreground], 0);
         s += seq.format(seq.background, drawing.pc_colours[background], 0);
     }
