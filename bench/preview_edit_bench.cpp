@@ -19,6 +19,9 @@ void BM_EnterAndJoinWithPreviewAtTheEnd(benchmark::State& state)
 {
     scenario_start();
     fill_prose_document(100000);
+    // The settings are the program's, shared with the benchmarks that run
+    // after this one: they are given back as they were.
+    const auto saved_setup = setup;
     setup.page_preview = 1;
     setup.insert_mode = 1;
     setup.line_spacing = 2;
@@ -30,6 +33,7 @@ void BM_EnterAndJoinWithPreviewAtTheEnd(benchmark::State& state)
         backspace_key();  // and joins it again
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    setup = saved_setup;
 }
 BENCHMARK(BM_EnterAndJoinWithPreviewAtTheEnd)->Unit(benchmark::kMicrosecond);
 
