@@ -177,6 +177,21 @@ void BM_UndoJustify(benchmark::State& state)
 }
 BENCHMARK(BM_UndoJustify)->Unit(benchmark::kMillisecond);
 
+// The first change after reading: the fingerprints of every line of a
+// 10 MB document are made then, before the change.
+void BM_FirstChange(benchmark::State& state)
+{
+    const std::string& path = prose_file("search.txt", document_bytes, 7);
+    for (auto _ : state) {
+        state.PauseTiming();
+        load(path, 1);
+        state.ResumeTiming();
+        note_document_change(first_line);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document_bytes));
+}
+BENCHMARK(BM_FirstChange)->Unit(benchmark::kMillisecond);
+
 void BM_TypeAndMoveDown(benchmark::State& state)
 {
     const bool with_history = state.range(0) != 0;
