@@ -36,6 +36,11 @@ public:
         data_.clear();
         start_ = gap_ = 0;
     }
+    // Entries it can hold, with the gap, before its storage is made anew.
+    size_t capacity() const
+    {
+        return data_.capacity();
+    }
     void reserve(size_t n)
     {
         data_.reserve(n);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -200,6 +201,36 @@ size_t record_text_bytes(const LineRecord* line)
     return static_cast<size_t>(line->size - line_header_size - 1);
 }
 
+// Buffers of an entry a line are reserved once for as many lines as the
+// document can hold, so that they never grow by copying: reserved room
+// costs address space only until it is written, where a buffer doubled
+// while a document's lines are added one by one writes fresh pages for
+// every copy (for a 10 MB document read and then changed, a third of the
+// page faults of a first Change All). No more lines than pool_line_bytes
+// over 7 can stand in the document (every record counts at least its
+// header and its NUL); the room is held to 2^24 lines (128 MiB of address
+// space for a buffer), past which a buffer grows as before, and a system
+// that will not give the room makes it grow as before too.
+constexpr size_t most_reserved_lines = size_t{1} << 24;
+
+template <class Buffer>
+void reserve_for_lines(Buffer& buffer, size_t lines)
+{
+    lines = std::min(lines, most_reserved_lines);
+    if (buffer.capacity() >= lines)
+        return;
+    try {
+        buffer.reserve(lines);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+template <class Buffer>
+void reserve_for_document(Buffer& buffer)
+{
+    reserve_for_lines(buffer, static_cast<size_t>(pool_line_bytes() / (line_header_size + 1)) + 1);
+}
+
 // The fingerprint of a record's own text, whatever the edit buffer holds.
 uint64_t record_fingerprint(const LineRecord* line)
 {
@@ -234,6 +265,10 @@ void keep_captured(const unsigned char* bytes, size_t n, bool wide, const LineRe
 {
     const size_t at = history.captured.add(reinterpret_cast<const char*>(bytes), n, wide);
     const uint64_t print = record != nullptr ? 0 : fingerprint_of_bytes(bytes, n, wide);
+    // Each line of the last boundary is kept at most once, and the edit
+    // buffer's text then.
+    if (history.captured_lines.size() == history.captured_lines.capacity())
+        reserve_for_lines(history.captured_lines, history.copy.size() + 2);
     history.captured_lines.push_back({print, record, at, n + (wide ? 1 : 0)});
 }
 
@@ -275,40 +310,51 @@ size_t step_cost(const UndoStep& step)
     return sizeof(UndoStep) + step.lines.cost();
 }
 
-void take_copy()
+// The fingerprints and records of the document's lines, in one walk. The
+// edited line's text is the edit buffer's now, or with at_boundary its
+// text at the last boundary: the buffer's then when it was kept, else its
+// record's.
+void make_copy(bool at_boundary)
 {
     history.copy.clear();
     history.copy_records.clear();
+    reserve_for_document(history.copy);
+    reserve_for_document(history.copy_records);
     for (const LineRecord* p = first_line; p != nullptr; p = p->next) {
-        history.copy.push_back(fingerprint_of(p));
-        history.copy_records.push_back(p);
-    }
-    history.records_sure = true;
-    history.copy_valid = true;
-    history.copy_pending = false;
-}
-
-// Makes the fingerprints of the document as it stood at the last boundary,
-// when they are still to be made: before the first change to its lines,
-// which may follow a change to the edit buffer only. The edited line's
-// text at the boundary is the buffer's then, or else its record's.
-void ensure_copy()
-{
-    if (!history.copy_pending)
-        return;
-    history.copy_pending = false;
-    history.copy.clear();
-    history.copy_records.clear();
-    history.records_sure = true;
-    for (const LineRecord* p = first_line; p != nullptr; p = p->next) {
+        // Records made one after another lie one after another in the
+        // pool: the ones a few lines on are asked for before the links
+        // reach them (the document is most often out of the caches when
+        // its first change comes).
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + 512);
         history.copy_records.push_back(p);
         if (p != edited_line)
+            history.copy.push_back(record_fingerprint(p));
+        else if (!at_boundary)
             history.copy.push_back(fingerprint_of(p));
         else if (p == history.buffer_line && history.buffer_text_kept)
             history.copy.push_back(fingerprint(history.buffer_text));
         else
             history.copy.push_back(record_fingerprint(p));
     }
+    history.records_sure = true;
+}
+
+void take_copy()
+{
+    make_copy(false);
+    history.copy_valid = true;
+    history.copy_pending = false;
+}
+
+// Makes the fingerprints of the document as it stood at the last boundary,
+// when they are still to be made: before the first change to its lines,
+// which may follow a change to the edit buffer only.
+void ensure_copy()
+{
+    if (!history.copy_pending)
+        return;
+    history.copy_pending = false;
+    make_copy(true);
 }
 
 // The line after `predecessor`, or the first line when there is none.
@@ -819,6 +865,8 @@ void close_undo_step()
     auto walk = [&] {
         lines.clear();
         prints.clear();
+        reserve_for_document(lines);
+        reserve_for_document(prints);
         cursor_number = -1;
         known_tail = 0;
         rest_line = nullptr;
