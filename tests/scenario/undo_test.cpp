@@ -235,6 +235,19 @@ TEST(Undo, ReadStartsANewHistory)
     EXPECT_FALSE(document_modified);
 }
 
+TEST(Undo, TransferStartsANewHistory)
+{
+    // The changed document is written first, then the other one read.
+    ScenarioOptions o = with_document("one\r\n");
+    run_scenario(o, "X<Esc>FT<Enter>ins.txt<Enter>");
+    EXPECT_EQ(document_lines(), (Lines{"inserted", "lines", ""}));
+    EXPECT_TRUE(starts_with(read_file(o.directory + "/doc.txt"), "Xne\r\n\x1a"));
+    run_keys("<C-Z>");
+    EXPECT_EQ(message_row_text(), " Nothing to undo");
+    EXPECT_EQ(document_lines(), (Lines{"inserted", "lines", ""}));
+    EXPECT_FALSE(document_modified);
+}
+
 TEST(Undo, EraseMemoryStartsANewHistory)
 {
     run_scenario(with_document("one\r\n"), "X<Esc>FEY");
