@@ -153,10 +153,6 @@ void strike_bytes(LinePrinter* p, const uint8_t* bytes, int count)
 
 void take_byte(LinePrinter* p, uint8_t b, std::vector<PrintedPage>* out)
 {
-    if (p->utf8.count == 0 && b < 0x80) {
-        take_ascii(p, b, out);
-        return;
-    }
     // Each character completed is printed; a sequence that broke prints its
     // bytes as themselves; a sequence still short of bytes waits.
     utf8_pending_add(&p->utf8, b, [&](const Utf8Char& c, const uint8_t* bytes) {

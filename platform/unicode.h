@@ -66,9 +66,14 @@ struct Utf8Pending {
 // character it completes and each sequence it breaks (invalid: the
 // sequence's u.length bytes at `bytes`, the byte that broke it read again),
 // in order; a sequence still short of bytes waits for the next.
+// A byte below 0x80 with nothing under way is its own character at once.
 template <class Take>
 void utf8_pending_add(Utf8Pending* p, uint8_t byte, Take&& take)
 {
+    if (p->count == 0 && byte < 0x80) {
+        take(Utf8Char{Utf8Status::valid, 1, byte}, static_cast<const uint8_t*>(&byte));
+        return;
+    }
     p->bytes[p->count++] = byte;
     while (p->count > 0) {
         const Utf8Char u = utf8_decode(p->bytes, static_cast<size_t>(p->count));
